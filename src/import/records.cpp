@@ -1,0 +1,17 @@
+#include "import/records.h"
+
+#include "import/shared_routines.h"
+
+int ChromosomeNumber(const QString &chromosome)
+{
+    if (chromosome == QLatin1String("X"))
+        return 23;
+    return ParseInteger(chromosome);
+}
+
+QString ChromosomeNameOf(int number)
+{
+    if (number == 23)
+        return QStringLiteral("X");
+    return QString::number(number);
+}

@@ -1,0 +1,193 @@
+#include "import/shared_routines.h"
+
+#include "run/run_state.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+QString Plural(int n, const QString &word, const QString &pluralForm)
+{
+    if (n == 1)
+        return QStringLiteral("1 ") + word;
+    QString result = QString::number(n) + QLatin1Char(' ');
+    if (pluralForm == QLatin1String("s"))
+        return result + word + QLatin1Char('s');
+    if (pluralForm == QLatin1String("es"))
+        return result + word + QLatin1String("es");
+    return result + pluralForm;
+}
+
+QString RemoveCommas(const QString &s)
+{
+    QString r = s;
+    r.remove(QLatin1Char(','));
+    return r;
+}
+
+QString StripQuotes(const QString &s)
+{
+    if (s.size() >= 2 && s.front() == QLatin1Char('"') && s.back() == QLatin1Char('"'))
+        return s.mid(1, s.size() - 2);
+    if (s.size() == 1 && s.front() == QLatin1Char('"'))
+        return QString();  // first and last character are the same quote
+    return s;
+}
+
+QString CollapseSpaces(const QString &s)
+{
+    QString r;
+    r.reserve(s.size());
+    bool lastBlank = false;
+    for (QChar c : s) {
+        const bool blank = c == QLatin1Char(' ');
+        if (blank && lastBlank)
+            continue;
+        r.append(c);
+        lastBlank = blank;
+    }
+    return r;
+}
+
+QString ExtractField(const QString &s, QChar delim, int n)
+{
+    if (n < 1)
+        return QString();
+    qsizetype start = 0;
+    for (int piece = 1; piece < n; ++piece) {
+        const qsizetype p = s.indexOf(delim, start);
+        if (p < 0)
+            return QString();
+        start = p + 1;
+    }
+    qsizetype end = s.indexOf(delim, start);
+    if (end < 0)
+        end = s.size();
+    return s.mid(start, end - start);
+}
+
+int PosNth(const QString &sub, const QString &s, int n)
+{
+    if (n < 1 || s.isEmpty() || sub.isEmpty())
+        return 0;
+    qsizetype from = 0;
+    qsizetype found = -1;
+    for (int i = 0; i < n; ++i) {
+        found = s.indexOf(sub, from);
+        if (found < 0)
+            return 0;
+        from = found + sub.size();
+    }
+    return int(found + 1);
+}
+
+QString ExtractFieldsFrom(const QString &s, QChar delim, int n)
+{
+    const int p = PosNth(QString(delim), s, n - 1);
+    if (p == 0)
+        return QString();
+    return s.mid(p);
+}
+
+int CountChar(QChar c, const QString &s)
+{
+    return int(s.count(c));
+}
+
+int32_t ParseInteger(QStringView s)
+{
+    uint32_t value = 0;  // unsigned so that overflow wraps as two's complement does
+    for (QChar c : s) {
+        if (c == QLatin1Char(','))
+            continue;
+        if (c == QLatin1Char('.'))
+            break;
+        value = value * 10u + uint32_t(int32_t(c.unicode()) - 48);
+    }
+    return int32_t(value);
+}
+
+double ParseReal(QStringView s)
+{
+    double value = 0.0;
+    double divisor = 1.0;
+    for (QChar c : s) {
+        if (c == QLatin1Char(','))
+            continue;
+        if (c == QLatin1Char('.')) {
+            divisor = divisor * 10.0;
+            continue;
+        }
+        const double digit = double(int(c.unicode()) - 48);
+        if (divisor == 1.0) {
+            value = value * 10.0 + digit;
+        } else {
+            value = value + digit / divisor;
+            divisor = divisor * 10.0;
+        }
+    }
+    return value;
+}
+
+QString FormatElapsed(int64_t ms)
+{
+    return QLocale().toString(double(ms) / 1000.0, 'f', 2) + QStringLiteral(" sec");
+}
+
+int CompareChromosomes(const QString &a, const QString &b)
+{
+    if (a == b)
+        return 0;
+    if (a == QLatin1String("X"))
+        return 1;
+    if (b == QLatin1String("X"))
+        return -1;
+    if (a.size() < b.size())
+        return -1;
+    if (a.size() > b.size())
+        return 1;
+    return QString::compare(a, b, Qt::CaseSensitive);
+}
+
+int CompareBooleans(bool a, bool b)
+{
+    if (a == b)
+        return 0;
+    return a ? -1 : 1;
+}
+
+bool IsFileInUse(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return false;
+    const QString lockFile = info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + QLatin1Char('#');
+    if (QFileInfo::exists(lockFile))
+        return true;
+    const QByteArray path = QFile::encodeName(info.absoluteFilePath());
+    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    // Another process's lock (fcntl or, on Linux, flock through the same lock table) makes it busy.
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    bool busy = false;
+    if (::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
+        busy = true;
+    if (!busy && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        busy = true;  // closing the descriptor below releases a lock we took
+    ::close(fd);
+    return busy;
+}
+
+void Log(RunState &state, const QString &s)
+{
+    state.Form.Memo1.Lines.append(s);
+    if (state.LogWriter)
+        state.LogWriter->WriteLine(s);
+}

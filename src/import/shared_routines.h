@@ -1,0 +1,34 @@
+#pragma once
+// Small routines that every subsystem shares: counted nouns, field splitting, number parsing
+// without validation, chromosome order, the run log line, the in-use test and elapsed time.
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+
+struct RunState;
+
+QString Plural(int n, const QString &word, const QString &pluralForm);
+QString RemoveCommas(const QString &s);
+QString StripQuotes(const QString &s);
+QString CollapseSpaces(const QString &s);
+QString ExtractField(const QString &s, QChar delim, int n);
+QString ExtractFieldsFrom(const QString &s, QChar delim, int n);
+int PosNth(const QString &sub, const QString &s, int n);
+int CountChar(QChar c, const QString &s);
+
+// No sign, no validation: every character but ',' and '.' counts as a digit (code - 48),
+// in wrapping 32-bit arithmetic. Callers rely on digits.
+int32_t ParseInteger(QStringView s);
+double ParseReal(QStringView s);
+QString FormatElapsed(int64_t ms);
+
+int CompareChromosomes(const QString &a, const QString &b);
+int CompareBooleans(bool a, bool b);
+
+// True when another program may hold the file: it cannot be opened for reading and writing,
+// another process holds a lock on it, or a spreadsheet program's lock file stands beside it.
+bool IsFileInUse(const QString &fileName);
+
+// One line to the window's log and to the run log file (only during a run).
+void Log(RunState &state, const QString &s);
