@@ -2,6 +2,7 @@
 // The main window's controls as plain data. The window model changes them; the Qt window shows
 // them. Nothing here knows a widget.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -36,6 +37,7 @@ struct CheckBoxState {
 struct ComboBoxState {
     QString Text;
     QStringList Items;
+    QList<int> ItemTags;  // a number remembered with each item (a history index)
     int ItemIndex = -1;
     bool Enabled = true;
 };

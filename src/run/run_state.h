@@ -43,7 +43,7 @@ private:
     std::array<bool, ChromosomeCount * BinsPerChromosome> cells_{};
 };
 
-class SettingsStore;  // the settings store of the window model
+class SettingsStore;  // platform/settings_store.h
 
 struct RunState {
     // 1. Windows, settings and histories
