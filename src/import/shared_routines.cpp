@@ -138,6 +138,13 @@ QString FormatElapsed(int64_t ms)
     return QLocale().toString(double(ms) / 1000.0, 'f', 2) + QStringLiteral(" sec");
 }
 
+QString FormatGeneral(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 15);
+}
+
 int CompareChromosomes(const QString &a, const QString &b)
 {
     if (a == b)

@@ -22,6 +22,9 @@ int CountChar(QChar c, const QString &s);
 int32_t ParseInteger(QStringView s);
 double ParseReal(QStringView s);
 QString FormatElapsed(int64_t ms);
+// A real as log lines write it: the shortest general form with up to 15 significant digits and
+// the locale's decimal separator, without group separators.
+QString FormatGeneral(double value);
 
 int CompareChromosomes(const QString &a, const QString &b);
 int CompareBooleans(bool a, bool b);

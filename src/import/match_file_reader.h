@@ -1,0 +1,16 @@
+#pragma once
+// Reads one segment-match file into a sorted list of valid rows, in the role of Person A ("A",
+// which rebuilds People) or of a Person B ("B", which keeps only rows that can triangulate).
+
+#include "import/records.h"
+
+#include <QString>
+
+struct RunState;
+
+// False when no valid segment line was read. Throws RunError when the file cannot be opened.
+bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QString &which,
+                              MatchList &matches);
+
+int CompareMatches(const TMatch &left, const TMatch &right);
+

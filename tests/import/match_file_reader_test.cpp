@@ -1,0 +1,261 @@
+#include "import/match_file_reader.h"
+#include "platform/run_error.h"
+#include "support/run_fixture.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringEncoder>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString FtdnaHeader = "Name,Match Name,Chromosome,Start Location,End Location,Centimorgans,Matching SNPs";
+const QString FtdnaName = "111_Chromosome_Browser_Results_20230101.csv";
+
+QString Ftdna(const QString &match, const QString &chr, int start, int end, const QString &cm)
+{
+    return QStringLiteral("\"Ann Tester\",\"%1\",\"%2\",\"%3\",\"%4\",\"%5\",\"500\"")
+        .arg(match, chr, QString::number(start), QString::number(end), cm);
+}
+
+QStringList Names(const MatchList &rows)
+{
+    QStringList out;
+    for (const TMatch &m : rows)
+        out << m.MatchName + "/" + m.Chromosome + "/" + QString::number(m.StartLocation);
+    return out;
+}
+
+struct ReaderTest : ::testing::Test {
+    RunFixture fx;
+    MatchList rows;
+    void SetUp() override { QLocale::setDefault(QLocale::c()); }
+};
+
+}  // namespace
+
+TEST_F(ReaderTest, FtdnaFileValidityRulesSortAndLogLines)
+{
+    const QString file = fx.WriteFile(FtdnaName, CrLfLines({
+        FtdnaHeader,
+        Ftdna("Zed Smith", "2", 5000000, 9000000, "12.5"),
+        Ftdna("Amy Jones", "X", 100, 2000000, "8"),
+        Ftdna("Amy Jones", "10", 0, 0, "7.25"),
+        Ftdna("Amy Jones", "9", 1, 250000000, "30"),
+        Ftdna("Bad Start", "3", 10, 5, "9"),
+        Ftdna("Too Far", "3", 10, 250000001, "9"),
+        Ftdna("Bad Chr", "24", 10, 20, "9"),
+        Ftdna("Tiny", "1", 10, 20, "2.5"),
+    }));
+    fx.state.MinTriangCM = 7;
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, file, "A", rows));
+    EXPECT_EQ(Names(rows), QStringList({"Amy Jones/9/1", "Amy Jones/10/0", "Amy Jones/X/100", "Zed Smith/2/5000000"}));
+    EXPECT_EQ(rows[1].Centimorgans, 7.2);  // one decimal, halfway to even
+    EXPECT_EQ(fx.state.People.size(), 3);  // Tiny is a person, though dropped by Min Triang
+    EXPECT_TRUE(fx.state.People.contains("Tiny"));
+    EXPECT_EQ(fx.WindowLines(), QStringList({"*** 3 invalid lines have been ignored.",
+                                             "File A has 3 people with 5 segment matches. Smallest 2.5 cM. Largest 30 cM."}));
+    const QStringList log = fx.LogFileLines();
+    EXPECT_EQ(log.mid(0, 3), QStringList({
+        "*** Ignoring invalid line 6: " + Ftdna("Bad Start", "3", 10, 5, "9"),
+        "*** Ignoring invalid line 7: " + Ftdna("Too Far", "3", 10, 250000001, "9"),
+        "*** Ignoring invalid line 8: " + Ftdna("Bad Chr", "24", 10, 20, "9"),
+    }));
+    EXPECT_TRUE(log.contains("Using 2 people and their 4 segment matches that are at least 7 cM"));
+}
+
+TEST_F(ReaderTest, HundredAndOneInvalidLines)
+{
+    QStringList lines = {FtdnaHeader, Ftdna("Good", "1", 1, 2000000, "9")};
+    for (int i = 0; i < 101; ++i)
+        lines << Ftdna("Bad", "1", 10, 5, "9");
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, fx.WriteFile(FtdnaName, CrLfLines(lines)), "A", rows));
+    const QStringList log = fx.LogFileLines();
+    EXPECT_EQ(log.filter(QRegularExpression("^\\*\\*\\* Ignoring invalid line ")).size(), 100);
+    EXPECT_EQ(log.filter("*** Only the first 100 invalid lines were listed.").size(), 1);
+    EXPECT_TRUE(fx.WindowLines().contains("*** 101 invalid lines have been ignored."));
+}
+
+TEST_F(ReaderTest, NoValidLinesAndEmptyFile)
+{
+    const QString bad = fx.WriteFile(FtdnaName, CrLfLines({FtdnaHeader, Ftdna("Bad", "1", 10, 5, "9")}));
+    EXPECT_FALSE(InputChromosomeMatchFile(fx.state, bad, "A", rows));
+    EXPECT_EQ(fx.WindowLines(), QStringList({"*** 1 invalid line has been ignored.",
+                                             "*** No useable matches found in File A: " + bad}));
+    fx.state.Form.Memo1.Lines.clear();
+    EXPECT_FALSE(InputChromosomeMatchFile(fx.state, fx.WriteFile("2_Chromosome_Browser_Results_1.csv", ""), "A", rows));
+    EXPECT_TRUE(fx.WindowLines().isEmpty());
+}
+
+TEST_F(ReaderTest, LineEndsOfEveryKind)
+{
+    const QByteArray h = FtdnaHeader.toUtf8();
+    const QByteArray r1 = Ftdna("A", "1", 1, 2000000, "9").toUtf8();
+    const QByteArray r2 = Ftdna("B", "1", 1, 2000000, "9").toUtf8();
+    for (const QByteArray &eol : {QByteArray("\r\n"), QByteArray("\r\r\n"), QByteArray("\n\r"), QByteArray("\r"),
+                                  QByteArray("\n")}) {
+        rows.clear();
+        const QString f = fx.WriteFile(FtdnaName, h + eol + r1 + eol + r2 + eol);
+        ASSERT_TRUE(InputChromosomeMatchFile(fx.state, f, "A", rows));
+        EXPECT_EQ(rows.size(), 2) << eol.toHex().toStdString();
+    }
+}
+
+TEST_F(ReaderTest, MyHeritageSeparatorNamesakesAndInFileB)
+{
+    const QString header = "ID,Name,Match name,Chromosome,Start Location,End Location,Start RSID,End RSID,Centimorgans,SNPs";
+    auto line = [](const QString &match, const QString &matchId, int start) {
+        const QString id = "D-TESTER01" + QString(31, '-') + matchId;
+        return QStringLiteral("%1,Ann Tester,%2,1,%3,%4,rs1,rs2,9.5,1000").arg(id, match, QString::number(start),
+                                                                                QString::number(start + 3000000));
+    };
+    const QString file = fx.WriteFile("Ann Tester DNA Matches shared segments.csv", CrLfLines({
+        header, line("John Doe", "MATCH001", 1000000), "", line("John Doe", "MATCH001", 90000000), "",
+        line("Mary Roe", "MATCH002", 5000000)}));
+    fx.state.MinTriangCM = 7;
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, file, "A", rows));
+    EXPECT_EQ(fx.state.People.value("John Doe MATCH001").Prefix, "##");
+    EXPECT_EQ(fx.state.People.value("Mary Roe MATCH002").Prefix, "");
+    EXPECT_EQ(rows[0].Name, "Ann Tester TESTER01");
+    EXPECT_TRUE(fx.WindowLines().contains("File A has 3 people with 3 segment matches. Smallest 9.5 cM. Largest 9.5 cM."));
+    EXPECT_TRUE(fx.LogFileLines().contains("File A has 2 blank lines that are there to separate different people."));
+
+    // The same file as a Person B file marks Person A's entry InFileB.
+    RunFixture fb;
+    fb.state.People = fx.state.People;
+    fb.state.People["John Doe MATCH001"].Prefix.clear();
+    fb.state.MinTriangCM = 7;
+    QFile src(file);
+    ASSERT_TRUE(src.open(QIODevice::ReadOnly));
+    const QString fileB = fb.WriteFile("Bo Tester DNA Matches shared segments.csv", src.readAll());
+    ASSERT_TRUE(InputChromosomeMatchFile(fb.state, fileB, "B", rows));
+    EXPECT_TRUE(fb.state.People.value("John Doe MATCH001").InFileB);
+    EXPECT_FALSE(fb.state.People.value("Mary Roe MATCH002").InFileB);
+}
+
+TEST_F(ReaderTest, NamesakesByOverlapTouchingCounts)
+{
+    const QString file = fx.WriteFile(FtdnaName, CrLfLines({
+        FtdnaHeader,
+        Ftdna("Twin", "4", 1000000, 5000000, "9"), Ftdna("Twin", "4", 5000000, 8000000, "9"),
+        Ftdna("Apart", "4", 1000000, 5000000, "9"), Ftdna("Apart", "5", 2000000, 6000000, "9"),
+        Ftdna("Apart", "5", 6000001, 9000000, "9")}));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, file, "A", rows));
+    EXPECT_EQ(fx.state.People.value("Twin").Prefix, "##");
+    EXPECT_EQ(fx.state.People.value("Apart").Prefix, "");
+    EXPECT_TRUE(fx.LogFileLines().contains(
+        "*** Found 1 person with the same name as someone else and cannot be identified uniquely. Their name will be prefixed with: ##"));
+}
+
+TEST_F(ReaderTest, RoleBKeepsPeopleOfAAndPersonA)
+{
+    fx.state.People.insert("Known", TPerson{.Name = "Known"});
+    fx.state.PersonAName = "Ann Tester";
+    const QString file = fx.WriteFile("222_Chromosome_Browser_Results_1.csv", CrLfLines({
+        FtdnaHeader, Ftdna("Known", "1", 1, 3000000, "9"), Ftdna("Stranger", "1", 1, 3000000, "9"),
+        Ftdna("Ann Tester", "2", 1, 3000000, "20"), Ftdna("Known", "3", 1, 3000000, "3")}));
+    fx.state.MinTriangCM = 7;
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, file, "B", rows));
+    EXPECT_EQ(Names(rows), QStringList({"Ann Tester/2/1", "Known/1/1"}));
+    EXPECT_FALSE(fx.state.People.contains("Stranger"));
+    EXPECT_TRUE(fx.LogFileLines().contains(
+        "Using 2 people and their 2 segment matches that are at least 7 cM where Person C is also a match of Person A"));
+
+    // A Person A known only by kit: a name that ends with the kit is Person A.
+    RunFixture g;
+    g.state.PersonAName = "A100001";
+    g.state.PersonANameMissing = true;
+    const QString gfile = g.WriteFile("333_Chromosome_Browser_Results_1.csv", CrLfLines({
+        FtdnaHeader, Ftdna("Ann A100001", "1", 1, 3000000, "9"), Ftdna("A100001 Ann", "1", 1, 3000000, "9")}));
+    ASSERT_TRUE(InputChromosomeMatchFile(g.state, gfile, "B", rows));
+    EXPECT_EQ(Names(rows), QStringList({"Ann A100001/1/1"}));
+}
+
+TEST_F(ReaderTest, TwentyThreeAndMeRelativesWithoutSegments)
+{
+    QString header = "\"Display Name\",\"Surname\",\"Chromosome Number\",\"Chromosome Start Point\",\"Chromosome End Point\",\"Genetic Distance\",\"# SNPs\"";
+    for (int i = 8; i <= 31; ++i)
+        header += ",\"c" + QString::number(i) + "\"";
+    auto line = [](const QString &name, const QString &chr, const QString &start, const QString &end, const QString &cm) {
+        QStringList f = {name, "", chr, start, end, cm, "700"};
+        while (f.size() < 31)
+            f << "";
+        f[9] = "F";
+        return f.join(',');
+    };
+    const QString file = fx.WriteFile("Ann_Tester_relatives_download.csv", CrLfLines({
+        header, line("Cousin Kim", "5", "1000000", "9000000", "11.256"), line("Far Away", "", "", "", "")}));
+    fx.state.MinTriangCM = 0;
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, file, "A", rows));
+    EXPECT_EQ(Names(rows), QStringList({"Cousin Kim/5/1000000"}));
+    EXPECT_EQ(rows[0].Name, "Ann Tester");
+    EXPECT_EQ(rows[0].ExtraSex, QChar('F'));
+    EXPECT_TRUE(fx.state.People.contains("Far Away **not sharing**"));
+    EXPECT_TRUE(fx.WindowLines().contains("File A has 2 people with 2 segment matches. Smallest 0 cM. Largest 11.26 cM."));
+}
+
+TEST_F(ReaderTest, GedmatchOneToOneMerge)
+{
+    const QString header = "PrimaryKit,MatchedKit,chr,B37Start,B37End,Segment cM,SNPs,MatchedName,Matched Sex,MatchedEmail";
+    const QString fileA = fx.WriteFile("csvsegmatch_A100001.csv", CrLfLines({
+        header, "A100001,B200002,1,1000000,9000000,12.5,1000,Bob Jones,M,bob@example.com",
+        "A100001,C300003,2,1000000,9000000,10.25,900,Cy Old,F,"}));
+    const QString ooAt = fx.WriteFile("One-to-one_A100001_D400004_at.csv", CrLfLines({
+        "Chr,Start Location,End Location,Centimorgans (cM),SNPs,Ann Tester,Dee New",
+        "3,1000000,8000000,9.5,800", "X,2000000,9000000,15.1,700", "24,1,2,1.0,1"}));
+    const QString ooX = fx.WriteFile("One-to-one_D400004_A100001_X.csv", CrLfLines({
+        "Chr,Start Location,End Location,Centimorgans (cM),SNPs,Dee New,Ann Tester", "X,3000000,9000000,11,600"}));
+    const QString ooKnown = fx.WriteFile("One-to-one_A100001_B200002_at.csv", CrLfLines({
+        "Chr,Start Location,End Location,Centimorgans (cM),SNPs,Ann Tester,Bob Jones", "4,1000000,8000000,9.5,800"}));
+    fx.state.OneToOneFiles = {ooAt, ooX, ooKnown, fx.Path("One-to-one_A100001_E5_xx.csv")};
+    fx.state.PersonAName = "A100001";
+    fx.state.PersonANameMissing = true;
+    fx.state.MinTriangCM = 7;
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, fileA, "A", rows));
+
+    EXPECT_EQ(fx.state.PersonAName, "Ann Tester A100001");
+    EXPECT_FALSE(fx.state.PersonANameMissing);
+    EXPECT_EQ(fx.state.Form.FileALabel.Caption, "Ann Tester A100001");
+    for (const TMatch &m : rows)
+        EXPECT_EQ(m.Name, "Ann Tester A100001");
+    EXPECT_TRUE(fx.state.People.contains("Dee New D400004"));
+    EXPECT_EQ(Names(rows), QStringList({"Bob Jones B200002/1/1000000", "Cy Old C300003/2/1000000",
+                                        "Dee New D400004/3/1000000", "Dee New D400004/X/2000000",
+                                        "Dee New D400004/X/3000000"}));
+    EXPECT_TRUE(fx.WindowLines().contains("Added 1 One-to-one person that was not in the segment match file. 1 with AT. 1 with X."));
+    const QStringList log = fx.LogFileLines();
+    EXPECT_TRUE(log.contains("Adding 2 segment matches from " + ooAt));
+    EXPECT_TRUE(log.contains("Adding 1 segment match from " + ooX));
+    EXPECT_TRUE(log.contains("One to One file contains Person A's name: Ann Tester A100001"));
+    EXPECT_TRUE(log.contains("Bob Jones B200002 is already in Person A's file. Not adding " + ooKnown));
+    EXPECT_TRUE(log.contains("Person A now has 3 people with 5 segment matches."));
+}
+
+TEST_F(ReaderTest, Utf16AndAccentedNames)
+{
+    const QString text = FtdnaHeader + "\r\n" + Ftdna("Björn Åke Löfquist", "1", 1, 3000000, "9") + "\r\n";
+    QStringEncoder toUtf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, fx.WriteFile(FtdnaName, toUtf16(text)), "A", rows));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].MatchName, "Björn Åke Löfquist");
+    rows.clear();
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, fx.WriteFile("9_Chromosome_Browser_Results_1.csv", text.toUtf8()), "A", rows));
+    EXPECT_EQ(rows[0].MatchName, "Björn Åke Löfquist");
+}
+
+TEST_F(ReaderTest, FileGoneBeforeReadingIsAnErrorNotACrash)
+{
+    EXPECT_THROW(InputChromosomeMatchFile(fx.state, fx.Path("gone_Chromosome_Browser_Results_1.csv"), "A", rows), RunError);
+}
+
+TEST_F(ReaderTest, ManyFieldsAndHugeLines)
+{
+    QString wide = Ftdna("Wide", "1", 1, 3000000, "9");
+    for (int i = 0; i < 500; ++i)
+        wide += ",extra";
+    const QString huge = QString(2000000, 'z');
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, fx.WriteFile(FtdnaName, CrLfLines({FtdnaHeader, wide, huge,
+        Ftdna("Last", "2", 1, 3000000, "9")})), "A", rows));
+    EXPECT_EQ(Names(rows), QStringList({"Last/2/1", "Wide/1/1"}));
+}
