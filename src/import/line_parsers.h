@@ -12,6 +12,14 @@
 
 using TextPos = const QChar *;
 
+// Chromosome texts that only the reader sees: an invalid field behind this prefix, and the empty
+// MyHeritage line that separates two people.
+inline const QString BadChromosomePrefix = QStringLiteral("BAD ");
+inline const QString BlankChromosome = QStringLiteral("Blank");
+
+// s without leading and trailing characters whose code is 32 or below.
+QStringView TrimmedView(QStringView s);
+
 // One comma-separated field. A field that begins with '"' may hold commas up to the next '"'; a
 // field never runs past a line end. A field in quotes comes back without them and untrimmed, any
 // other field trimmed of characters <= 32. The view points into the text (no copy). p moves past
