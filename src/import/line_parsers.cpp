@@ -1,0 +1,242 @@
+#include "import/line_parsers.h"
+
+#include "import/file_recognition.h"
+#include "import/shared_routines.h"
+
+#include <cmath>
+
+namespace {
+
+bool IsLineEnd(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// CollapseSpaces of a slice, with a single allocation.
+QString Collapsed(QStringView s)
+{
+    QString r(s.size(), Qt::Uninitialized);
+    QChar *out = r.data();
+    bool lastBlank = false;
+    for (const QChar c : s) {
+        const bool blank = c == u' ';
+        if (blank && lastBlank)
+            continue;
+        *out++ = c;
+        lastBlank = blank;
+    }
+    r.truncate(out - r.constData());
+    return r;
+}
+
+QString Joined(QStringView a, QStringView b)
+{
+    QString r;
+    r.reserve(a.size() + 1 + b.size());
+    r.append(a).append(u' ').append(b);
+    return r;
+}
+
+QChar SexOf(QStringView field)
+{
+    if (!field.isEmpty() && (field.front() == u'M' || field.front() == u'F'))
+        return field.front();
+    return u'U';
+}
+
+QStringView Next(TextPos &p, TextPos end)
+{
+    QStringView field;
+    NextCsvField(p, end, field);
+    return field;
+}
+
+void Skip(TextPos &p, TextPos end, int count)
+{
+    QStringView field;
+    for (int i = 0; i < count; ++i)
+        NextCsvField(p, end, field);
+}
+
+// Start, end, cM and SNPs: the same four columns after the chromosome in every layout.
+void ReadSegment(TextPos &p, TextPos end, int decimals, TMatch &row)
+{
+    row.StartLocation = ParseInteger(Next(p, end));
+    row.EndLocation = ParseInteger(Next(p, end));
+    row.Centimorgans = RoundCentimorgans(ParseReal(Next(p, end)), decimals);
+    row.MatchingSNPS = ParseInteger(Next(p, end));
+}
+
+}  // namespace
+
+QStringView TrimmedView(QStringView s)
+{
+    qsizetype first = 0;
+    qsizetype last = s.size();
+    while (first < last && s[first].unicode() <= 32)
+        ++first;
+    while (last > first && s[last - 1].unicode() <= 32)
+        --last;
+    return s.sliced(first, last - first);
+}
+
+void NextCsvField(TextPos &p, TextPos end, QStringView &field)
+{
+    const TextPos start = p;
+    bool quoted = p < end && *p == u'"';
+    while (p < end) {
+        const QChar c = *p;
+        if ((c == u',' && !quoted) || IsLineEnd(c))
+            break;
+        ++p;
+        if (p < end && *p == u'"')
+            quoted = false;  // no escaping: the next quote ends the quoting
+    }
+    const QStringView raw(start, p);
+    if (!raw.isEmpty() && raw.front() == u'"' && raw.back() == u'"')
+        field = raw.size() >= 2 ? raw.sliced(1, raw.size() - 2) : QStringView();
+    else
+        field = TrimmedView(raw);
+    if (p < end && *p == u',')
+        ++p;
+}
+
+void NextChromosome(TextPos &p, TextPos end, QString &chromosome)
+{
+    // Shared texts, so that a row's chromosome costs no allocation.
+    static const QString Names[24] = {
+        QString(), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+        QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+        QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
+        QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("14"), QStringLiteral("15"),
+        QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("18"), QStringLiteral("19"),
+        QStringLiteral("20"), QStringLiteral("21"), QStringLiteral("22"), QStringLiteral("X")};
+    const QStringView field = Next(p, end);
+    int number = 0;
+    if (field.size() == 1) {
+        const char16_t c = field[0].unicode();
+        if (c >= u'1' && c <= u'9')
+            number = c - u'0';
+        else if (c == u'X')
+            number = 23;
+    } else if (field.size() == 2) {
+        const char16_t c1 = field[0].unicode();
+        const char16_t c2 = field[1].unicode();
+        if (c1 == u'1' && c2 >= u'0' && c2 <= u'9')
+            number = 10 + (c2 - u'0');
+        else if (c1 == u'2' && c2 >= u'0' && c2 <= u'3')
+            number = 20 + (c2 - u'0');  // "23" is X
+        else if (c1 == u'9' && c2 == u'8')
+            number = 23;  // "98" is X
+    }
+    if (number > 0)
+        chromosome = Names[number];
+    else
+        chromosome = QString(BadChromosomePrefix).append(field);
+}
+
+double RoundCentimorgans(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    return std::nearbyint(value * scale) / scale;  // the default rounding mode: halfway to even
+}
+
+void ParseFTDNALine(TextPos &p, TextPos end, const QString &subType, const QString &testerName,
+                    TMatch &row)
+{
+    row = TMatch();
+    if (subType == MatchFileVariants::FTDNANewJuly2021)
+        row.Name = testerName;
+    else
+        row.Name = Next(p, end).toString();
+    row.MatchName = Collapsed(Next(p, end));
+    NextChromosome(p, end, row.Chromosome);
+    ReadSegment(p, end, 1, row);
+    row.ExtraSex = u'U';
+}
+
+void ParseGEDmatchLine(TextPos &p, TextPos end, const QString &subType, TMatch &row)
+{
+    row = TMatch();
+    const QStringView kit = Next(p, end);
+    row.Name = kit.toString();
+    if (subType == MatchFileVariants::OldGEDmatch) {
+        const QStringView testerName = TrimmedView(Next(p, end));
+        if (!testerName.isEmpty())
+            row.Name = Joined(testerName, kit);
+        Skip(p, end, 2);
+    }
+    const QStringView matchKit = Next(p, end);
+    NextChromosome(p, end, row.Chromosome);
+    ReadSegment(p, end, 2, row);
+    const QStringView matchName = TrimmedView(Next(p, end));
+    row.MatchName = matchName.isEmpty() ? matchKit.toString() : Joined(matchName, matchKit);
+    row.ExtraSex = SexOf(Next(p, end));
+    row.ExtraEMail = Next(p, end).toString();
+    while (p < end && !IsLineEnd(*p))
+        Skip(p, end, 1);
+}
+
+void Parse23andMeLine(const QString &testerName, TextPos &p, TextPos end, TMatch &row)
+{
+    row = TMatch();
+    row.Name = testerName;
+    row.MatchName = Next(p, end).toString();  // 1
+    Skip(p, end, 1);                           // 2
+    NextChromosome(p, end, row.Chromosome);    // 3
+    ReadSegment(p, end, 2, row);               // 4 to 7
+    Skip(p, end, 2);                           // 8, 9
+    row.ExtraSex = SexOf(Next(p, end));        // 10
+    Skip(p, end, 2);                           // 11, 12
+    row.ExtraPredictedRelationship = Next(p, end).toString();  // 13
+    Skip(p, end, 5);                                           // 14 to 18
+    row.ExtraMtHaplogroup = Next(p, end).toString();           // 19
+    row.ExtraYHaplogroup = Next(p, end).toString();            // 20
+    Skip(p, end, 2);                                           // 21, 22
+    row.ExtraSurnames = Next(p, end).toString();               // 23
+    row.ExtraLocations = Next(p, end).toString();              // 24
+    Skip(p, end, 7);                                           // 25 to 31
+}
+
+void ParseDNAGedcomLine(TextPos &p, TextPos end, TMatch &row)
+{
+    row = TMatch();
+    row.Name = Next(p, end).toString();
+    row.MatchName = TrimmedView(Next(p, end)).toString();
+    NextChromosome(p, end, row.Chromosome);
+    ReadSegment(p, end, 2, row);
+    Skip(p, end, 2);
+    row.ExtraSex = u'U';
+}
+
+void ParseMyHeritageLine(TextPos &p, TextPos end, TMatch &row)
+{
+    row = TMatch();
+    const QStringView id = Next(p, end);
+    // Characters 3 to 10 of the identifier name the tester, 42 to 49 the match.
+    const auto slice = [&id](qsizetype from) {
+        return from < id.size() ? id.sliced(from, qMin<qsizetype>(8, id.size() - from)) : QStringView();
+    };
+    row.Name = Joined(Collapsed(Next(p, end)), slice(2));
+    row.MatchName = Joined(Collapsed(Next(p, end)), slice(41));
+    NextChromosome(p, end, row.Chromosome);
+    row.StartLocation = ParseInteger(Next(p, end));
+    row.EndLocation = ParseInteger(Next(p, end));
+    Skip(p, end, 2);
+    row.Centimorgans = RoundCentimorgans(ParseReal(Next(p, end)), 2);
+    row.MatchingSNPS = ParseInteger(Next(p, end));
+    row.ExtraSex = u'U';
+    if (row.Name == u" " && row.MatchName == u" " && row.Chromosome == BadChromosomePrefix)
+        row.Chromosome = BlankChromosome;
+}
+
+void ParseOneToOneLine(const QString &name, const QString &matchName, TextPos &p, TextPos end,
+                       TMatch &row)
+{
+    row = TMatch();
+    row.Name = name;
+    row.MatchName = matchName;
+    NextChromosome(p, end, row.Chromosome);
+    ReadSegment(p, end, 2, row);
+    row.ExtraSex = u'U';
+}

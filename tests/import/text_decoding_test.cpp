@@ -1,0 +1,105 @@
+#include "import/text_decoding.h"
+
+#include <QBuffer>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray Bytes(const char *s, int n = -1)
+{
+    return n < 0 ? QByteArray(s) : QByteArray(s, n);
+}
+
+}  // namespace
+
+TEST(DecodeInputText, MarksAndFallbacks)
+{
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QString want;
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"UTF-8 mark skipped", Bytes("\xEF\xBB\xBFL\xC3\xB6" "fquist"), u"Löfquist"_s},
+        {"UTF-8 mark alone", Bytes("\xEF\xBB\xBF"), ""},
+        {"UTF-8 without mark", Bytes("L\xC3\xB6" "fquist,Bj\xC3\xB8rn,\xC3\x85ke"), u"Löfquist,Bjørn,Åke"_s},
+        {"Windows-1252 without mark", Bytes("L\xF6" "fquist,Bj\xF8rn,\xC5ke"), u"Löfquist,Bjørn,Åke"_s},
+        {"Windows-1252 high range", Bytes("\x80\x8A\x9F\x81\x9D\xA0\xFF"), u"\u20AC\u0160\u0178\u0081\u009D\u00A0\u00FF"_s},
+        {"one invalid byte makes the whole file Windows-1252", Bytes("Bj\xC3\xB8rn,L\xF6" "fquist"), u"BjÃ¸rn,Löfquist"_s},
+        {"overlong UTF-8 is invalid", Bytes("a\xC0\xAF"), u"aÀ¯"_s},
+        {"encoded surrogate is invalid", Bytes("a\xED\xA0\x80"), u"aí\u00A0\u20AC"_s},
+        {"truncated sequence at the end is invalid", Bytes("ab\xC3"), u"abÃ"_s},
+        {"encoded U+FFFD is valid UTF-8", Bytes("a\xEF\xBF\xBD"), u"a\uFFFD"_s},
+        {"marked UTF-8 is decoded leniently", Bytes("\xEF\xBB\xBF" "a\xC3(b"), u"a\uFFFD(b"_s},
+        {"marked UTF-8 truncated at the end", Bytes("\xEF\xBB\xBF" "ab\xE2\x82"), u"ab\uFFFD\uFFFD"_s},  // one mark per byte
+        {"second UTF-8 mark kept", Bytes("\xEF\xBB\xBF\xEF\xBB\xBF" "a"), u"\uFEFFa"_s},
+        {"UTF-16 LE", Bytes("\xFF\xFE" "A\0\xE9\0\r\0\n\0", 10), u"Aé\r\n"_s},
+        {"UTF-16 BE", Bytes("\xFE\xFF\0A\0\xE9", 6), u"Aé"_s},
+        {"UTF-16 LE surrogate pair", Bytes("\xFF\xFE\x3D\xD8\x00\xDE", 6), u"\U0001F600"_s},
+        {"UTF-16 mark alone", Bytes("\xFF\xFE"), ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DecodeInputText(c.bytes), c.want) << c.what;
+}
+
+TEST(DecodeInputText, OddByteAfterUtf16MarkIsReplacedNotLost)
+{
+    for (const QByteArray &bytes : {Bytes("\xFF\xFE" "A\0B", 5), Bytes("\xFE\xFF\0A\0", 5)}) {
+        const QString text = DecodeInputText(bytes);
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_EQ(text.front(), u'A');
+        EXPECT_EQ(text.back(), QChar(0xFFFD));
+    }
+}
+
+TEST(ReadStreamText, ReadsFromTheStreamPositionToItsEnd)
+{
+    QByteArray bytes("skip\xEF\xBB\xBF" "Bj\xC3\xB8rn");
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    buffer.seek(4);
+    EXPECT_EQ(ReadStreamText(buffer), u"Bjørn"_s);
+    EXPECT_EQ(ReadStreamText(buffer), QString());
+}
+
+TEST(DecodeRecognitionText, KeepsUtf8MarkAsThreeCharactersAndReadsUtf16As8Bit)
+{
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        bool truncated;
+        QString want;
+    };
+    const Case cases[] = {
+        {"UTF-8 mark", Bytes("\xEF\xBB\xBFPerson1,\xC3\x85ke"), false, u"ï»¿Person1,Åke"_s},
+        {"UTF-8 without mark", Bytes("Bj\xC3\xB8rn"), false, u"Bjørn"_s},
+        {"Windows-1252", Bytes("Bj\xF8rn"), false, u"Bjørn"_s},
+        {"UTF-16 mark as 8-bit text", Bytes("\xFF\xFE" "A\0", 4), false, QString(u"ÿþA"_s) + QChar(0)},
+        {"cut inside a sequence, more follows", Bytes("Bj\xC3\xB8rn L\xC3"), true, u"Bjørn L"_s},
+        {"cut inside a sequence at the end of file", Bytes("Bj\xC3\xB8rn L\xC3"), false, u"BjÃ¸rn LÃ"_s},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DecodeRecognitionText(c.bytes, c.truncated), c.want) << c.what;
+}
+
+TEST(DecodeInputText, BadInputNeverFails)
+{
+    QRandomGenerator random(20240611);
+    QByteArray binary(1 << 20, Qt::Uninitialized);
+    for (char &b : binary)
+        b = char(random.bounded(256));
+    binary[0] = 'x';  // no mark
+    EXPECT_EQ(DecodeInputText(binary).size(), binary.size());  // Windows-1252: one character per byte
+
+    for (const char *mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) {
+        const QByteArray marked = QByteArray(mark) + binary;
+        EXPECT_FALSE(DecodeInputText(marked).isEmpty()) << mark;
+    }
+
+    const QByteArray line(20 * 1024 * 1024, 'a');
+    EXPECT_EQ(DecodeInputText(line).size(), line.size());
+}
