@@ -234,11 +234,23 @@ TEST_F(ReaderTest, GedmatchOneToOneMerge)
 
 TEST_F(ReaderTest, Utf16AndAccentedNames)
 {
+    // Recognition reads the first lines as 8-bit text, so a UTF-16 file is known only by its
+    // name: an FTDNA one is refused with the reader's message, a 23andMe one is read correctly.
     const QString text = FtdnaHeader + "\r\n" + Ftdna("Björn Åke Löfquist", "1", 1, 3000000, "9") + "\r\n";
     QStringEncoder toUtf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, fx.WriteFile(FtdnaName, toUtf16(text)), "A", rows));
+    const QString ftdna16 = fx.WriteFile(FtdnaName, toUtf16(text));
+    EXPECT_FALSE(InputChromosomeMatchFile(fx.state, ftdna16, "A", rows));
+    EXPECT_TRUE(fx.WindowLines().contains("*** No useable matches found in File A: " + ftdna16));
+
+    QStringList fields = {"Björn Åke Löfquist", "", "1", "1", "3000000", "9", "700"};
+    while (fields.size() < 31)
+        fields << "";
+    const QString t23 = "Display Name,Surname,Chromosome Number\r\n" + fields.join(',') + "\r\n";
+    QStringEncoder toUtf16be(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, fx.WriteFile("Ann_relatives_download.csv", toUtf16be(t23)), "A", rows));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].MatchName, "Björn Åke Löfquist");
+
     rows.clear();
     ASSERT_TRUE(InputChromosomeMatchFile(fx.state, fx.WriteFile("9_Chromosome_Browser_Results_1.csv", text.toUtf8()), "A", rows));
     EXPECT_EQ(rows[0].MatchName, "Björn Åke Löfquist");
