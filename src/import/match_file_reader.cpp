@@ -68,12 +68,6 @@ bool IsChromosomeOfTables(const QString &chromosome)
     return n >= 1 && n <= 22 && !chromosome.startsWith(QLatin1Char('0'));
 }
 
-bool EndsWithFirstOccurrence(const QString &text, const QString &tail)
-{
-    const qsizetype at = text.indexOf(tail);
-    return at >= 0 && at == text.size() - tail.size();
-}
-
 struct ReadCounts {
     int people = 0;
     int segmentLines = 0;
@@ -330,8 +324,9 @@ bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QS
 
                 bool keep = row.Centimorgans >= state.MinTriangCM && row.Chromosome != QLatin1String("0");
                 if (keep && !roleA) {
-                    keep = state.People.contains(row.MatchName) || row.MatchName == state.PersonAName ||
-                           (state.PersonANameMissing && EndsWithFirstOccurrence(row.MatchName, state.PersonAName));
+                    // Person A's rows are found ignoring letter case later; keep them here alike.
+                    keep = state.People.contains(row.MatchName) || SameIgnoringAsciiCase(row.MatchName, state.PersonAName) ||
+                           (state.PersonANameMissing && EndsWithOnlyOccurrence(row.MatchName, state.PersonAName));
                 }
                 if (keep) {
                     // Rows of one person follow each other: share one copy of the name.

@@ -98,6 +98,31 @@ int CountChar(QChar c, const QString &s)
     return int(s.count(c));
 }
 
+namespace {
+QChar FoldAscii(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'A' && u <= 'Z') ? QChar(char16_t(u + 32)) : c;
+}
+}  // namespace
+
+bool SameIgnoringAsciiCase(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool EndsWithOnlyOccurrence(const QString &text, const QString &tail)
+{
+    const qsizetype at = text.indexOf(tail);
+    return at >= 0 && at == text.size() - tail.size();
+}
+
 int32_t ParseInteger(QStringView s)
 {
     uint32_t value = 0;  // unsigned so that overflow wraps as two's complement does

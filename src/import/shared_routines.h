@@ -16,6 +16,10 @@ QString ExtractField(const QString &s, QChar delim, int n);
 QString ExtractFieldsFrom(const QString &s, QChar delim, int n);
 int PosNth(const QString &sub, const QString &s, int n);
 int CountChar(QChar c, const QString &s);
+// Equal when only the letters A-Z and a-z are folded.
+bool SameIgnoringAsciiCase(const QString &a, const QString &b);
+// The first occurrence of tail in text ends text.
+bool EndsWithOnlyOccurrence(const QString &text, const QString &tail);
 
 // No sign, no validation: every character but ',' and '.' counts as a digit (code - 48),
 // in wrapping 32-bit arithmetic. Callers rely on digits.

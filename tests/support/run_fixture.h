@@ -2,6 +2,7 @@
 // A run state with its own temporary folder and an open run log, for tests of the run's steps.
 
 #include "run/run_state.h"
+#include "support/qt_printers.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,0 +1,362 @@
+#include "analysis/compare_with_b.h"
+
+#include "import/file_recognition.h"
+#include "import/match_file_reader.h"
+#include "import/shared_routines.h"
+#include "run/run_state.h"
+
+namespace {
+
+void LogFile(RunState &state, const QString &line)
+{
+    if (state.LogWriter)
+        state.LogWriter->WriteLine(line);
+}
+
+QString SegmentLine(const QString &chromosome, int32_t start, int32_t end, double cm)
+{
+    return QStringLiteral("Ch ") + chromosome.trimmed() + QStringLiteral(", ") + QString::number(start) +
+           QStringLiteral(" to ") + QString::number(end) + QStringLiteral(", ") + FormatGeneral(cm) +
+           QStringLiteral(" cM");
+}
+
+TMatchAB ABSegmentOf(const TMatch &row)
+{
+    TMatchAB ab;
+    ab.Name = row.Name;
+    ab.Chromosome = row.Chromosome;
+    ab.StartLocation = row.StartLocation;
+    ab.EndLocation = row.EndLocation;
+    ab.Centimorgans = row.Centimorgans;
+    ab.ChildStartLocation = row.StartLocation;
+    ab.ChildEndLocation = row.EndLocation;
+    return ab;
+}
+
+}  // namespace
+
+bool CompareWithFileB(RunState &state, const QString &fileBPath)
+{
+    state.MatchesB.clear();
+    state.MatchesAB.clear();
+    state.FatherMatches.clear();
+    state.MotherMatches.clear();
+    Log(state, QString());
+    state.PersonBName = QStringLiteral("None");
+
+    QString subType, header;
+    DetectFileType(fileBPath, state.TypeB, subType, header, state.PersonBName);
+
+    state.Form.Memo1.Lines.append(QStringLiteral("The matches of Person B, ") + state.PersonBName +
+                                  QStringLiteral(", will now be read and compared with Person A."));
+
+    bool kitSearch = state.TypeB == QLatin1String("GEDmatch") && !state.PersonBName.contains(QLatin1Char(' '));
+    for (auto it = state.People.begin(); it != state.People.end(); ++it) {
+        TPerson &p = it.value();
+        p.Cluster.clear();
+        p.BNSeg = 0;
+        p.BCTot = 0;
+        p.BCMax = 0;
+        p.BXtot = 0;
+        if (kitSearch && EndsWithOnlyOccurrence(p.Name, state.PersonBName)) {
+            state.PersonBName = p.Name;
+            state.Form.FileBLabel.Caption = state.PersonBName;
+            kitSearch = false;
+        }
+    }
+
+    LogFile(state, QStringLiteral("Person B: ") + state.PersonBName);
+    LogFile(state, QStringLiteral("File B: ") + fileBPath);
+
+    if ((state.TypeB == QLatin1String("GEDmatch") || state.TypeB == QLatin1String("MyHeritage")) &&
+        state.PersonAName == state.PersonBName) {
+        Log(state, QStringLiteral("*** Person A is the same as Person B. Skipping this file."));
+        return false;
+    }
+
+    if (!InputChromosomeMatchFile(state, fileBPath, QStringLiteral("B"), state.MatchesB))
+        return false;
+
+    const MatchList &a = state.MatchesA;
+    const MatchList &b = state.MatchesB;
+
+    qsizetype aStart = a.size();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (SameIgnoringAsciiCase(a[i].MatchName, state.PersonBName)) {
+            state.PersonBName = a[i].MatchName;
+            state.Form.FileBLabel.Caption = state.PersonBName;
+            aStart = i;
+            break;
+        }
+    }
+
+    qsizetype bStart = b.size();
+    if (state.PersonANameMissing) {
+        for (qsizetype i = 0; i < b.size(); ++i) {
+            if (EndsWithOnlyOccurrence(b[i].MatchName, state.PersonAName)) {
+                state.PersonAName = b[i].MatchName;
+                LogFile(state, QStringLiteral("File B contains Person A's name: ") + state.PersonAName);
+                state.PersonANameMissing = false;
+                state.Form.FileALabel.Caption = state.PersonAName;
+                bStart = i;
+                break;
+            }
+        }
+    } else {
+        for (qsizetype i = 0; i < b.size(); ++i) {
+            if (SameIgnoringAsciiCase(b[i].MatchName, state.PersonAName)) {
+                state.PersonAName = b[i].MatchName;
+                state.Form.FileALabel.Caption = state.PersonAName;
+                bStart = i;
+                break;
+            }
+        }
+    }
+
+    // Person B's totals with each person, and the parents' segments with Person B.
+    int peopleInCommon = 0, segmentsWithA = 0, segmentsWithB = 0;
+    int count = 0;
+    double total = 0, largest = 0, xTotal = 0;
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        const TMatch &row = b[i];
+        if (row.MatchName == state.FatherName || row.MatchName == state.MotherName) {
+            TMatchAB parent = ABSegmentOf(row);
+            if (row.MatchName == state.FatherName) {
+                parent.Name = state.FatherName;
+                state.FatherMatches.append(parent);
+            } else {
+                parent.Name = state.MotherName;
+                state.MotherMatches.append(parent);
+            }
+        }
+        ++count;
+        if (row.Chromosome != QLatin1String("X")) {
+            total += row.Centimorgans;
+            largest = std::max(largest, row.Centimorgans);
+        } else {
+            xTotal += row.Centimorgans;
+        }
+        if (i + 1 == b.size() || b[i + 1].MatchName != row.MatchName) {
+            auto person = state.People.find(row.MatchName);
+            if (person != state.People.end()) {
+                person->BNSeg = count;
+                person->BCTot = total;
+                person->BCMax = largest;
+                person->BXtot = xTotal;
+                ++peopleInCommon;
+                segmentsWithA += person->ANSeg;
+                segmentsWithB += person->BNSeg;
+            }
+            count = 0;
+            total = largest = xTotal = 0;
+        }
+    }
+
+    const auto bPerson = state.People.constFind(state.PersonBName);
+    state.BMrca = bPerson != state.People.cend() ? bPerson->MRCA : QString();
+    if (!state.BMrca.isEmpty())
+        LogFile(state, QStringLiteral("The MRCA of Person A and B is: ") + state.BMrca);
+    if (state.PersonBName == state.FatherName)
+        LogFile(state, QStringLiteral("Person B is the Father of Person A."));
+    if (state.PersonBName == state.MotherName)
+        LogFile(state, QStringLiteral("Person B is the Mother of Person A."));
+
+    double abTotal = 0, abLargest = 0;
+    auto addABSegment = [&](const TMatch &row) {
+        state.MatchesAB.append(ABSegmentOf(row));
+        abTotal += row.Centimorgans;
+        if (row.Centimorgans > abLargest)
+            abLargest = row.Centimorgans;
+    };
+
+    const bool fromFileA = aStart < a.size();
+    if (fromFileA) {
+        for (qsizetype i = aStart; i < a.size() && a[i].MatchName == state.PersonBName; ++i)
+            addABSegment(a[i]);
+        LogFile(state, QStringLiteral("These are Person A's matching segments with Person B:"));
+    } else {
+        Log(state, QStringLiteral("Person A's file does not have any segment matches with Person B."));
+        if (bStart < b.size())
+            Log(state, QStringLiteral("Person B's matches with Person A will be used."));
+        else
+            Log(state, QStringLiteral("Person B's file does not have any segment matches with Person A. Person A and B do not match."));
+        if (bStart < b.size()) {
+            for (qsizetype i = bStart; i < b.size() && b[i].MatchName == state.PersonAName; ++i)
+                addABSegment(b[i]);
+            LogFile(state, QStringLiteral("These are Person B's matching segments with Person A:"));
+        }
+    }
+
+    if (fromFileA) {
+        if (bStart >= b.size()) {
+            LogFile(state, QStringLiteral("Person B's file does not have any segment matches with Person A."));
+        } else {
+            qsizetype bEnd = bStart;
+            while (bEnd < b.size() && b[bEnd].MatchName == state.PersonAName)
+                ++bEnd;
+            // Rows of Person B beyond the shared segments make the lists differ too.
+            bool differs = bEnd - bStart != state.MatchesAB.size();
+            for (qsizetype k = 0; !differs && k < state.MatchesAB.size(); ++k) {
+                const TMatchAB &s = state.MatchesAB[k];
+                const TMatch &r = b[bStart + k];
+                differs = s.Chromosome != r.Chromosome || s.StartLocation != r.StartLocation ||
+                          s.EndLocation != r.EndLocation || s.Centimorgans != r.Centimorgans;
+            }
+            if (differs) {
+                LogFile(state, QStringLiteral("Person B's matches with Person A are different than Person A's matches with Person B. They are:"));
+                for (qsizetype i = bStart; i < bEnd; ++i)
+                    LogFile(state, SegmentLine(b[i].Chromosome, b[i].StartLocation, b[i].EndLocation, b[i].Centimorgans));
+                LogFile(state, QStringLiteral("Person B's matches with Person A will not be used."));
+            } else {
+                LogFile(state, QStringLiteral("Person B's matches with Person A are the same as Person A's matches with Person B."));
+            }
+        }
+    }
+
+    if (!state.MatchesAB.isEmpty()) {
+        Log(state, QStringLiteral("Persons A and B match each other on ") +
+                       Plural(int(state.MatchesAB.size()), QStringLiteral("segment"), QStringLiteral("s")) +
+                       QStringLiteral(", ") + FormatGeneral(abTotal) + QStringLiteral(" cM total, ") +
+                       FormatGeneral(abLargest) + QStringLiteral(" cM largest"));
+        if (state.FatherName != QLatin1String("None") || state.MotherName != QLatin1String("None"))
+            CheckParentMatches(state);
+    }
+
+    LogFile(state, QStringLiteral("Persons A and B are in common with ") +
+                       Plural(peopleInCommon, QStringLiteral("person"), QStringLiteral("people")) + QStringLiteral(" on ") +
+                       Plural(segmentsWithA, QStringLiteral("segment"), QStringLiteral("segments")) +
+                       QStringLiteral(" with A and ") +
+                       Plural(segmentsWithB, QStringLiteral("segment"), QStringLiteral("segments")) +
+                       QStringLiteral(" with B."));
+
+    auto self = state.People.find(state.PersonBName);
+    if (self != state.People.end())
+        self->BNSeg = -999;
+    return true;
+}
+
+void CheckParentMatches(RunState &state)
+{
+    LogFile(state, QStringLiteral("Checking parent matches against each of Person A's matches with Person B:"));
+    auto copyAsParent = [&](MatchABList &parentList) {
+        parentList = state.MatchesAB;
+        for (TMatchAB &m : parentList)
+            m.Name = state.PersonBName;
+    };
+    if (state.PersonBName == state.FatherName)
+        copyAsParent(state.FatherMatches);
+    if (state.PersonBName == state.MotherName)
+        copyAsParent(state.MotherMatches);
+
+    const bool fatherKnown = state.FatherName != QLatin1String("None");
+    const bool motherKnown = state.MotherName != QLatin1String("None");
+
+    auto pairWalk = [&](const MatchABList &parents, bool father) {
+        qsizetype s = 0, p = 0;
+        MatchABList &shared = state.MatchesAB;
+        while (s < shared.size() && p < parents.size()) {
+            TMatchAB &seg = shared[s];
+            const TMatchAB &par = parents[p];
+            const int c = CompareChromosomes(seg.Chromosome, par.Chromosome);
+            if (c < 0) {
+                ++s;
+            } else if (c == 0 && seg.EndLocation <= par.StartLocation) {
+                ++s;
+            } else if (c == 0 && seg.StartLocation <= par.EndLocation) {
+                (father ? seg.FatherStart : seg.MotherStart) = par.StartLocation;
+                (father ? seg.FatherEnd : seg.MotherEnd) = par.EndLocation;
+                ++s;
+            } else {
+                ++p;
+            }
+        }
+    };
+    if (fatherKnown)
+        pairWalk(state.FatherMatches, true);
+    if (motherKnown)
+        pairWalk(state.MotherMatches, false);
+
+    int withFather = 0, withMother = 0, withBoth = 0;
+    constexpr int32_t Margin = 1500000;
+    for (TMatchAB &s : state.MatchesAB) {
+        QString remarks;
+        const bool fatherPaired = s.FatherStart != 0 || s.FatherEnd != 0;
+        const bool motherPaired = s.MotherStart != 0 || s.MotherEnd != 0;
+        if (fatherKnown && motherKnown) {
+            if (!fatherPaired && !motherPaired) {
+                remarks = QStringLiteral(", no parent match, will be considered false");
+                s.ChildStartLocation = 0;
+                s.ChildEndLocation = 0;
+            } else if (fatherPaired && !motherPaired) {
+                remarks = QStringLiteral(", with father only");
+                ++withFather;
+                if (s.FatherStart > s.ChildStartLocation)
+                    s.ChildStartLocation = s.FatherStart;
+                if (s.FatherEnd < s.ChildEndLocation)
+                    s.ChildEndLocation = s.FatherEnd;
+            } else if (motherPaired && !fatherPaired) {
+                remarks = QStringLiteral(", with mother only");
+                ++withMother;
+                if (s.MotherStart > s.ChildStartLocation)
+                    s.ChildStartLocation = s.MotherStart;
+                if (s.MotherEnd < s.ChildEndLocation)
+                    s.ChildEndLocation = s.MotherEnd;
+            } else {
+                remarks = QStringLiteral(", with both father and mother");
+                ++withBoth;
+                const int32_t lowStart = std::min(s.FatherStart, s.MotherStart);
+                const int32_t highEnd = std::max(s.FatherEnd, s.MotherEnd);
+                if (lowStart > s.ChildStartLocation)
+                    s.ChildStartLocation = lowStart;
+                if (highEnd < s.ChildEndLocation)
+                    s.ChildEndLocation = highEnd;
+                if (s.FatherStart > s.ChildStartLocation)
+                    remarks += QStringLiteral(", father starts at ") + QString::number(s.FatherStart);
+                if (s.MotherStart > s.ChildStartLocation)
+                    remarks += QStringLiteral(", mother starts at ") + QString::number(s.MotherStart);
+                if (s.FatherEnd < s.ChildEndLocation)
+                    remarks += QStringLiteral(", father ends at ") + QString::number(s.FatherEnd);
+                if (s.MotherEnd < s.ChildEndLocation)
+                    remarks += QStringLiteral(", mother ends at ") + QString::number(s.MotherEnd);
+            }
+        } else {
+            const bool father = fatherKnown;
+            const bool paired = father ? fatherPaired : motherPaired;
+            const int32_t pStart = father ? s.FatherStart : s.MotherStart;
+            const int32_t pEnd = father ? s.FatherEnd : s.MotherEnd;
+            if (!paired) {
+                remarks = father ? QStringLiteral(", not with father, is either with mother or is false")
+                                 : QStringLiteral(", not with mother, is either with father or is false");
+            } else {
+                if (pStart > s.ChildStartLocation && pStart < s.ChildStartLocation + Margin)
+                    s.ChildStartLocation = pStart;
+                if (pEnd < s.ChildEndLocation && pEnd > s.ChildEndLocation - Margin)
+                    s.ChildEndLocation = pEnd;
+                remarks = father ? QStringLiteral(", with father, may also be with mother")
+                                 : QStringLiteral(", with mother, may also be with father");
+                ++(father ? withFather : withMother);
+            }
+        }
+        if (s.ChildStartLocation > s.StartLocation)
+            remarks += QStringLiteral(", start increased to ") + QString::number(s.ChildStartLocation);
+        if (s.ChildEndLocation < s.EndLocation && s.ChildEndLocation != 0)
+            remarks += QStringLiteral(", end decreased to ") + QString::number(s.ChildEndLocation);
+        LogFile(state, SegmentLine(s.Chromosome, s.StartLocation, s.EndLocation, s.Centimorgans) + remarks);
+    }
+
+    const int n = int(state.MatchesAB.size());
+    auto segs = [](int count) { return Plural(count, QStringLiteral("segment"), QStringLiteral("s")); };
+    if (fatherKnown && motherKnown) {
+        LogFile(state, QStringLiteral("Father of A matches alone on ") + segs(withFather) +
+                           QStringLiteral(". Mother of A matches alone on ") + segs(withMother) + QStringLiteral("."));
+        LogFile(state, QStringLiteral("Both Father and Mother of A match on ") + segs(withBoth) +
+                           QStringLiteral(". Neither Father nor Mother of A match on ") +
+                           segs(n - withFather - withMother - withBoth) + QStringLiteral("."));
+    } else if (fatherKnown) {
+        LogFile(state, QStringLiteral("Father of A matches on ") + segs(withFather) +
+                           QStringLiteral(". Father does not match on ") + segs(n - withFather) + QStringLiteral("."));
+    } else {
+        LogFile(state, QStringLiteral("Mother of A matches on ") + segs(withMother) +
+                           QStringLiteral(". Mother does not match on ") + segs(n - withMother) + QStringLiteral("."));
+    }
+}

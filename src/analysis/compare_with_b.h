@@ -1,0 +1,14 @@
+#pragma once
+// The first stage of every comparison of Person A with one Person B: read File B, settle the
+// names, Person B's totals, the segments A and B share, and their check against A's parents.
+
+#include <QString>
+
+struct RunState;
+
+// False when File B is Person A's own file or could not be read.
+bool CompareWithFileB(RunState &state, const QString &fileBPath);
+
+// Holds every shared segment against the parents' segments with Person B (father and/or mother
+// known); called by CompareWithFileB.
+void CheckParentMatches(RunState &state);

@@ -1,0 +1,213 @@
+#include "analysis/compare_with_b.h"
+#include "support/run_fixture.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString FtdnaHeader = "Name,Match Name,Chromosome,Start Location,End Location,Centimorgans,Matching SNPs";
+
+TMatch Row(const QString &name, const QString &match, const QString &chr, int start, int end, double cm)
+{
+    TMatch m;
+    m.Name = name;
+    m.MatchName = match;
+    m.Chromosome = chr;
+    m.StartLocation = start;
+    m.EndLocation = end;
+    m.Centimorgans = cm;
+    return m;
+}
+
+QString FtdnaLine(const TMatch &m)
+{
+    return QStringLiteral("\"%1\",\"%2\",\"%3\",\"%4\",\"%5\",\"%6\",\"500\"")
+        .arg(m.Name, m.MatchName, m.Chromosome, QString::number(m.StartLocation), QString::number(m.EndLocation),
+             QString::number(m.Centimorgans));
+}
+
+struct CompareTest : ::testing::Test {
+    RunFixture fx;
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale::c());
+        fx.state.PersonAName = "Ann Tester";
+        fx.state.FatherName = "None";
+        fx.state.MotherName = "None";
+        fx.state.MinTriangCM = 7;
+    }
+    // File A's rows are given sorted; every Person C becomes a person of People.
+    void SetFileA(const MatchList &rows)
+    {
+        fx.state.MatchesA = rows;
+        for (const TMatch &r : rows) {
+            TPerson &p = fx.state.People[r.MatchName];
+            p.Name = r.MatchName;
+            ++p.ANSeg;
+        }
+    }
+    QString WriteFileB(const QString &tester, const MatchList &rows)
+    {
+        QStringList lines = {FtdnaHeader};
+        for (TMatch r : rows) {
+            r.Name = tester;
+            lines << FtdnaLine(r);
+        }
+        return fx.WriteFile("222_Chromosome_Browser_Results_1.csv", CrLfLines(lines));
+    }
+};
+
+}  // namespace
+
+TEST_F(CompareTest, SharedSegmentsFromFileACrossCheckedAndTotals)
+{
+    SetFileA({Row("Ann Tester", "bob smith", "1", 1000000, 20000000, 30),
+              Row("Ann Tester", "Cy", "2", 5000000, 15000000, 12)});
+    fx.state.People["bob smith"].MRCA = "FM";
+    const QString fileB = WriteFileB("Bob Smith", {
+        Row("", "Ann Tester", "1", 1000000, 20000000, 30), Row("", "Cy", "2", 5000000, 15000000, 12),
+        Row("", "Cy", "X", 1000000, 9000000, 8), Row("", "Stranger", "3", 1, 9000000, 20)});
+    ASSERT_TRUE(CompareWithFileB(fx.state, fileB));
+    EXPECT_EQ(fx.state.PersonBName, "bob smith");  // File A's spelling wins
+    EXPECT_EQ(fx.state.Form.FileBLabel.Caption, "bob smith");
+    EXPECT_EQ(fx.state.BMrca, "FM");
+    ASSERT_EQ(fx.state.MatchesAB.size(), 1);
+    EXPECT_EQ(fx.state.MatchesAB[0].ChildEndLocation, 20000000);
+    const TPerson cy = fx.state.People.value("Cy");
+    EXPECT_EQ(cy.BNSeg, 2);
+    EXPECT_EQ(cy.BCTot, 12);
+    EXPECT_EQ(cy.BXtot, 8);
+    EXPECT_EQ(fx.state.People.value("bob smith").BNSeg, -999);
+    EXPECT_EQ(fx.WindowLines().mid(0, 2), QStringList({"", "The matches of Person B, Bob Smith, will now be read and compared with Person A."}));
+    EXPECT_TRUE(fx.WindowLines().contains("Persons A and B match each other on 1 segment, 30 cM total, 30 cM largest"));
+    const QStringList log = fx.LogFileLines();
+    for (const QString &line : {QString("Person B: Bob Smith"), "File B: " + fileB, QString("The MRCA of Person A and B is: FM"),
+                                QString("These are Person A's matching segments with Person B:"),
+                                QString("Person B's matches with Person A are the same as Person A's matches with Person B."),
+                                QString("Persons A and B are in common with 1 person on 1 segment with A and 2 segments with B.")})
+        EXPECT_TRUE(log.contains(line)) << line.toStdString();
+}
+
+TEST_F(CompareTest, CrossCheckListsDifferentRows)
+{
+    SetFileA({Row("Ann Tester", "Bob", "1", 1000000, 20000000, 30)});
+    const QString fileB = WriteFileB("Bob", {Row("", "Ann Tester", "1", 1000000, 20000000, 30.5)});
+    ASSERT_TRUE(CompareWithFileB(fx.state, fileB));
+    EXPECT_EQ(fx.state.MatchesAB[0].Centimorgans, 30);
+    const QStringList log = fx.LogFileLines();
+    const qsizetype at = log.indexOf("Person B's matches with Person A are different than Person A's matches with Person B. They are:");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(log.mid(at + 1, 2), QStringList({"Ch 1, 1000000 to 20000000, 30.5 cM",
+                                              "Person B's matches with Person A will not be used."}));
+}
+
+TEST_F(CompareTest, SharedSegmentsFromFileBOrNone)
+{
+    SetFileA({Row("Ann Tester", "Cy", "2", 5000000, 15000000, 12)});
+    ASSERT_TRUE(CompareWithFileB(fx.state, WriteFileB("Bob", {Row("", "ann tester", "4", 1000000, 9000000, 9)})));
+    EXPECT_EQ(fx.state.PersonAName, "ann tester");
+    ASSERT_EQ(fx.state.MatchesAB.size(), 1);
+    EXPECT_EQ(fx.state.MatchesAB[0].Name, "Bob");
+    EXPECT_TRUE(fx.WindowLines().contains("Person A's file does not have any segment matches with Person B."));
+    EXPECT_TRUE(fx.WindowLines().contains("Person B's matches with Person A will be used."));
+    EXPECT_TRUE(fx.LogFileLines().contains("These are Person B's matching segments with Person A:"));
+
+    RunFixture other;
+    other.state.PersonAName = "Ann Tester";
+    other.state.FatherName = other.state.MotherName = "None";
+    other.state.MatchesA = fx.state.MatchesA;
+    other.state.People = fx.state.People;
+    const QString f = other.WriteFile("333_Chromosome_Browser_Results_1.csv",
+                                      CrLfLines({FtdnaHeader, FtdnaLine(Row("Bob", "Cy", "2", 1, 9000000, 9))}));
+    ASSERT_TRUE(CompareWithFileB(other.state, f));
+    EXPECT_TRUE(other.state.MatchesAB.isEmpty());
+    EXPECT_TRUE(other.WindowLines().contains("Person B's file does not have any segment matches with Person A. Person A and B do not match."));
+    EXPECT_TRUE(other.WindowLines().filter("match each other").isEmpty());
+}
+
+TEST_F(CompareTest, GedmatchKitNamesAndPersonAsOwnFile)
+{
+    const QString header = "PrimaryKit,MatchedKit,chr,B37Start,B37End,Segment cM,SNPs,MatchedName,Matched Sex,MatchedEmail";
+    SetFileA({Row("A100001", "B200002 Bob B200002", "1", 1000000, 9000000, 10),
+              Row("A100001", "Bob Jones B200002", "1", 1000000, 9000000, 10)});
+    fx.state.PersonAName = "A100001";
+    fx.state.PersonANameMissing = true;
+    const QString fileB = fx.WriteFile("csvsegmatch_B200002.csv", CrLfLines({
+        header, "B200002,A100001,1,1000000,9000000,10,500,Ann Tester,F,"}));
+    ASSERT_TRUE(CompareWithFileB(fx.state, fileB));
+    EXPECT_EQ(fx.state.PersonBName, "Bob Jones B200002");  // the name holding the kit earlier does not match
+    EXPECT_EQ(fx.state.PersonAName, "Ann Tester A100001");
+    EXPECT_FALSE(fx.state.PersonANameMissing);
+    EXPECT_TRUE(fx.LogFileLines().contains("File B contains Person A's name: Ann Tester A100001"));
+
+    RunFixture own;
+    own.state.PersonAName = "A100001";
+    own.state.FatherName = own.state.MotherName = "None";
+    const QString ownFile = own.WriteFile("csvsegmatch_A100001.csv", CrLfLines({header, "A100001,C1,1,1,9000000,10,500,Cy,M,"}));
+    EXPECT_FALSE(CompareWithFileB(own.state, ownFile));
+    EXPECT_TRUE(own.WindowLines().contains("*** Person A is the same as Person B. Skipping this file."));
+}
+
+TEST_F(CompareTest, ParentCheckWithBothParents)
+{
+    SetFileA({Row("Ann Tester", "Bob", "3", 8000000, 40000000, 40), Row("Ann Tester", "Bob", "4", 1000000, 9000000, 10),
+              Row("Ann Tester", "Dad", "1", 1, 200000000, 250), Row("Ann Tester", "Mum", "1", 1, 200000000, 250)});
+    fx.state.FatherName = "Dad";
+    fx.state.MotherName = "Mum";
+    const QString fileB = WriteFileB("Bob", {
+        Row("", "Ann Tester", "3", 8000000, 40000000, 40), Row("", "Ann Tester", "4", 1000000, 9000000, 10),
+        Row("", "Dad", "3", 10000000, 30000000, 20), Row("", "Mum", "3", 5000000, 25000000, 20)});
+    ASSERT_TRUE(CompareWithFileB(fx.state, fileB));
+    const TMatchAB s = fx.state.MatchesAB[0];
+    EXPECT_EQ(s.ChildStartLocation, 8000000);
+    EXPECT_EQ(s.ChildEndLocation, 30000000);
+    EXPECT_EQ(fx.state.MatchesAB[1].ChildStartLocation, 0);
+    EXPECT_EQ(fx.state.MatchesAB[1].ChildEndLocation, 0);
+    const QStringList log = fx.LogFileLines();
+    const qsizetype at = log.indexOf("Checking parent matches against each of Person A's matches with Person B:");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(log.mid(at + 1, 4), QStringList({
+        "Ch 3, 8000000 to 40000000, 40 cM, with both father and mother, father starts at 10000000, mother ends at 25000000, end decreased to 30000000",
+        "Ch 4, 1000000 to 9000000, 10 cM, no parent match, will be considered false",
+        "Father of A matches alone on 0 segments. Mother of A matches alone on 0 segments.",
+        "Both Father and Mother of A match on 1 segment. Neither Father nor Mother of A match on 1 segment."}));
+}
+
+TEST_F(CompareTest, ParentCheckWithFatherOnlyAndMargin)
+{
+    struct Case { int fatherStart; int wantChildStart; QString remark; };
+    for (const Case &c : {Case{11000000, 11000000, ", start increased to 11000000"}, Case{11500000, 10000000, ""}}) {
+        RunFixture f;
+        f.state.PersonAName = "Ann Tester";
+        f.state.FatherName = "Dad";
+        f.state.MotherName = "None";
+        f.state.MatchesA = {Row("Ann Tester", "Bob", "3", 10000000, 40000000, 40), Row("Ann Tester", "Dad", "1", 1, 9000000, 10)};
+        f.state.People["Bob"].Name = "Bob";
+        f.state.People["Dad"].Name = "Dad";
+        const QString fileB = f.WriteFile("222_Chromosome_Browser_Results_1.csv", CrLfLines({FtdnaHeader,
+            FtdnaLine(Row("Bob", "Ann Tester", "3", 10000000, 40000000, 40)),
+            FtdnaLine(Row("Bob", "Dad", "3", c.fatherStart, 50000000, 30))}));
+        ASSERT_TRUE(CompareWithFileB(f.state, fileB));
+        EXPECT_EQ(f.state.MatchesAB[0].ChildStartLocation, c.wantChildStart);
+        EXPECT_TRUE(f.LogFileLines().contains("Ch 3, 10000000 to 40000000, 40 cM, with father, may also be with mother" + c.remark));
+    }
+}
+
+TEST_F(CompareTest, PersonBIsTheFather)
+{
+    SetFileA({Row("Ann Tester", "Dad", "3", 1000000, 9000000, 10), Row("Ann Tester", "Dad", "5", 1000000, 9000000, 10)});
+    fx.state.FatherName = "Dad";
+    fx.state.MotherName = "Mum";
+    ASSERT_TRUE(CompareWithFileB(fx.state, WriteFileB("Dad", {Row("", "Ann Tester", "3", 1000000, 9000000, 10),
+                                                              Row("", "Ann Tester", "5", 1000000, 9000000, 10)})));
+    for (const TMatchAB &s : fx.state.MatchesAB) {
+        EXPECT_EQ(s.FatherStart, s.StartLocation);
+        EXPECT_EQ(s.ChildEndLocation, s.EndLocation);
+    }
+    const QStringList log = fx.LogFileLines();
+    EXPECT_TRUE(log.contains("Person B is the Father of Person A."));
+    EXPECT_TRUE(log.contains("Ch 3, 1000000 to 9000000, 10 cM, with father only"));
+    EXPECT_EQ(fx.state.FatherMatches.size(), 2);
+    EXPECT_EQ(fx.state.FatherMatches[0].Name, "Dad");
+}
