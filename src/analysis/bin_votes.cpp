@@ -1,0 +1,156 @@
+#include "analysis/bin_votes.h"
+
+#include "analysis/path_bins.h"
+#include "run/run_state.h"
+
+#include <QVarLengthArray>
+
+namespace {
+
+using CodeViews = QVarLengthArray<QStringView, 16>;
+
+void SplitCodes(const QString &list, CodeViews &codes)
+{
+    if (list.isEmpty())
+        return;
+    for (QStringView code : QStringView(list).tokenize(u','))
+        codes.append(code);
+}
+
+// Drops every code that does not begin with prefix.
+void KeepBeginningWith(CodeViews &codes, QStringView prefix)
+{
+    qsizetype kept = 0;
+    for (QStringView code : codes) {
+        if (code.startsWith(prefix))
+            codes[kept++] = code;
+    }
+    codes.resize(kept);
+}
+
+int LengthWithoutR(const QString &code)
+{
+    return int(code.size()) - (code.endsWith(u'R') ? 1 : 0);
+}
+
+bool RangeInTable(int ChrNo, int32_t StartBp, int32_t EndBp, int &FromMb, int &ToMb)
+{
+    if (ChrNo < 1 || ChrNo > ChromosomeCount)
+        return false;
+    SegmentToMbRange(StartBp, EndBp, FromMb, ToMb);
+    return ClipToTable(FromMb, ToMb);
+}
+
+}  // namespace
+
+void VoteBinPath(QChar Side, QString &Path, const QString &NotCodes)
+{
+    if (Path.isEmpty() && NotCodes.isEmpty())
+        return;
+    if (NotCodes.isEmpty() && !Path.contains(u',')) {
+        if (Path.size() == 1)
+            Path.clear();
+        return;
+    }
+
+    const QString codesText = Path;  // shares Path's data; the views below stay valid
+    CodeViews codes, notCodes;
+    SplitCodes(codesText, codes);
+    SplitCodes(NotCodes, notCodes);
+
+    QString settled(Side);
+    for (qsizetype i = 1;; ++i) {  // i: 0-based letter position being voted
+        int votes = 0;
+        KeepBeginningWith(codes, settled);
+        for (QStringView code : codes) {
+            if (code.size() > i) {
+                if (code[i] == u'F')
+                    ++votes;
+                else if (code[i] == u'M')
+                    --votes;
+            }
+        }
+        KeepBeginningWith(notCodes, settled);
+        for (QStringView code : notCodes) {
+            if (code.size() == i + 1) {
+                if (code[i] == u'F')
+                    --votes;
+                else if (code[i] == u'M')
+                    ++votes;
+            }
+        }
+        if (votes == 0)
+            break;
+        settled.append(votes > 0 ? u'F' : u'M');
+    }
+    if (settled.size() == 1)
+        settled.clear();
+    Path = settled;
+}
+
+QChar RegionSide(const RunState &state, int ChrNo, int32_t StartBp, int32_t EndBp)
+{
+    int fromMb, toMb;
+    if (!RangeInTable(ChrNo, StartBp, EndBp, fromMb, toMb))
+        return SideBlank;
+    bool father = false, mother = false;
+    for (int bin = fromMb; bin <= toMb; ++bin) {
+        father = father || state.TriangulatedF.at(ChrNo, bin);
+        mother = mother || state.TriangulatedM.at(ChrNo, bin);
+        if (father && mother)
+            return u'U';
+    }
+    return father ? u'F' : mother ? u'M' : SideBlank;
+}
+
+QString RegionPath(const RunState &state, QChar Side, int ChrNo, int32_t StartBp, int32_t EndBp)
+{
+    const PathTable *paths = Side == u'F' ? &state.PathF : Side == u'M' ? &state.PathM : nullptr;
+    if (!paths)
+        return QString();
+    const QString side(Side);
+    int fromMb, toMb;
+    if (!RangeInTable(ChrNo, StartBp, EndBp, fromMb, toMb))
+        return side;
+
+    QString path = paths->at(ChrNo, fromMb);
+    for (int bin = fromMb + 1; bin <= toMb && path.size() > 1; ++bin) {
+        const QString &cur = paths->at(ChrNo, bin);
+        if (cur == path)
+            continue;
+        if (cur.size() < 2) {
+            path = side;
+            break;
+        }
+        qsizetype common = 0;
+        const qsizetype shorter = std::min(path.size(), cur.size());
+        while (common < shorter && path[common] == cur[common])
+            ++common;
+        if (common >= 2)
+            path.truncate(common);
+        else
+            path = side;
+    }
+    return path.isEmpty() ? side : path;
+}
+
+QString InferPath(const QString &BMrca, const QString &CMrca, int LenB, bool BIsParent,
+                  bool CIsParent)
+{
+    if (BMrca.isEmpty() || CMrca.isEmpty())
+        return QString();
+    const int LenC = LengthWithoutR(CMrca);
+    const bool bIsR = BMrca == u"R";
+    const bool cIsR = CMrca == u"R";
+    const bool sameFirst = BMrca[0] == CMrca[0];
+
+    if (bIsR || BIsParent)
+        return LenC >= 2 && (bIsR || sameFirst) ? CMrca.left(2) : QString();
+    if (cIsR || CIsParent)
+        return LenB >= 2 && (cIsR || sameFirst) ? BMrca.left(2) : QString();
+    if (BMrca.endsWith(u'R') && LenC >= LenB + 2 && CMrca.left(LenB) == BMrca.left(LenB))
+        return CMrca.left(LenB + 2);
+    if (CMrca.endsWith(u'R') && LenB >= LenC + 2 && CMrca.left(LenC) == BMrca.left(LenC))
+        return BMrca.left(LenC + 2);
+    return QString();
+}

@@ -1,0 +1,174 @@
+#include "analysis/group_regions.h"
+
+#include "analysis/path_bins.h"
+#include "run/run_state.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t MbBp = 1000000;
+
+bool IsParentSide(QChar side)
+{
+    return side == u'F' || side == u'M';
+}
+
+QChar GroupSide(const TAnalysis &row)
+{
+    return row.TGroup.size() >= 3 ? row.TGroup[2] : QChar();
+}
+
+QString ThreeDigits(int bin)
+{
+    return PadChromosome(QString::number(bin), 3);
+}
+
+}  // namespace
+
+QString PadChromosome(const QString &S, int Width)
+{
+    if (S == u"X")
+        return QStringLiteral("23");
+    if (S.size() >= Width)
+        return S;
+    return QString(Width - S.size(), u'0') + S;
+}
+
+QString MakeGroupCode(const RunState &state, const QString &Chromosome, QChar Side)
+{
+    QString key;
+    int c;
+    if (Chromosome == u"X") {
+        if (state.SexA == 0 && Side == u'F')
+            Side = u'M';
+        key = QStringLiteral("23");
+        c = 23;
+    } else {
+        key = Chromosome.size() == 2 ? Chromosome : u'0' + Chromosome;
+        c = TableChromosome(Chromosome);
+    }
+    key += Side;
+    if (!IsParentSide(Side))
+        key += QStringLiteral(".000.") + ThreeDigits(c == 0 ? 0 : ChromosomeMbp[c]);
+    return key;
+}
+
+void CountGroupCoverage(const AnalysisList &Rows, QChar Side, int ChrNo, CoverageTable &Counts)
+{
+    const int firstChr = ChrNo == 0 ? 1 : ChrNo;
+    const int lastChr = ChrNo == 0 ? ChromosomeCount : ChrNo;
+    if (firstChr < 1 || lastChr > ChromosomeCount)
+        return;
+    // The whole row, so that the entry after the last bin holds only this call's marks.
+    for (int c = firstChr; c <= lastChr; ++c)
+        Counts[c].fill(0);
+
+    for (const TAnalysis &row : Rows) {
+        if (row.TriStart == 0 || GroupSide(row) != Side)
+            continue;
+        const int c = TableChromosome(row.Chromosome);
+        if (c == 0 || c < firstChr || c > lastChr)
+            continue;
+        // Bins covered wholly: first .. end - 1. A range inside one bin covers none and is left
+        // out, rather than counting -1 in its bin.
+        const int first = std::max(row.TriStart / MbBp + 1, 0);
+        const int end = row.TriEnd / MbBp;
+        if (end <= first)
+            continue;
+        if (first < int(CoverageRow().size()))
+            ++Counts[c][first];
+        if (end < int(CoverageRow().size()))
+            --Counts[c][end];
+    }
+
+    for (int c = firstChr; c <= lastChr; ++c) {
+        for (int b = 1; b <= ChromosomeMbp[c]; ++b)
+            Counts[c][b] += Counts[c][b - 1];
+    }
+}
+
+void CutGroupRegions(const CoverageRow &C, int last, GroupRegions &Regions)
+{
+    auto &S = Regions.Start;
+    auto &E = Regions.End;
+    S[0] = 0;
+    bool falling = false;
+    for (int m = 1; m <= last; ++m) {
+        const int32_t P2 = m > 1 ? C[m - 2] : 0;
+        const int32_t P = C[m - 1];
+        const int32_t X = C[m];
+        const int32_t N = C[m + 1];
+        if ((X == 0 && P < N) || (P == 0 && m > 1 && P2 > 0 && P2 >= X)) {
+            S[m] = m;
+            falling = false;
+        } else if (falling) {
+            if ((N > X && N >= P) || (X > P && m > 1 && X < P2)) {
+                S[m] = m;
+                falling = false;
+            } else {
+                S[m] = S[m - 1];
+            }
+        } else {
+            if (X > N)
+                falling = true;
+            S[m] = S[m - 1];
+        }
+    }
+    E[last] = last;
+    for (int m = last - 1; m >= 0; --m)
+        E[m] = S[m] != S[m + 1] ? m : E[m + 1];
+}
+
+void AssignGroupRegions(AnalysisList &Rows, QChar Side, int ChrNo, PathTable &SidePaths)
+{
+    if (ChrNo < 1 || ChrNo > ChromosomeCount || !IsParentSide(Side))
+        return;
+    const int last = ChromosomeMbp[ChrNo];
+    CoverageTable counts;
+    CountGroupCoverage(Rows, Side, ChrNo, counts);
+    const CoverageRow &C = counts[ChrNo];
+    GroupRegions regions;
+    CutGroupRegions(C, last, regions);
+    const auto &S = regions.Start;
+    const auto &E = regions.End;
+
+    const QString winnerF = QString(Side) + u'F';
+    const QString winnerM = QString(Side) + u'M';
+    for (int r = 0; r <= last; r = E[r] + 1) {
+        bool any = false;
+        int64_t votes = 0;
+        for (int b = r; b <= E[r]; ++b) {
+            any = any || C[b] > 0;
+            const QString &code = SidePaths.at(ChrNo, b);
+            if (code.size() >= 2) {
+                if (code[1] == u'F')
+                    votes += C[b];
+                else if (code[1] == u'M')
+                    votes -= C[b];
+            }
+        }
+        if (!any || votes == 0)
+            continue;
+        const QString &winner = votes > 0 ? winnerF : winnerM;
+        for (int b = r; b <= E[r]; ++b) {
+            QString &code = SidePaths.at(ChrNo, b);
+            if (!code.startsWith(winner))
+                code = winner;
+        }
+    }
+
+    // Bins outside 0..last read 0.
+    const auto binOf = [last](const auto &table, int bin) {
+        return bin >= 0 && bin <= last ? table[bin] : 0;
+    };
+    const QString key = PadChromosome(QString::number(ChrNo), 2) + Side;
+    for (TAnalysis &row : Rows) {
+        if (!row.TGroup.startsWith(key))
+            continue;
+        const bool hasAC = row.ValidACStart > 0;
+        const int R = (hasAC ? row.ValidACStart : row.BCStart) / MbBp + 1;
+        const int T = (hasAC ? row.ValidACEnd : row.BCEnd) / MbBp - 1;
+        row.TGroup += u'.' + ThreeDigits(binOf(S, R)) + u'.' + ThreeDigits(binOf(E, T));
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Group keys of result rows (chromosome, side of Person A, region of bins) and the cutting of a
+// chromosome side into regions where triangulated rows pile up.
+
+#include "import/records.h"
+
+#include <QChar>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+struct RunState;
+class PathTable;
+
+// Per chromosome 1..23 (index 0 unused), bins 0..250: bin 250 leaves room for the unsummed entry
+// after chromosome 1's last bin.
+using CoverageRow = std::array<int32_t, BinsPerChromosome + 1>;
+using CoverageTable = std::array<CoverageRow, ChromosomeCount + 1>;
+
+// First and last bin of the region that holds each bin 0..last of one chromosome side.
+struct GroupRegions {
+    std::array<int, BinsPerChromosome> Start{};
+    std::array<int, BinsPerChromosome> End{};
+};
+
+// "X" gives "23"; a shorter text gets leading "0"s up to Width.
+QString PadChromosome(const QString &S, int Width);
+
+// Two-digit chromosome number and the side letter; a male's X is always "M"; a side other than
+// F or M gets ".000." and the chromosome's last bin at once.
+QString MakeGroupCode(const RunState &state, const QString &Chromosome, QChar Side);
+
+// Per bin, the number of rows of Side (third character of TGroup) whose triangulated range covers
+// the bin wholly. ChrNo 0 counts every chromosome, 1..23 one.
+void CountGroupCoverage(const AnalysisList &Rows, QChar Side, int ChrNo, CoverageTable &Counts);
+
+// Cuts bins 0..last into regions from their coverage (Coverage[last + 1] is the unsummed entry
+// after the last bin).
+void CutGroupRegions(const CoverageRow &Coverage, int last, GroupRegions &Regions);
+
+// Cuts chromosome ChrNo's Side ('F' or 'M') into regions, lets each region vote for one
+// grandparent in SidePaths (PathF or PathM), and appends ".first.last" of the row's region to the
+// TGroup of every row keyed for this chromosome and side. Rows must carry bare three-character keys.
+void AssignGroupRegions(AnalysisList &Rows, QChar Side, int ChrNo, PathTable &SidePaths);

@@ -1,0 +1,173 @@
+#include "analysis/path_bins.h"
+
+#include "run/run_state.h"
+
+#include <QLocale>
+#include <algorithm>
+
+namespace {
+
+constexpr int64_t MbBp = 1000000;
+constexpr int64_t TrimBp = 1500000;
+
+void AppendCode(QString &entry, QStringView code)
+{
+    if (!entry.isEmpty())
+        entry.append(u',');
+    entry.append(code);
+}
+
+QStringView WithoutTrailingR(QStringView code)
+{
+    return code.endsWith(u'R') ? code.chopped(1) : code;
+}
+
+bool IsOneLetterSide(QStringView code)
+{
+    return code == u"F" || code == u"M";
+}
+
+// Untrimmed bins of a range, 64-bit so that no position can overflow.
+void PlainMbRange(int32_t StartBp, int32_t EndBp, int &FromMb, int &ToMb)
+{
+    FromMb = int(int64_t(StartBp) / MbBp);
+    ToMb = int(int64_t(EndBp) / MbBp);
+}
+
+}  // namespace
+
+void SegmentToMbRange(int32_t StartBp, int32_t EndBp, int &FromMb, int &ToMb)
+{
+    FromMb = int((int64_t(StartBp) + TrimBp) / MbBp);
+    ToMb = int((int64_t(EndBp) - TrimBp) / MbBp);
+    if (FromMb > ToMb)
+        FromMb = ToMb = int((int64_t(StartBp) + int64_t(EndBp)) / (2 * MbBp));
+}
+
+bool ClipToTable(int &FromMb, int &ToMb)
+{
+    FromMb = std::max(FromMb, 0);
+    ToMb = std::min(ToMb, BinsPerChromosome - 1);
+    return FromMb <= ToMb;
+}
+
+int TableChromosome(const QString &Chromosome)
+{
+    const int c = ChromosomeNumber(Chromosome);
+    return c >= 1 && c <= ChromosomeCount ? c : 0;
+}
+
+void PaintSegment(RunState &state, QChar Kind, const QString &Chromosome, int32_t StartBp,
+                  int32_t EndBp, const QString &Code, int ABIndex)
+{
+    QStringView code = Code;
+    if (Chromosome == u"X") {
+        if (code.contains(u"FF"))
+            return;
+        // A male's X comes from his mother: any other code is read as the mother's side.
+        if (state.SexA == 0 && !code.startsWith(u'M'))
+            code = u"M";
+    }
+    if (code.isEmpty() || code == u"R")
+        return;
+
+    if (ABIndex >= 0 && ABIndex < state.MatchesAB.size()) {
+        const TMatchAB &ab = state.MatchesAB[ABIndex];
+        int32_t parentStart = 0, parentEnd = 0;
+        bool useParent = false;
+        if (state.FatherName != u"None" && code.startsWith(u'F')) {
+            useParent = true;
+            parentStart = ab.FatherStart;
+            parentEnd = ab.FatherEnd;
+        } else if (state.MotherName != u"None" && code.startsWith(u'M')) {
+            useParent = true;
+            parentStart = ab.MotherStart;
+            parentEnd = ab.MotherEnd;
+        }
+        if (useParent) {
+            if (parentStart == 0)
+                return;
+            StartBp = std::max(StartBp, parentStart);
+            EndBp = std::min(EndBp, parentEnd);
+            if (StartBp > EndBp)
+                return;
+        }
+    }
+
+    const int c = TableChromosome(Chromosome);
+    if (c == 0)
+        return;
+    const bool triangulated = Kind == PaintTriangulated;
+    int fromMb, toMb;
+    if (triangulated)
+        PlainMbRange(StartBp, EndBp, fromMb, toMb);
+    else
+        SegmentToMbRange(StartBp, EndBp, fromMb, toMb);
+    if (!ClipToTable(fromMb, toMb))
+        return;
+
+    const bool father = code.startsWith(u'F');
+    const bool mother = code.startsWith(u'M');
+    PathTable &paths = father ? state.PathF : state.PathM;
+    FlagTable &flags = father ? state.TriangulatedF : state.TriangulatedM;
+
+    if (triangulated && (father || mother)) {
+        for (int bin = fromMb; bin <= toMb; ++bin) {
+            bool &flag = flags.at(c, bin);
+            if (!flag) {
+                paths.at(c, bin).resize(0);  // keeps the capacity for the codes to come
+                flag = true;
+            }
+        }
+    }
+
+    code = WithoutTrailingR(code);
+    if (IsOneLetterSide(code) || !(father || mother))
+        return;
+    for (int bin = fromMb; bin <= toMb; ++bin) {
+        if (triangulated || !flags.at(c, bin))
+            AppendCode(paths.at(c, bin), code);
+    }
+}
+
+void PaintInferred(RunState &state, const QString &Chromosome, int32_t StartBp, int32_t EndBp,
+                   const QString &Code)
+{
+    QStringView code = Code;
+    if (code.isEmpty() || code == u"R")
+        return;
+    const int c = TableChromosome(Chromosome);
+    if (c == 0)
+        return;
+    int fromMb, toMb;
+    PlainMbRange(StartBp, EndBp, fromMb, toMb);
+    code = WithoutTrailingR(code);
+    if (IsOneLetterSide(code))
+        return;
+    PathTable *paths = code.startsWith(u'F')   ? &state.NotPathF
+                       : code.startsWith(u'M') ? &state.NotPathM
+                                               : nullptr;
+    if (!paths || !ClipToTable(fromMb, toMb))
+        return;
+    for (int bin = fromMb; bin <= toMb; ++bin)
+        AppendCode(paths->at(c, bin), code);
+}
+
+QString GrandparentsSummary(const RunState &state)
+{
+    int paternal = 0, maternal = 0;
+    for (int c = 1; c <= ChromosomeCount; ++c) {
+        for (int bin = 0; bin <= ChromosomeMbp[c]; ++bin) {
+            paternal += state.PathF.at(c, bin).size() >= 2;
+            maternal += state.PathM.at(c, bin).size() >= 2;
+        }
+    }
+    const QLocale locale;
+    const auto share = [&](int bins) {
+        return locale.toString(double(bins) / state.TotalMbSlots * 100.0, 'f', 1);
+    };
+    return QStringLiteral("Grandparents Mbp assigned:  ") + QString::number(paternal)
+           + QStringLiteral(" (") + share(paternal) + QStringLiteral("%) paternal;  ")
+           + QString::number(maternal) + QStringLiteral(" (") + share(maternal)
+           + QStringLiteral("%) maternal");
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Painting ancestral-path codes into the 1-Mb bin tables of the run state (PathF/PathM, the "not"
+// tables and the triangulation flags), and the one-line summary of grandparent-level bins.
+
+#include <QChar>
+#include <QString>
+#include <cstdint>
+
+struct RunState;
+
+inline constexpr QChar PaintTriangulated = u'T';  // Kind of a triangulated range
+inline constexpr QChar PaintOther = u' ';         // Kind of every other evidence
+
+// The bins lying wholly inside the segment once 1.5 Mb is trimmed from each end; when nothing is
+// left, the bin of the midpoint. Not clipped to the tables (see ClipToTable).
+void SegmentToMbRange(int32_t StartBp, int32_t EndBp, int &FromMb, int &ToMb);
+
+// Narrows FromMb..ToMb to the table's bins 0..249; false when nothing of the range is left.
+bool ClipToTable(int &FromMb, int &ToMb);
+
+// Chromosome text to table row 1..23 ("X" is 23); 0 for a text that names no chromosome.
+int TableChromosome(const QString &Chromosome);
+
+// Paints Code over StartBp..EndBp of Chromosome. Kind 'T' marks the triangulation flags (the
+// first triangulated code in a bin wipes earlier untriangulated codes) and paints untrimmed;
+// any other Kind paints the trimmed range and only into bins not yet flagged. ABIndex is the
+// MatchesAB index whose parent range narrows the segment, or -1.
+void PaintSegment(RunState &state, QChar Kind, const QString &Chromosome, int32_t StartBp,
+                  int32_t EndBp, const QString &Code, int ABIndex);
+
+// Paints the code an inferred segment speaks against into NotPathF/NotPathM, untrimmed.
+void PaintInferred(RunState &state, const QString &Chromosome, int32_t StartBp, int32_t EndBp,
+                   const QString &Code);
+
+// "Grandparents Mbp assigned:  P (p%) paternal;  Q (q%) maternal" over the voted tables.
+QString GrandparentsSummary(const RunState &state);

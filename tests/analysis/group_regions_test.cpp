@@ -1,0 +1,224 @@
+#include "analysis/group_regions.h"
+#include "run/run_state.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(PadChromosome, Widths)
+{
+    struct Case { QString s; int width; QString padded; };
+    for (const Case &c : {Case{"7", 3, "007"}, Case{"154", 3, "154"}, Case{"X", 3, "23"},
+                          Case{"1234", 3, "1234"}, Case{"5", 2, "05"}, Case{"", 2, "00"}})
+        EXPECT_EQ(PadChromosome(c.s, c.width), c.padded) << c.s.toStdString();
+}
+
+TEST(MakeGroupCode, ChromosomeAndSide)
+{
+    struct Case { int sexA; QString chromosome; QChar side; QString key; };
+    const Case cases[] = {
+        {1, "5", u'F', "05F"},           {0, "5", u'F', "05F"},
+        {1, "17", u'M', "17M"},          {0, "X", u'F', "23M"},
+        {1, "X", u'F', "23F"},           {0, "X", u'M', "23M"},
+        {1, "5", u'U', "05U.000.180"},   {1, "22", u'U', "22U.000.051"},
+        {1, "X", u'X', "23X.000.154"},   {0, "X", u'U', "23U.000.154"},
+        {1, "1", u'X', "01X.000.249"},
+    };
+    for (const Case &c : cases) {
+        RunState state;
+        state.SexA = c.sexA;
+        EXPECT_EQ(MakeGroupCode(state, c.chromosome, c.side), c.key)
+            << c.sexA << " " << c.chromosome.toStdString() << " " << QString(c.side).toStdString();
+    }
+}
+
+TAnalysis Row(const QString &chromosome, const QString &group, int32_t validStart, int32_t validEnd,
+              int32_t triStart = 0, int32_t triEnd = 0)
+{
+    TAnalysis row;
+    row.Chromosome = chromosome;
+    row.TGroup = group;
+    row.ValidACStart = validStart;
+    row.ValidACEnd = validEnd;
+    row.TriStart = triStart;
+    row.TriEnd = triEnd;
+    return row;
+}
+
+// A triangulated row whose triangulated and valid ranges are the same.
+TAnalysis TriRow(const QString &chromosome, const QString &group, int32_t start, int32_t end)
+{
+    return Row(chromosome, group, start, end, start, end);
+}
+
+QString Counts(const CoverageRow &row, int from, int to)
+{
+    QStringList out;
+    for (int b = from; b <= to; ++b)
+        out << QString::number(row[b]);
+    return out.join(u',');
+}
+
+TEST(CountGroupCoverage, RowsCoveringBinsWholly)
+{
+    const AnalysisList rows = {
+        TriRow("5", "05F", 1500000, 4200000),  // bins 2..3
+        TriRow("5", "05F", 2000000, 6000000),  // bins 3..5
+        TriRow("5", "05M", 1000000, 9000000),  // other side
+        Row("5", "05F", 1000000, 9000000),  // not triangulated
+        TriRow("6", "06F", 1000000, 9000000),  // other chromosome
+        TriRow("5", "05F", 7100000, 7900000),  // inside one bin: covers none
+        TriRow("5", "05F", 8100000, 9900000),  // two bins: covers none
+        TriRow("5", "05", 1000000, 9000000),  // no side letter
+    };
+    CoverageTable counts;
+    CountGroupCoverage(rows, u'F', 5, counts);
+    EXPECT_EQ(Counts(counts[5], 0, 10), "0,0,1,2,1,1,0,0,0,0,0");
+
+    CountGroupCoverage(rows, u'F', 0, counts);
+    EXPECT_EQ(Counts(counts[5], 0, 10), "0,0,1,2,1,1,0,0,0,0,0");
+    EXPECT_EQ(Counts(counts[6], 0, 10), "0,0,1,1,1,1,1,1,1,0,0");
+
+    // A repeated count starts afresh, also in the entry after the last bin.
+    const AnalysisList lastBin = {TriRow("22", "22M", 51200000, 53000000)};
+    CountGroupCoverage(lastBin, u'M', 22, counts);
+    CountGroupCoverage(lastBin, u'M', 22, counts);
+    EXPECT_EQ(counts[22][52], 1);
+    EXPECT_EQ(counts[22][51], 0);
+}
+
+struct RegionList {
+    int last;
+    std::vector<int32_t> coverage;  // bins 0..last
+    QString regions;
+};
+
+QString Regions(const GroupRegions &r, int last)
+{
+    QStringList out;
+    for (int b = 0; b <= last; b = r.End[b] + 1) {
+        out << QString::number(r.Start[b]) + QStringLiteral("..") + QString::number(r.End[b]);
+        for (int m = b; m <= r.End[b]; ++m) {
+            EXPECT_EQ(r.Start[m], r.Start[b]);
+            EXPECT_EQ(r.End[m], r.End[b]);
+        }
+    }
+    return out.join(u' ');
+}
+
+TEST(CutGroupRegions, RegionsFromCoverage)
+{
+    const RegionList cases[] = {
+        {8, {0, 0, 2, 2, 0, 0, 3, 3, 0}, "0..0 1..4 5..8"},
+        {8, {1, 2, 3, 2, 1, 2, 3, 2, 1}, "0..3 4..8"},
+        {9, {0, 0, 0, 2, 2, 2, 0, 0, 0, 0}, "0..1 2..6 7..9"},
+        {51, {}, "0..51"},
+        {12, {0, 0, 2, 2, 0, 0, 3, 3, 0, 0, 0, 0, 0}, "0..0 1..4 5..8 9..12"},
+    };
+    for (const RegionList &c : cases) {
+        CoverageRow coverage{};
+        std::copy(c.coverage.begin(), c.coverage.end(), coverage.begin());
+        GroupRegions regions;
+        CutGroupRegions(coverage, c.last, regions);
+        EXPECT_EQ(Regions(regions, c.last), c.regions) << c.regions.toStdString();
+    }
+}
+
+// Chromosome 22 with the coverage 0,0,2,2,0,0,3,4,0 in bins 0..8: regions 0..0, 1..4, 5..8, 9..51.
+AnalysisList PiledUpRows()
+{
+    return {
+        TriRow("22", "22F", 1000000, 4000000),  TriRow("22", "22F", 1000000, 4000000),
+        TriRow("22", "22F", 5000000, 8000000),  TriRow("22", "22F", 5000000, 8000000),
+        TriRow("22", "22F", 5000000, 8000000),  TriRow("22", "22F", 6000000, 8000000),
+    };
+}
+
+TEST(AssignGroupRegions, RowSuffixes)
+{
+    AnalysisList rows = PiledUpRows();
+    TAnalysis inferred = Row("22", "22F", 0, 0);
+    inferred.BCStart = 5500000;
+    inferred.BCEnd = 9000000;
+    rows << Row("22", "22F", 1500000, 4200000)  // the example row
+         << Row("22", "22F", 30000000, 40000000)
+         << Row("22", "22F", 4500000, 5400000)  // short: start above end
+         << Row("22", "22F", 60000000, 60500000)  // past the last bin: reads 0
+         << Row("22", "22F", 100000, 900000)  // T below 0: reads 0
+         << inferred
+         << Row("22", "22M", 1500000, 4200000)  // other side
+         << Row("5", "05F", 1500000, 4200000)  // other chromosome
+         << Row("22", "22U.000.051", 1500000, 4200000);
+    PathTable paths;
+    AssignGroupRegions(rows, u'F', 22, paths);
+    const QStringList expected = {
+        "22F.001.004", "22F.001.004", "22F.005.008", "22F.005.008", "22F.005.008", "22F.005.008",
+        "22F.001.004", "22F.009.051", "22F.005.004", "22F.000.000", "22F.001.000", "22F.005.008",
+        "22M",         "05F",         "22U.000.051"};
+    ASSERT_EQ(rows.size(), expected.size());
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].TGroup, expected[i]) << "row " << i;
+}
+
+TEST(AssignGroupRegions, RegionVotesWeighBinsByCoverage)
+{
+    struct Case {
+        const char *what;
+        QStringList before;  // PathF bins 0..9 of chromosome 22
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"FM (coverage 4) outweighs FF (coverage 3); deeper FM codes stay",
+         {"FF", "", "FF", "FM", "", "", "FF", "FM", "FMF", "FF"},
+         {"FF", "", "FF", "FM", "", "FM", "FM", "FM", "FMF", "FF"}},
+        {"FF (coverage 4) outweighs FM (coverage 3)", {"", "", "FF", "FF", "", "FM", "FM", "FFM", "", ""},
+         {"", "FF", "FF", "FF", "FF", "FF", "FF", "FFM", "FF", ""}},
+        {"equal weights change nothing", {"", "", "FF", "FM", "", "", "", "", "", ""},
+         {"", "", "FF", "FM", "", "", "", "", "", ""}},
+        {"one-letter and empty bins do not vote", {"", "F", "", "", "F", "", "", "", "", ""},
+         {"", "F", "", "", "F", "", "", "", "", ""}},
+    };
+    for (const Case &c : cases) {
+        AnalysisList rows = PiledUpRows();
+        PathTable paths;
+        for (int b = 0; b < 10; ++b)
+            paths.at(22, b) = c.before[b];
+        AssignGroupRegions(rows, u'F', 22, paths);
+        QStringList after;
+        for (int b = 0; b < 10; ++b)
+            after << paths.at(22, b);
+        EXPECT_EQ(after.join(u','), c.after.join(u',')) << c.what;
+    }
+}
+
+TEST(AssignGroupRegions, NoCoverageMeansOneRegionAndNoVote)
+{
+    AnalysisList rows = {Row("22", "22M", 1500000, 4200000), Row("22", "22M", 40000000, 50000000),
+                         TriRow("22", "22F", 1000000, 9000000)};
+    PathTable paths;
+    paths.at(22, 3) = "MF";
+    AssignGroupRegions(rows, u'M', 22, paths);
+    EXPECT_EQ(rows[0].TGroup, "22M.000.051");
+    EXPECT_EQ(rows[1].TGroup, "22M.000.051");
+    EXPECT_EQ(rows[2].TGroup, "22F");
+    EXPECT_EQ(paths.at(22, 3), "MF");
+    EXPECT_EQ(paths.at(22, 4), "");
+}
+
+TEST(AssignGroupRegions, LastBinsOfChromosomeOneStayInsideTheTables)
+{
+    AnalysisList rows = {TriRow("1", "01F", 247000000, 250000000), TriRow("1", "01F", 249500000, 250000000),
+                         Row("1", "01F", 248000000, 250000000)};
+    PathTable paths;
+    paths.at(1, 248) = "FM";
+    AssignGroupRegions(rows, u'F', 1, paths);
+    EXPECT_EQ(rows[0].TGroup, "01F.247.249");
+    EXPECT_EQ(rows[1].TGroup, "01F.000.249");  // R = 250 is past the last bin
+    EXPECT_EQ(rows[2].TGroup, "01F.247.249");
+    EXPECT_EQ(paths.at(1, 249), "FM");
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+#include "analysis/path_bins.h"
+#include "analysis_fixtures.h"
+#include "run/run_state.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<RunState> NewState(int sexA = 1)
+{
+    auto state = std::make_unique<RunState>();
+    state->SexA = sexA;
+    state->FatherName = QStringLiteral("None");
+    state->MotherName = QStringLiteral("None");
+    return state;
+}
+
+// The bins of one chromosome that hold something, as "bin=codes" joined by blanks.
+QString Painted(const PathTable &table, int chromosome)
+{
+    QStringList out;
+    for (int bin = 0; bin < BinsPerChromosome; ++bin) {
+        if (!table.at(chromosome, bin).isEmpty())
+            out << QString::number(bin) + u'=' + table.at(chromosome, bin);
+    }
+    return out.join(u' ');
+}
+
+// The flagged bins of one chromosome as "from..to" runs.
+QString Flagged(const FlagTable &flags, int chromosome)
+{
+    QStringList out;
+    for (int bin = 0; bin < BinsPerChromosome; ++bin) {
+        if (!flags.at(chromosome, bin))
+            continue;
+        int last = bin;
+        while (last + 1 < BinsPerChromosome && flags.at(chromosome, last + 1))
+            ++last;
+        out << QString::number(bin) + QStringLiteral("..") + QString::number(last);
+        bin = last;
+    }
+    return out.join(u' ');
+}
+
+// "from..to=code" for a run of equal bins, the usual expectation below.
+QString BinRun(int from, int to, const QString &code)
+{
+    QStringList out;
+    for (int bin = from; bin <= to; ++bin)
+        out << QString::number(bin) + u'=' + code;
+    return out.join(u' ');
+}
+
+TEST(SegmentToMbRange, TrimmedBinsAndMidpoint)
+{
+    struct Case { int32_t start, end; int from, to; };
+    for (const Case &c : {Case{20000000, 30000000, 21, 28}, Case{5000000, 7000000, 6, 6},
+                          Case{0, 2000000, 1, 1}, Case{10200000, 12900000, 11, 11},
+                          Case{249600000, 250000000, 249, 249}, Case{0, 0, 0, 0},
+                          Case{2147000000, 2147483647, 2147, 2147}}) {
+        int from = -1, to = -1;
+        SegmentToMbRange(c.start, c.end, from, to);
+        EXPECT_EQ(from, c.from) << c.start << ".." << c.end;
+        EXPECT_EQ(to, c.to) << c.start << ".." << c.end;
+    }
+}
+
+TEST(PaintSegment, TriangulatedRangesAreUntrimmed)
+{
+    auto state = NewState();
+    PaintSegment(*state, PaintTriangulated, "5", 20000000, 30000000, "FM", -1);
+    EXPECT_EQ(Painted(state->PathF, 5), BinRun(20, 30, "FM"));
+    EXPECT_EQ(Flagged(state->TriangulatedF, 5), "20..30");
+    EXPECT_EQ(Flagged(state->TriangulatedM, 5), "");
+
+    PaintSegment(*state, PaintOther, "6", 20000000, 30000000, "MF", -1);
+    EXPECT_EQ(Painted(state->PathM, 6), BinRun(21, 28, "MF"));
+    EXPECT_EQ(Flagged(state->TriangulatedM, 6), "");
+}
+
+TEST(PaintSegment, XRules)
+{
+    struct Case {
+        const char *what;
+        int sexA;
+        QChar kind;
+        QString code;
+        QString pathF, pathM, flagsF, flagsM;  // at bin 25 of X; flags as runs
+    };
+    // Every case starts with untriangulated FMM and MMF in bin 25 of both tables.
+    const Case cases[] = {
+        {"FF anywhere: nothing, female", 1, PaintTriangulated, "MFF", "FMM", "MMF", "", ""},
+        {"FF anywhere: nothing, male", 0, PaintTriangulated, "MFF", "FMM", "MMF", "", ""},
+        {"female: father's code painted", 1, PaintOther, "FM", "FMM,FM", "MMF", "", ""},
+        {"male: father's code read as M, too short to paint", 0, PaintOther, "FM", "FMM", "MMF", "", ""},
+        {"male, triangulated: only wipes and marks the M side", 0, PaintTriangulated, "FM", "FMM", "",
+         "", "20..30"},
+        {"male, triangulated, no code: marks the M side", 0, PaintTriangulated, "", "FMM", "", "", "20..30"},
+        {"female, triangulated, no code: nothing", 1, PaintTriangulated, "", "FMM", "MMF", "", ""},
+        {"male: mother's code painted", 0, PaintOther, "MF", "FMM", "MMF,MF", "", ""},
+    };
+    for (const Case &c : cases) {
+        auto state = NewState(c.sexA);
+        state->PathF.at(23, 25) = "FMM";
+        state->PathM.at(23, 25) = "MMF";
+        PaintSegment(*state, c.kind, "X", 20000000, 30000000, c.code, -1);
+        EXPECT_EQ(state->PathF.at(23, 25), c.pathF) << c.what;
+        EXPECT_EQ(state->PathM.at(23, 25), c.pathM) << c.what;
+        EXPECT_EQ(Flagged(state->TriangulatedF, 23), c.flagsF) << c.what;
+        EXPECT_EQ(Flagged(state->TriangulatedM, 23), c.flagsM) << c.what;
+    }
+
+    // The same FF code on an autosome is painted.
+    auto state = NewState(0);
+    PaintSegment(*state, PaintOther, "7", 20000000, 30000000, "FFM", -1);
+    EXPECT_EQ(state->PathF.at(7, 25), "FFM");
+}
+
+TEST(PaintSegment, TrailingROneLetterAndOtherCodes)
+{
+    struct Case {
+        QChar kind;
+        QString code;
+        QString pathF, pathM;  // at bin 25 of chromosome 5
+        bool flagF, flagM;
+    };
+    const Case cases[] = {
+        {PaintTriangulated, "FR", "", "", true, false},   {PaintOther, "FMR", "FM", "", false, false},
+        {PaintTriangulated, "FMR", "FM", "", true, false}, {PaintOther, "MFR", "", "MF", false, false},
+        {PaintTriangulated, "F", "", "", true, false},    {PaintTriangulated, "M", "", "", false, true},
+        {PaintTriangulated, "fm", "", "", false, false},  {PaintTriangulated, "R", "", "", false, false},
+        {PaintTriangulated, "", "", "", false, false},    {PaintTriangulated, "UF", "", "", false, false},
+        {PaintOther, "XM", "", "", false, false},         {PaintOther, "FMRR", "FMR", "", false, false},
+    };
+    for (const Case &c : cases) {
+        auto state = NewState();
+        PaintSegment(*state, c.kind, "5", 20000000, 30000000, c.code, -1);
+        const QString what = c.code + " kind '" + c.kind + "'";
+        EXPECT_EQ(state->PathF.at(5, 25), c.pathF) << what.toStdString();
+        EXPECT_EQ(state->PathM.at(5, 25), c.pathM) << what.toStdString();
+        EXPECT_EQ(state->TriangulatedF.at(5, 25), c.flagF) << what.toStdString();
+        EXPECT_EQ(state->TriangulatedM.at(5, 25), c.flagM) << what.toStdString();
+    }
+}
+
+TEST(PaintSegment, FirstTriangulationWipesUntriangulatedCodesOnce)
+{
+    struct Step {
+        QChar kind;
+        QString code;
+        QString after;  // PathF at bin 25 after the step
+    };
+    const Step steps[] = {
+        {PaintOther, "FF", "FF"},
+        {PaintOther, "FMF", "FF,FMF"},
+        {PaintTriangulated, "FM", "FM"},  // wipes the untriangulated codes
+        {PaintTriangulated, "FMF", "FM,FMF"},  // no second wipe
+        {PaintOther, "FMM", "FM,FMF"},  // untriangulated evidence no longer counts here
+        {PaintTriangulated, "FMM", "FM,FMF,FMM"},
+        {PaintTriangulated, "MF", "FM,FMF,FMM"},  // the other side has its own flags
+    };
+    auto state = NewState();
+    for (const Step &s : steps) {
+        PaintSegment(*state, s.kind, "5", 20000000, 30000000, s.code, -1);
+        EXPECT_EQ(state->PathF.at(5, 25), s.after) << s.code.toStdString();
+    }
+    EXPECT_EQ(state->PathM.at(5, 25), "MF");
+    // Bins that only untriangulated evidence reached keep it.
+    EXPECT_EQ(state->PathF.at(5, 35), "");
+    PaintSegment(*state, PaintOther, "5", 20000000, 40000000, "FF", -1);
+    EXPECT_EQ(state->PathF.at(5, 35), "FF");
+    EXPECT_EQ(state->PathF.at(5, 25), "FM,FMF,FMM");
+}
+
+TEST(PaintSegment, ParentRangeOfTheSharedSegment)
+{
+    struct Case {
+        const char *what;
+        QString fatherName, motherName, code;
+        int32_t parentStart, parentEnd;
+        int abIndex;
+        QString painted;  // on the code's side, chromosome 5
+    };
+    const Case cases[] = {
+        {"father unpaired: nothing", "Dad", "None", "FM", 0, 0, 0, ""},
+        {"father range outside the segment: nothing", "Dad", "None", "FM", 40000000, 50000000, 0, ""},
+        {"father range narrows", "Dad", "None", "FM", 25000000, 28000000, 0, BinRun(25, 28, "FM")},
+        {"no A-B segment", "Dad", "None", "FM", 0, 0, -1, BinRun(20, 30, "FM")},
+        {"A-B index past the list", "Dad", "None", "FM", 0, 0, 5, BinRun(20, 30, "FM")},
+        {"no father known", "None", "None", "FM", 0, 0, 0, BinRun(20, 30, "FM")},
+        {"mother range narrows", "Dad", "Mum", "MF", 22000000, 24000000, 0, BinRun(22, 24, "MF")},
+        {"mother unpaired, no mother known", "Dad", "None", "MF", 0, 0, 0, BinRun(20, 30, "MF")},
+        {"mother unpaired: nothing", "None", "Mum", "MF", 0, 0, 0, ""},
+    };
+    for (const Case &c : cases) {
+        auto state = NewState();
+        state->FatherName = c.fatherName;
+        state->MotherName = c.motherName;
+        TMatchAB ab = SharedSegment("5", 10000000, 40000000);
+        ab.FatherStart = ab.MotherStart = c.parentStart;
+        ab.FatherEnd = ab.MotherEnd = c.parentEnd;
+        state->MatchesAB = {ab};
+        PaintSegment(*state, PaintTriangulated, "5", 20000000, 30000000, c.code, c.abIndex);
+        const PathTable &side = c.code.startsWith(u'F') ? state->PathF : state->PathM;
+        EXPECT_EQ(Painted(side, 5), c.painted) << c.what;
+    }
+}
+
+TEST(PaintSegment, RangesStayInsideTheTable)
+{
+    auto state = NewState();
+    PaintSegment(*state, PaintTriangulated, "1", 245000000, 250000000, "FM", -1);
+    EXPECT_EQ(Painted(state->PathF, 1), BinRun(245, 249, "FM"));
+    EXPECT_EQ(Flagged(state->TriangulatedF, 1), "245..249");
+
+    auto other = NewState();
+    PaintSegment(*other, PaintOther, "1", 249600000, 250000000, "MF", -1);
+    EXPECT_EQ(Painted(other->PathM, 1), BinRun(249, 249, "MF"));
+    PaintSegment(*other, PaintTriangulated, "2", 250000000, 250000000, "MF", -1);
+    EXPECT_EQ(Painted(other->PathM, 2), "");
+    EXPECT_EQ(Painted(other->PathM, 3), "");
+
+    // Chromosome texts that name no table row paint nothing.
+    for (const QString chromosome : {"0", "24", "", "BAD 7"}) {
+        auto state = NewState();
+        PaintSegment(*state, PaintTriangulated, chromosome, 1000000, 9000000, "FM", -1);
+        PaintInferred(*state, chromosome, 1000000, 9000000, "FM");
+        for (int c = 1; c <= ChromosomeCount; ++c) {
+            EXPECT_EQ(Painted(state->PathF, c), "") << chromosome.toStdString();
+            EXPECT_EQ(Painted(state->NotPathF, c), "") << chromosome.toStdString();
+        }
+    }
+}
+
+TEST(PaintInferred, NotTablesUntrimmedWithoutFlagsOrXRules)
+{
+    struct Case {
+        QString chromosome, code;
+        QString notF, notM;  // painted bins of the "not" tables
+    };
+    const Case cases[] = {
+        {"5", "FM", BinRun(20, 25, "FM"), ""}, {"5", "FMR", BinRun(20, 25, "FM"), ""},
+        {"5", "MF", "", BinRun(20, 25, "MF")},  {"5", "F", "", ""},
+        {"5", "R", "", ""},                  {"5", "", "", ""},
+        {"5", "fm", "", ""},                 {"X", "FF", BinRun(20, 25, "FF"), ""},
+    };
+    for (const Case &c : cases) {
+        auto state = NewState(0);
+        PaintInferred(*state, c.chromosome, 20000000, 25000000, c.code);
+        const int chr = ChromosomeNumber(c.chromosome);
+        EXPECT_EQ(Painted(state->NotPathF, chr), c.notF) << c.code.toStdString();
+        EXPECT_EQ(Painted(state->NotPathM, chr), c.notM) << c.code.toStdString();
+        EXPECT_EQ(Painted(state->PathF, chr) + Painted(state->PathM, chr), "");
+        EXPECT_EQ(Flagged(state->TriangulatedF, chr) + Flagged(state->TriangulatedM, chr), "");
+    }
+    auto state = NewState();
+    PaintInferred(*state, "5", 20000000, 21000000, "FM");
+    PaintInferred(*state, "5", 21000000, 22000000, "FMF");
+    EXPECT_EQ(Painted(state->NotPathF, 5), "20=FM 21=FM,FMF 22=FMF");
+}
+
+class GrandparentsSummaryTest : public ::testing::Test {
+protected:
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+};
+
+TEST_F(GrandparentsSummaryTest, WordForWord)
+{
+    auto state = NewState();
+    EXPECT_EQ(GrandparentsSummary(*state),
+              "Grandparents Mbp assigned:  0 (0.0%) paternal;  0 (0.0%) maternal");
+
+    // 1,523 two-letter paternal bins, spread over the chromosomes; one-letter codes and bins past a
+    // chromosome's last bin do not count.
+    int left = 1523;
+    for (int c = 1; c <= ChromosomeCount && left > 0; ++c) {
+        for (int bin = 0; bin <= ChromosomeMbp[c] && left > 0; ++bin, --left)
+            state->PathF.at(c, bin) = "FM";
+    }
+    state->PathF.at(22, 52) = "FF";
+    state->PathF.at(23, 154) = "F";
+    for (int bin = 0; bin < 10; ++bin)
+        state->PathM.at(23, bin) = "MFM";
+    state->PathM.at(23, 10) = "M";
+    EXPECT_EQ(GrandparentsSummary(*state),
+              "Grandparents Mbp assigned:  1523 (50.0%) paternal;  10 (0.3%) maternal");
+
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(GrandparentsSummary(*state),
+              "Grandparents Mbp assigned:  1523 (50,0%) paternal;  10 (0,3%) maternal");
+}
+
+}  // namespace
