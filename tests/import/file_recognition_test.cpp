@@ -101,8 +101,9 @@ TEST_F(FileRecognition, RulesInOrder)
     for (const Case &c : cases) {
         const Detected d = Detect(c.name, c.bytes);
         EXPECT_EQ(d.fileType, c.fileType) << c.rule;
-        if (!c.fileType.isEmpty())
+        if (!c.fileType.isEmpty()) {
             EXPECT_EQ(d.subType, c.subType) << c.rule;
+        }
         EXPECT_EQ(d.testerName, c.testerName) << c.rule;
     }
 }
@@ -207,7 +208,7 @@ TEST_F(FileRecognition, BadInputNeverCrashesOrHangs)
         {"only line ends", QByteArray(100000, '\n')},
     };
     for (const Case &c : cases) {
-        for (const QString name : {u"x_Chromosome_Browser_Results.csv"_s, u"Tess DNA.csv"_s, u"csvsegmatch.csv"_s}) {
+        for (const QString &name : {u"x_Chromosome_Browser_Results.csv"_s, u"Tess DNA.csv"_s, u"csvsegmatch.csv"_s}) {
             QElapsedTimer timer;
             timer.start();
             const Detected d = Detect(name, c.bytes);

@@ -1,0 +1,341 @@
+#include "import/file_recognition.h"
+#include "import/line_parsers.h"
+
+#include <QRandomGenerator>
+#include <QStringList>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Parser = std::function<void(TextPos &, TextPos, TMatch &)>;
+
+struct Parsed {
+    TMatch row;
+    QString rest;  // the text from where the parser stopped
+};
+
+Parsed ParseWith(const QString &text, const Parser &parse)
+{
+    TextPos p = text.constData();
+    const TextPos end = p + text.size();
+    Parsed r;
+    parse(p, end, r.row);
+    r.rest = QString(p, end - p);
+    return r;
+}
+
+const Parser FtdnaOld = [](TextPos &p, TextPos e, TMatch &r) {
+    ParseFTDNALine(p, e, MatchFileVariants::FTDNABeforeJuly2021, u"ignored"_s, r);
+};
+const Parser FtdnaNew = [](TextPos &p, TextPos e, TMatch &r) {
+    ParseFTDNALine(p, e, MatchFileVariants::FTDNANewJuly2021, u"Tess Ter"_s, r);
+};
+const Parser GedNew = [](TextPos &p, TextPos e, TMatch &r) { ParseGEDmatchLine(p, e, MatchFileVariants::NewGEDmatch, r); };
+const Parser GedOld = [](TextPos &p, TextPos e, TMatch &r) { ParseGEDmatchLine(p, e, MatchFileVariants::OldGEDmatch, r); };
+const Parser Relatives = [](TextPos &p, TextPos e, TMatch &r) { Parse23andMeLine(u"Tess Ter"_s, p, e, r); };
+const Parser Gedcom = [](TextPos &p, TextPos e, TMatch &r) { ParseDNAGedcomLine(p, e, r); };
+const Parser MyHeritage = [](TextPos &p, TextPos e, TMatch &r) { ParseMyHeritageLine(p, e, r); };
+const Parser OneToOne = [](TextPos &p, TextPos e, TMatch &r) { ParseOneToOneLine(u"Tess A1"_s, u"Bob B2"_s, p, e, r); };
+
+// The fields of one line as NextCsvField gives them, up to its line end, and what is left.
+QStringList Fields(const QString &text, QString *rest = nullptr)
+{
+    QStringList fields;
+    TextPos p = text.constData();
+    const TextPos end = p + text.size();
+    while (p < end && *p != u'\r' && *p != u'\n') {
+        QStringView field;
+        NextCsvField(p, end, field);
+        fields << field.toString();
+    }
+    if (rest)
+        *rest = QString(p, end - p);
+    return fields;
+}
+
+}  // namespace
+
+TEST(NextCsvField, QuotingAndTrimming)
+{
+    struct Case {
+        QString line;
+        QStringList fields;
+    };
+    const Case cases[] = {
+        {u"a,b,c"_s, {u"a"_s, u"b"_s, u"c"_s}},
+        {u"  a  ,\tb\x01 ,"_s, {u"a"_s, u"b"_s}},
+        {u"\"Smith, John\",x"_s, {u"Smith, John"_s, u"x"_s}},
+        {u"\" padded \",x"_s, {u" padded "_s, u"x"_s}},
+        {u"\"Smith, John\" ,x"_s, {u"\"Smith, John\""_s, u"x"_s}},  // blank behind the quote: trimmed, quotes kept
+        {u"\"Jane Doe\"   ,x"_s, {u"\"Jane Doe\""_s, u"x"_s}},
+        {u"\"Bob \"Robert\" Smith\",x"_s, {u"Bob \"Robert\" Smith"_s, u"x"_s}},
+        {u"\"Bob \"Robert, Jr\" Smith\",x"_s, {u"\"Bob \"Robert"_s, u"Jr\" Smith\""_s, u"x"_s}},  // no escaping
+        {u"\"\",x"_s, {u""_s, u"x"_s}},
+        {u"\""_s, {u""_s}},
+        {u"\",x"_s, {u"\",x"_s}},  // an unclosed quote runs to the line end
+        {u"a,,\"\",b"_s, {u"a"_s, u""_s, u""_s, u"b"_s}},
+        {u"\"1,234,567\",2"_s, {u"1,234,567"_s, u"2"_s}},
+        {u"x\"y\",z"_s, {u"x\"y\""_s, u"z"_s}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Fields(c.line), c.fields) << c.line.toStdString();
+}
+
+TEST(NextCsvField, NeverRunsPastALineEnd)
+{
+    struct Case {
+        QString text;
+        QStringList fields;
+        QString rest;
+    };
+    const Case cases[] = {
+        {u"a,b\r\nc"_s, {u"a"_s, u"b"_s}, u"\r\nc"_s},
+        {u"\"a,\nb\",c"_s, {u"\"a,"_s}, u"\nb\",c"_s},
+        {u"a,\rb"_s, {u"a"_s}, u"\rb"_s},  // the comma before a line end is consumed, no empty field follows
+        {u"\r\n"_s, {}, u"\r\n"_s},
+        {u""_s, {}, u""_s},
+    };
+    for (const Case &c : cases) {
+        QString rest;
+        EXPECT_EQ(Fields(c.text, &rest), c.fields) << c.text.toStdString();
+        EXPECT_EQ(rest, c.rest) << c.text.toStdString();
+    }
+    // At a line end a field is empty and the position stays.
+    const QString text = u"\nx"_s;
+    TextPos p = text.constData();
+    QStringView field = u"junk";
+    NextCsvField(p, p + text.size(), field);
+    EXPECT_TRUE(field.isEmpty());
+    EXPECT_EQ(p, text.constData());
+}
+
+TEST(NextChromosome, NamesAndBadValues)
+{
+    struct Case {
+        QString field;
+        QString want;
+    };
+    const Case cases[] = {
+        {u"1"_s, u"1"_s}, {u"9"_s, u"9"_s}, {u"10"_s, u"10"_s}, {u"19"_s, u"19"_s}, {u"20"_s, u"20"_s},
+        {u"22"_s, u"22"_s}, {u"X"_s, u"X"_s}, {u"23"_s, u"X"_s}, {u"98"_s, u"X"_s}, {u" 5 "_s, u"5"_s},
+        {u"\"7\""_s, u"7"_s}, {u"0"_s, u"BAD 0"_s}, {u"24"_s, u"BAD 24"_s}, {u"1A"_s, u"BAD 1A"_s},
+        {u"x"_s, u"BAD x"_s}, {u""_s, u"BAD "_s}, {u"01"_s, u"BAD 01"_s}, {u"100"_s, u"BAD 100"_s},
+        {u"99"_s, u"BAD 99"_s}, {u"XY"_s, u"BAD XY"_s}, {u"\" 5\""_s, u"BAD  5"_s},
+    };
+    for (const Case &c : cases) {
+        TextPos p = c.field.constData();
+        QString chromosome;
+        NextChromosome(p, p + c.field.size(), chromosome);
+        EXPECT_EQ(chromosome, c.want) << c.field.toStdString();
+    }
+}
+
+TEST(RoundCentimorgans, HalfwayGoesToEven)
+{
+    struct Case {
+        double value;
+        int decimals;
+        double want;
+    };
+    const Case cases[] = {
+        {12.25, 1, 12.2}, {12.75, 1, 12.8}, {12.25, 2, 12.25}, {12.75, 2, 12.75}, {1.125, 2, 1.12},
+        {1.375, 2, 1.38}, {7.3456789, 1, 7.3}, {7.3456789, 2, 7.35}, {0.0, 1, 0.0}, {2.5, 0, 2.0},
+        {3.5, 0, 4.0},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(RoundCentimorgans(c.value, c.decimals), c.want) << c.value << " " << c.decimals;
+}
+
+TEST(LineParsers, Fields)
+{
+    struct Case {
+        const char *what;
+        Parser parse;
+        QString line;
+        QString name, matchName, chromosome;
+        int start, end;
+        double cM;
+        int snps;
+        QChar sex;
+        QString rest;
+    };
+    const Case cases[] = {
+        {"FTDNA old", FtdnaOld, u"\"Löfquist  Åke\",\"Bjørn   Berg\",\"X\",\"1,234,567\",\"2,345,678\",\"12.25\",\"700\"\r\n"_s,
+         u"Löfquist  Åke"_s, u"Bjørn Berg"_s, u"X"_s, 1234567, 2345678, 12.2, 700, u'U', u"\r\n"_s},
+        {"FTDNA new", FtdnaNew, u"\"Bob \"Robert\" Smith\",23,100,200,12.75,50"_s,
+         u"Tess Ter"_s, u"Bob \"Robert\" Smith"_s, u"X"_s, 100, 200, 12.8, 50, u'U', u""_s},
+        {"FTDNA new, blank before the chromosome, seven decimals", FtdnaNew, u"Bob, 5,100,200,7.3456789,50\n"_s,
+         u"Tess Ter"_s, u"Bob"_s, u"5"_s, 100, 200, 7.3, 50, u'U', u"\n"_s},
+        {"FTDNA empty line", FtdnaOld, u"\r\n"_s, u""_s, u""_s, u"BAD "_s, 0, 0, 0.0, 0, u'U', u"\r\n"_s},
+        {"FTDNA short line", FtdnaOld, u"Tess,Bob,1"_s, u"Tess"_s, u"Bob"_s, u"1"_s, 0, 0, 0.0, 0, u'U', u""_s},
+        {"FTDNA long line stops behind its last field", FtdnaNew, u"Bob,1,1,2,3,4,extra,more\r\n"_s,
+         u"Tess Ter"_s, u"Bob"_s, u"1"_s, 1, 2, 3.0, 4, u'U', u"extra,more\r\n"_s},
+        {"GEDmatch new", GedNew, u"A123456,B654321,98,100,200,12.25,500,  Jane Doe ,Female,jane@x.org,extra,\"a, b\"\r\nnext"_s,
+         u"A123456"_s, u"Jane Doe B654321"_s, u"X"_s, 100, 200, 12.25, 500, u'F', u"\r\nnext"_s},
+        {"GEDmatch without match name", GedNew, u"A1,B2,1,1,2,3.5,4,,m,"_s,
+         u"A1"_s, u"B2"_s, u"1"_s, 1, 2, 3.5, 4, u'U', u""_s},
+        {"GEDmatch old", GedOld, u"A1, Tess Ter , F, t@x, B2, 3, 100, 200, 12.5, 500, Bob, M, b@x, x, y\n"_s,
+         u"Tess Ter A1"_s, u"Bob B2"_s, u"3"_s, 100, 200, 12.5, 500, u'M', u"\n"_s},
+        {"GEDmatch old without tester name", GedOld, u"A1,,F,t@x,B2,3,100,200,1.125,5,,,\n"_s,
+         u"A1"_s, u"B2"_s, u"3"_s, 100, 200, 1.12, 5, u'U', u"\n"_s},
+        {"DNAGedcom", Gedcom, u"\"Tess\",  Bob Smith ,7,1,2,3.456,5,x,y,z\r\n"_s,
+         u"Tess"_s, u"Bob Smith"_s, u"7"_s, 1, 2, 3.46, 5, u'U', u"z\r\n"_s},
+        {"one-to-one", OneToOne, u"X,1234,5678,12.25,700\r\n"_s,
+         u"Tess A1"_s, u"Bob B2"_s, u"X"_s, 1234, 5678, 12.25, 700, u'U', u"\r\n"_s},
+    };
+    for (const Case &c : cases) {
+        const Parsed r = ParseWith(c.line, c.parse);
+        EXPECT_EQ(r.row.Name, c.name) << c.what;
+        EXPECT_EQ(r.row.MatchName, c.matchName) << c.what;
+        EXPECT_EQ(r.row.Chromosome, c.chromosome) << c.what;
+        EXPECT_EQ(r.row.StartLocation, c.start) << c.what;
+        EXPECT_EQ(r.row.EndLocation, c.end) << c.what;
+        EXPECT_DOUBLE_EQ(r.row.Centimorgans, c.cM) << c.what;
+        EXPECT_EQ(r.row.MatchingSNPS, c.snps) << c.what;
+        EXPECT_EQ(r.row.ExtraSex, c.sex) << c.what;
+        EXPECT_TRUE(r.row.MRCA.isEmpty()) << c.what;
+        EXPECT_EQ(r.rest, c.rest) << c.what;
+    }
+}
+
+TEST(LineParsers, CentimorgansRoundedPerVendor)
+{
+    struct Case {
+        const char *what;
+        Parser parse;
+        QString line;
+        double cM;
+    };
+    const Case cases[] = {
+        {"FTDNA 12.25", FtdnaNew, u"B,1,1,2,12.25,3"_s, 12.2},
+        {"FTDNA 12.75", FtdnaNew, u"B,1,1,2,12.75,3"_s, 12.8},
+        {"GEDmatch 12.25", GedNew, u"A,B,1,1,2,12.25,3"_s, 12.25},
+        {"GEDmatch 12.75", GedNew, u"A,B,1,1,2,12.75,3"_s, 12.75},
+        {"GEDmatch 1.125", GedNew, u"A,B,1,1,2,1.125,3"_s, 1.12},
+        {"one-to-one 1.375", OneToOne, u"1,1,2,1.375,3"_s, 1.38},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(ParseWith(c.line, c.parse).row.Centimorgans, c.cM) << c.what;
+}
+
+TEST(LineParsers, Relatives31Fields)
+{
+    QStringList fields;
+    for (int i = 1; i <= 31; ++i)
+        fields << u"f%1"_s.arg(i);
+    fields[0] = u"\"Bob, Jr\""_s;
+    fields[2] = u"23"_s;
+    fields[3] = u"\"1,000\""_s;
+    fields[4] = u"2000"_s;
+    fields[5] = u"12.25"_s;
+    fields[6] = u"300"_s;
+    fields[9] = u"Male"_s;
+    const Parsed r = ParseWith(fields.join(u',') + u",f32\r\n"_s, Relatives);
+    EXPECT_EQ(r.row.Name, u"Tess Ter"_s);
+    EXPECT_EQ(r.row.MatchName, u"Bob, Jr"_s);
+    EXPECT_EQ(r.row.Chromosome, u"X"_s);
+    EXPECT_EQ(r.row.StartLocation, 1000);
+    EXPECT_EQ(r.row.EndLocation, 2000);
+    EXPECT_DOUBLE_EQ(r.row.Centimorgans, 12.25);
+    EXPECT_EQ(r.row.MatchingSNPS, 300);
+    EXPECT_EQ(r.row.ExtraSex, u'M');
+    EXPECT_EQ(r.row.ExtraPredictedRelationship, u"f13"_s);
+    EXPECT_EQ(r.row.ExtraMtHaplogroup, u"f19"_s);
+    EXPECT_EQ(r.row.ExtraYHaplogroup, u"f20"_s);
+    EXPECT_EQ(r.row.ExtraSurnames, u"f23"_s);
+    EXPECT_EQ(r.row.ExtraLocations, u"f24"_s);
+    EXPECT_EQ(r.rest, u"f32\r\n"_s);
+    EXPECT_TRUE(r.row.ExtraEMail.isEmpty());
+
+    // A relative who shares no segment: empty chromosome, sex unknown.
+    const Parsed none = ParseWith(u"Ann,Lee,,,,,,,,x\r\n"_s, Relatives);
+    EXPECT_EQ(none.row.MatchName, u"Ann"_s);
+    EXPECT_EQ(none.row.Chromosome, u"BAD "_s);
+    EXPECT_EQ(none.row.ExtraSex, u'U');
+    EXPECT_EQ(none.rest, u"\r\n"_s);
+}
+
+TEST(LineParsers, MyHeritageIdentifierSlicesAndBlankLine)
+{
+    // Characters 3 to 10 of the identifier are the tester's, 42 to 49 the match's.
+    const QString id = u"D-TESTER01"_s + QString(31, u'-') + u"MATCH001-rest"_s;
+    struct Case {
+        const char *what;
+        QString line;
+        QString name, matchName, chromosome;
+    };
+    const Case cases[] = {
+        {"full identifier", id + u",Tess  Ter,Bob   Smith,3,100,200,rs1,rs2,12.25,500\r\n"_s,
+         u"Tess Ter TESTER01"_s, u"Bob Smith MATCH001"_s, u"3"_s},
+        {"identifier ends inside the match part", id.left(44) + u",Tess,Bob,1"_s, u"Tess TESTER01"_s, u"Bob MAT"_s, u"1"_s},
+        {"short identifier", u"D-TES,Tess,Bob,1"_s, u"Tess TES"_s, u"Bob "_s, u"1"_s},
+        {"empty identifier", u",Tess,Bob,1"_s, u"Tess "_s, u"Bob "_s, u"1"_s},
+        {"empty line", u"\r\n"_s, u" "_s, u" "_s, u"Blank"_s},
+        {"empty text", u""_s, u" "_s, u" "_s, u"Blank"_s},
+        {"commas only", u",,,,,,,,,\r\n"_s, u" "_s, u" "_s, u"Blank"_s},
+        {"names but no chromosome", u",Tess,,\r\n"_s, u"Tess "_s, u" "_s, u"BAD "_s},
+    };
+    for (const Case &c : cases) {
+        const Parsed r = ParseWith(c.line, MyHeritage);
+        EXPECT_EQ(r.row.Name, c.name) << c.what;
+        EXPECT_EQ(r.row.MatchName, c.matchName) << c.what;
+        EXPECT_EQ(r.row.Chromosome, c.chromosome) << c.what;
+    }
+    const Parsed full = ParseWith(cases[0].line, MyHeritage);
+    EXPECT_EQ(full.row.StartLocation, 100);
+    EXPECT_EQ(full.row.EndLocation, 200);
+    EXPECT_DOUBLE_EQ(full.row.Centimorgans, 12.25);
+    EXPECT_EQ(full.row.MatchingSNPS, 500);
+    EXPECT_EQ(full.rest, u"\r\n"_s);
+}
+
+TEST(LineParsers, ParserStartsFromAnEmptyRow)
+{
+    TMatch row;
+    row.ExtraEMail = u"old"_s;
+    row.MRCA = u"FM"_s;
+    row.ExtraSurnames = u"old"_s;
+    const QString line = u"Bob,1,1,2,3,4"_s;
+    TextPos p = line.constData();
+    ParseFTDNALine(p, p + line.size(), MatchFileVariants::FTDNANewJuly2021, u"T"_s, row);
+    EXPECT_TRUE(row.ExtraEMail.isEmpty());
+    EXPECT_TRUE(row.MRCA.isEmpty());
+    EXPECT_TRUE(row.ExtraSurnames.isEmpty());
+}
+
+TEST(LineParsers, BadInputNeverCrashesOrHangs)
+{
+    QRandomGenerator random(99);
+    QString binary(1 << 20, Qt::Uninitialized);
+    for (QChar &c : binary)
+        c = QChar(char16_t(random.bounded(0x10000)));
+    QString commaSoup(1 << 20, Qt::Uninitialized);
+    const char16_t soup[] = {u',', u'"', u'\r', u'\n', u' ', u'1', u'X', u'.'};
+    for (QChar &c : commaSoup)
+        c = QChar(soup[random.bounded(8)]);
+    const QString hugeLine = u"\""_s + QString(20 * 1024 * 1024, u'a');
+
+    const Parser parsers[] = {FtdnaOld, FtdnaNew, GedNew, GedOld, Relatives, Gedcom, MyHeritage, OneToOne};
+    for (const QString *text : std::initializer_list<const QString *>{&binary, &commaSoup, &hugeLine}) {
+        for (const Parser &parse : parsers) {
+            // Drive the parser as the reader does: a row, then the line end if the position is on one.
+            TextPos p = text->constData();
+            const TextPos end = p + text->size();
+            qsizetype rows = 0;
+            TMatch row;
+            while (p < end) {
+                const TextPos before = p;
+                parse(p, end, row);
+                while (p < end && (*p == u'\r' || *p == u'\n'))
+                    ++p;
+                ASSERT_GT(p, before);  // every pass moves on
+                ASSERT_LE(p, end);
+                ++rows;
+            }
+            EXPECT_LE(rows, text->size());
+        }
+    }
+}
