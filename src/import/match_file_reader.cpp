@@ -332,7 +332,7 @@ bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QS
                     // Rows of one person follow each other: share one copy of the name.
                     if (!matches.isEmpty() && matches.constLast().MatchName == row.MatchName)
                         row.MatchName = matches.constLast().MatchName;
-                    matches.append(row);
+                    matches.append(std::move(row));  // each parser starts from an empty row
                 }
             }
             SkipLineEnd(p, end);
