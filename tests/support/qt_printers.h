@@ -17,3 +17,8 @@ inline void PrintTo(const QStringList &list, std::ostream *os)
         *os << (i ? ", " : "") << '"' << list[i].toStdString() << '"';
     *os << ']';
 }
+
+inline void PrintTo(const QByteArray &bytes, std::ostream *os)
+{
+    *os << '"' << bytes.toStdString() << '"';
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The colours of ancestral-path codes: DNA Painter colour texts and spreadsheet fills.
+
+#include "run/form_controls.h"
+
+#include <QString>
+#include <array>
+
+struct RunState;
+
+// Entries of the fill colour table, in table order.
+enum PathColorEntry {
+    PathColorDefault, PathColorXB, PathColor_m, PathColorM, PathColor_f, PathColorF, PathColor_ru,
+    PathColorRU, PathColor_ff, PathColorFF, PathColor_fm, PathColorFM, PathColor_mf, PathColorMF,
+    PathColor_mm, PathColorMM, PathColorEntryCount
+};
+
+// The fill colours as 0xRRGGBB, in entry order.
+const std::array<Color, PathColorEntryCount> &DefaultPathColors();
+// Fills the run state's table, once when the main window is created.
+void FillPathColors(RunState &state);
+
+// "#RRGGBB" for codes of the four grandparent families; empty for any other code.
+QString DNAPainterColor(const QString &code);
+PathColorEntry PathFillEntry(const QString &code);
+Color PathFillColor(const RunState &state, const QString &code);

@@ -1,0 +1,15 @@
+#pragma once
+// The DNA Painter CSV file: one line per run of 1-Mb bins that carry the same path code.
+
+#include <QString>
+
+struct RunState;
+
+// Chromosome 0 writes the whole file in one call; 1..23 one chromosome per call, the file opened
+// at 1 and closed at 23.
+void WriteDNAPainterFile(RunState &state, const QString &fileName, int chromosome);
+void WriteDNAPainterLine(RunState &state, const QString &matchText, int chr, int fromBin, int endBin,
+                         const QString &code, const QString &side);
+// Closes a file that a stopped run left open.
+void CloseDNAPainterFile(RunState &state);
+QString DNAPainterMatchText(const RunState &state);
