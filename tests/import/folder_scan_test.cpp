@@ -108,8 +108,9 @@ TEST_F(ScanTest, WaitMessageFromTenFiles)
         ScanFolderB(fx.state, Folder(sub));
         EXPECT_EQ(host.PumpCount, n >= 10 ? 1 : 0);
         EXPECT_EQ(fx.state.Form.RunButton.Enabled, n < 10);
-        if (n >= 10)
+        if (n >= 10) {
             EXPECT_EQ(seenAtPump, "*** Checking 10 segment match files in Folder B.  Please wait...");
+        }
         EXPECT_EQ(fx.state.PersonBFiles.size(), n);
     }
 }
