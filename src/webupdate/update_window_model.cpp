@@ -1,0 +1,286 @@
+#include "webupdate/update_window_model.h"
+
+#include "platform/settings_store.h"
+#include "run/run_state.h"
+#include "webupdate/version_check.h"
+#include "webupdate/web_fetch.h"
+#include "webupdate/web_site.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <cfenv>
+#include <cmath>
+
+namespace {
+const QString CancelledText = QStringLiteral("Web Update has been cancelled. QVR has not been upgraded.");
+}  // namespace
+
+qint64 RoundHalfEven(double value)
+{
+    // nearbyint follows the rounding mode; make sure it is the default one.
+    const int mode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double r = std::nearbyint(value);
+    std::fesetround(mode);
+    return static_cast<qint64>(r);
+}
+
+qint64 DivideRoundHalfEven(qint64 numerator, qint64 denominator)
+{
+    qint64 q = numerator / denominator;
+    const qint64 r = numerator % denominator;
+    const qint64 twice = 2 * r;
+    if (twice > denominator || (twice == denominator && (q % 2) != 0))
+        ++q;
+    return q;
+}
+
+DownloadProgressTexts DescribeDownloadProgress(qint64 done, qint64 length, double seconds)
+{
+    DownloadProgressTexts t;
+    t.Bytes = QString::number(done);
+    const qint64 elapsed = RoundHalfEven(seconds);
+    t.Time = QString::number(elapsed) + QStringLiteral(" sec.");
+    if (elapsed >= 2 && done != 0)
+        t.Estimate = QString::number(RoundHalfEven(seconds * double(length - done) / double(done)))
+            + QStringLiteral(" sec.");
+    // 64-bit: done * 100 cannot overflow for any real installer size.
+    t.Percent = length > 0 ? int(DivideRoundHalfEven(done * 100, length)) : 0;
+    return t;
+}
+
+QString GetTempDirectory()
+{
+    return QDir::toNativeSeparators(QDir::tempPath() + QLatin1Char('/'));
+}
+
+QStringList InstallerParameters(const QString &programFolder)
+{
+    QString folder = QDir::toNativeSeparators(programFolder);
+    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+        folder.chop(1);
+    // One argument each: the process layer quotes "/dir=..." as a whole where the platform needs it.
+    return {QStringLiteral("/silent"), QStringLiteral("/noicons"), QStringLiteral("/dir=") + folder};
+}
+
+UpdateWindowModel::UpdateWindowModel(RunState &state)
+    : TempFolder(GetTempDirectory()),
+      ProgramFolder(QCoreApplication::applicationDirPath()),
+      EndApplication([] { QCoreApplication::quit(); }),
+      state_(state)
+{
+}
+
+void UpdateWindowModel::FormCreate()
+{
+    const bool autoCheck =
+        state_.Reg && state_.Reg->ReadInteger(QStringLiteral("VersionCheck"), QStringLiteral("Auto"), 0) != 0;
+    if (CheckAuto.Checked != autoCheck) {
+        CheckAuto.Checked = autoCheck;
+        CheckAutoClick();
+    }
+}
+
+void UpdateWindowModel::CheckAutoClick()
+{
+    if (state_.Reg)
+        state_.Reg->WriteString(QStringLiteral("VersionCheck"), QStringLiteral("Auto"),
+                                CheckAuto.Checked ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void UpdateWindowModel::FormShow()
+{
+    YourVersionLabel.Caption = QStringLiteral("Your Version: ") + state_.ProgramVersion;
+    if (state_.NewVersionFlag) {
+        HeadingLabel.Caption = QStringLiteral("A New Version of QVR is Available");
+        SubtitleLabel.Caption = QStringLiteral("Press the Update button to upgrade to the newest version now.\n"
+                                               "Once installed, QVR will restart using the new version.");
+        UpdateButton.Visible = true;
+        UpdateButton.Enabled = true;
+        CancelButton.Enabled = true;
+        CancelButton.Caption = QStringLiteral("Cancel");
+        AvailableVersionLabel.Caption = QStringLiteral("Available: ") + state_.LatestVersion;
+        URLLabel.Caption = QStringLiteral("Go online for Version History to see what's new.");
+        DownloadProgress.Position = 0;
+        DownloadProgress.Text = QStringLiteral("0%");
+        BytesLabel.Caption.clear();
+        TotBytesLabel.Caption.clear();
+        TimeLabel.Caption.clear();
+        EstTimeLabel.Caption.clear();
+        ProgressPanel.Visible = true;
+    } else {
+        HeadingLabel.Caption = QStringLiteral("You Already Have the Latest Version of QVR");
+        SubtitleLabel.Caption = QStringLiteral("There are no new versions available at this time.");
+        UpdateButton.Visible = false;
+        CancelButton.Enabled = true;
+        CancelButton.Caption = QStringLiteral("OK");
+        AvailableVersionLabel.Caption.clear();
+        URLLabel.Caption = QStringLiteral("Go online to see QVR's version history.");
+        ProgressPanel.Visible = false;
+    }
+    state_.Downloading = false;
+}
+
+void UpdateWindowModel::Show()
+{
+    if (!Visible) {
+        Visible = true;
+        FormShow();
+    }
+    Minimized = false;
+}
+
+void UpdateWindowModel::Close()
+{
+    Visible = false;
+}
+
+void UpdateWindowModel::CancelButtonClick()
+{
+    if (CancelButton.Caption == QLatin1String("OK"))
+        Close();
+    else if (state_.Downloading)
+        state_.UpdateCancelled = true;
+    else
+        Close();
+}
+
+void UpdateWindowModel::URLLabelClick()
+{
+    if (StartDownloading(state_))
+        state_.UI().ShellOpen(ProductWebAddress(QString::fromLatin1(HistoryPath)).toString());
+}
+
+QString UpdateWindowModel::InstallerFile() const
+{
+    return TempFolder + QString::fromLatin1(InstallerFileName);
+}
+
+void UpdateWindowModel::ShowCannotAccess()
+{
+    state_.UI().MessageBox(QStringLiteral("Cannot access the setup file at ") + ProductWebSite().host()
+                               + QStringLiteral(".\n\nPlease download the new version manually from QVR's website."),
+                           QStringLiteral("Warning"), MsgButtons::OK, MsgIcon::Warning);
+}
+
+void UpdateWindowModel::ShowCouldNotRun(const QString &error)
+{
+    state_.UI().MessageBox(QStringLiteral("Could not run install program.\n"
+                                          "Another process has the temporary file locked.\n"
+                                          "See if QVR is also being updated in another window.\n\n")
+                               + error,
+                           QStringLiteral("Error"), MsgButtons::OK, MsgIcon::Error);
+}
+
+void UpdateWindowModel::ShowProgress(qint64 done, qint64 length, double seconds)
+{
+    const DownloadProgressTexts t = DescribeDownloadProgress(done, length, seconds);
+    BytesLabel.Caption = t.Bytes;
+    TimeLabel.Caption = t.Time;
+    if (!t.Estimate.isEmpty())
+        EstTimeLabel.Caption = t.Estimate;
+    DownloadProgress.Position = t.Percent;
+    DownloadProgress.Text = QString::number(t.Percent) + QLatin1Char('%');
+}
+
+void UpdateWindowModel::UpdateButtonClick()
+{
+    Host &ui = state_.UI();
+    WebFetch fetch(SecureDownloadAddress(ProductWebAddress(QString::fromLatin1(InstallerPath))));
+
+    // An error answer is not the installer, whatever length it names.
+    const qint64 length = fetch.Open() && fetch.Status() == 200 ? fetch.ContentLength() : 0;
+    if (length <= 0) {
+        ShowCannotAccess();
+        Close();
+        return;
+    }
+    TotBytesLabel.Caption = QString::number(length);
+
+    const QString fileName = InstallerFile();
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ShowCouldNotRun(file.errorString());
+        UpdateButton.Enabled = true;
+        return;
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    state_.UpdateCancelled = false;
+    state_.Downloading = true;
+    UpdateButton.Enabled = false;
+
+    qint64 done = 0;
+    QString writeError;
+    for (;;) {
+        const QByteArray block = fetch.Read(DownloadBlockSize);
+        if (!block.isEmpty() && file.write(block) != block.size()) {
+            writeError = file.errorString();
+            break;
+        }
+        done += block.size();
+        ShowProgress(done, length, double(timer.nsecsElapsed()) / 1e9);
+        ui.ProcessMessages();
+        if (block.isEmpty() || state_.UpdateCancelled)
+            break;
+    }
+    if (writeError.isEmpty() && !file.flush())
+        writeError = file.errorString();
+    file.close();
+    const bool complete = done == length && fetch.EndedCleanly();
+    fetch.Abort();
+    state_.Downloading = false;
+
+    if (!writeError.isEmpty()) {
+        file.remove();
+        ShowCouldNotRun(writeError);
+        UpdateButton.Enabled = true;
+        return;
+    }
+    if (state_.UpdateCancelled) {
+        file.remove();
+        if (ui.MessageBox(CancelledText + QStringLiteral("\n\nDo you want to close Web Update?"),
+                          QStringLiteral("Confirm"), MsgButtons::YesNo, MsgIcon::Question)
+            == MsgResult::Yes)
+            Close();
+        UpdateButton.Enabled = true;
+        return;
+    }
+    // A cut-off installer would fail half-way or worse; never start one.
+    if (!complete) {
+        file.remove();
+        ShowCannotAccess();
+        UpdateButton.Enabled = true;
+        return;
+    }
+
+    if (ui.MessageBox(QStringLiteral("Download complete. QVR will attempt to close itself to do the install.\n\n"
+                                     "If QVR does not shut down, please close it yourself."),
+                      QStringLiteral("Confirm"), MsgButtons::OKCancel, MsgIcon::Question)
+        != MsgResult::OK) {
+        ui.MessageBox(CancelledText, QStringLiteral("Information"), MsgButtons::OK, MsgIcon::Information);
+        UpdateButton.Enabled = true;
+        return;
+    }
+
+    if (!file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser)) {
+        ShowCouldNotRun(file.errorString());
+        UpdateButton.Enabled = true;
+        return;
+    }
+    QProcess installer;
+    installer.setProgram(fileName);
+    installer.setArguments(InstallerParameters(ProgramFolder));
+    // Ending the program when the installer did not start would leave the user with neither.
+    if (!installer.startDetached()) {
+        ShowCouldNotRun(installer.errorString());
+        UpdateButton.Enabled = true;
+        return;
+    }
+    if (EndApplication)
+        EndApplication();
+}

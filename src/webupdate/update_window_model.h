@@ -1,0 +1,111 @@
+#pragma once
+// The update window as plain data with its handlers: what it shows, the automatic-check box, and
+// the installer download with progress, cancellation and the start of the installer. The Qt window
+// only shows this data and forwards clicks.
+
+#include "run/form_controls.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+struct RunState;
+
+inline constexpr char InstallerPath[] = "/QVR-setup.exe";
+inline constexpr char HistoryPath[] = "/history.php";
+inline constexpr char InstallerFileName[] = "QVR-setup.exe";
+inline constexpr int DownloadBlockSize = 8193;
+
+struct ProgressBarState {
+    int Position = 0;  // 0 to 100
+    QString Text;
+};
+
+struct PanelState {
+    bool Visible = true;
+};
+
+struct UpdateButtonState : ButtonState {
+    bool Visible = true;
+};
+
+// What the labels and the progress bar show after `done` of `length` bytes in `seconds`.
+struct DownloadProgressTexts {
+    QString Bytes;
+    QString Time;
+    QString Estimate;  // empty: keep what the label shows
+    int Percent = 0;
+};
+DownloadProgressTexts DescribeDownloadProgress(qint64 done, qint64 length, double seconds);
+
+// Nearest whole number, halves to the even one.
+qint64 RoundHalfEven(double value);
+// numerator / denominator rounded the same way, exactly (denominator > 0).
+qint64 DivideRoundHalfEven(qint64 numerator, qint64 denominator);
+
+// The system's temporary folder, ending in a separator.
+QString GetTempDirectory();
+// The installer's arguments: silent, no icons, and the folder to install into.
+QStringList InstallerParameters(const QString &programFolder);
+
+class UpdateWindowModel {
+public:
+    explicit UpdateWindowModel(RunState &state);
+
+    // Window
+    QString Caption = QStringLiteral("Web Update - Quorvane");
+    bool Visible = false;
+    bool Minimized = false;
+
+    // TopPanel
+    LabelState HeadingLabel{QStringLiteral("A New Version of QVR is Available")};
+    LabelState SubtitleLabel{QStringLiteral("Press the Update button to upgrade to the newest version now.\n"
+                                            "Once installed, QVR will restart using the new version.")};
+    // ClientPanel
+    LabelState YourVersionLabel;
+    LabelState AvailableVersionLabel;
+    LabelState URLLabel{QStringLiteral("Go online for Version History to see what's new."), ColorBlue};
+    CheckBoxState CheckAuto{QStringLiteral("Check Automatically")};
+    // ProgressPanel
+    PanelState ProgressPanel;
+    LabelState DownloadLabel{QStringLiteral("Download progress:")};
+    ProgressBarState DownloadProgress;
+    LabelState BytesSoFarLabel{QStringLiteral("Bytes retrieved so far:")};
+    LabelState BytesLabel;
+    LabelState BytesTotalLabel{QStringLiteral("Total bytes to retrieve:")};
+    LabelState TotBytesLabel;
+    LabelState TimeTakenLabel{QStringLiteral("Time taken so far:")};
+    LabelState TimeLabel;
+    LabelState TimeLeftLabel{QStringLiteral("Estimated time left:")};
+    LabelState EstTimeLabel;
+    // BottomPanel
+    UpdateButtonState UpdateButton{{QStringLiteral("&Update")}};
+    ButtonState CancelButton{QStringLiteral("Cancel")};
+
+    // Where the installer is saved (GetTempDirectory by default) and the folder it installs into
+    // (the program's own).
+    QString TempFolder;
+    QString ProgramFolder;
+    // Asked to end the program once the installer runs; the window sets it to its application's quit.
+    std::function<void()> EndApplication;
+
+    // Handlers
+    void FormCreate();
+    void FormShow();
+    void CheckAutoClick();
+    void CancelButtonClick();
+    void URLLabelClick();
+    void UpdateButtonClick();
+
+    // Makes the window visible (filling it when it was hidden) and restores it from minimised.
+    void Show();
+    void Close();
+    QString InstallerFile() const;
+
+private:
+    void ShowCannotAccess();
+    void ShowCouldNotRun(const QString &error);
+    void ShowProgress(qint64 done, qint64 length, double seconds);
+
+    RunState &state_;
+};

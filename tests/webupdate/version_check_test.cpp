@@ -1,0 +1,206 @@
+#include "web_fixture.h"
+#include "webupdate/update_window_model.h"
+#include "webupdate/version_check.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+const QString NotConnectedQuestion =
+    QStringLiteral("You may not be connected to the Internet.\n\nDo you want to try to continue this anyway?");
+const QString Absent = QStringLiteral("<absent>");
+
+struct VersionCase {
+    const char *name;
+    CannedAnswer answer;
+    bool flagBefore;
+    QString latest;
+    bool flag;
+    QString setting;  // "File"/"NewVersionAvail"
+};
+
+CannedAnswer Text(const QByteArray &body, int status = 200)
+{
+    CannedAnswer a;
+    a.Status = status;
+    a.Body = body;
+    return a;
+}
+}  // namespace
+
+TEST(CheckForNewVersion, ComparesTheSiteTextWhole)
+{
+    const QByteArray same = TestProgramVersion.toLatin1();
+    const QByteArray longText = "5.3.0, 01 Feb 2024 " + QByteArray(100, 'x');
+    const VersionCase cases[] = {
+        {"same version", Text(same), false, TestProgramVersion, false, "0"},
+        {"same version after an earlier new one", Text(same), true, TestProgramVersion, false, "0"},
+        {"different version", Text("5.3.0, 01 Feb 2024"), false, "5.3.0, 01 Feb 2024", true, "1"},
+        {"line end after the version", Text(same + "\r\n"), false, TestProgramVersion + "\r\n", true, "1"},
+        {"cut to 64 bytes", Text(longText), false, QString::fromLatin1(longText.left(64)), true, "1"},
+        {"ends at a zero byte", Text(same + QByteArray(1, '\0') + "junk"), false, TestProgramVersion, false, "0"},
+        {"ANSI text", Text("5.3 \xE9t\xE9"), false, QString::fromUtf8("5.3 été"), true, "1"},
+        {"empty answer", Text(""), false, "", false, Absent},
+        {"error page", Text("<html>Not Found</html>", 404), false, "", false, Absent},
+        {"error status with the same text", Text(same, 500), false, "", false, Absent},
+        {"error keeps an earlier new version", Text("oops", 503), true, "", true, Absent},
+    };
+    for (const VersionCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        WebFixture fx;
+        fx.server.Serve("/curversion.txt", c.answer);
+        fx.state.NewVersionFlag = c.flagBefore;
+        fx.state.LatestVersion = QStringLiteral("stale");
+        CheckForNewVersion(fx.state);
+        EXPECT_EQ(fx.state.LatestVersion, c.latest);
+        EXPECT_EQ(fx.state.NewVersionFlag, c.flag);
+        EXPECT_EQ(fx.Setting("File", "NewVersionAvail"), c.setting);
+        EXPECT_TRUE(fx.host.Messages.isEmpty());
+        EXPECT_EQ(fx.RequestCount("/curversion.txt"), 1);
+    }
+}
+
+TEST(CheckForNewVersion, AsksFreshWithTheProgramsUserAgent)
+{
+    WebFixture fx;
+    fx.server.Serve("/curversion.txt", Text("5.2.1"));
+    CheckForNewVersion(fx.state);
+    const QList<RecordedRequest> requests = fx.server.Requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].Method, "GET");
+    const QString head = QString::fromLatin1(requests[0].Head).toLower();
+    EXPECT_TRUE(head.contains("user-agent: quorvane/")) << head.toStdString();
+    EXPECT_TRUE(head.contains("cache-control: no-cache")) << head.toStdString();
+}
+
+TEST(CheckForNewVersion, FollowsARedirectOnThisMachine)
+{
+    WebFixture fx;
+    CannedAnswer moved = Text("");
+    moved.Status = 302;
+    moved.Location = "/v2/curversion.txt";
+    fx.server.Serve("/curversion.txt", moved);
+    fx.server.Serve("/v2/curversion.txt", Text("5.3.0"));
+    CheckForNewVersion(fx.state);
+    EXPECT_EQ(fx.state.LatestVersion, "5.3.0");
+    EXPECT_EQ(fx.Setting("File", "NewVersionAvail"), "1");
+}
+
+TEST(CheckForNewVersion, NoServerLeavesEverything)
+{
+    WebFixture fx;
+    fx.PointAtNoServer();
+    fx.state.NewVersionFlag = true;
+    fx.state.LatestVersion = QStringLiteral("stale");
+    CheckForNewVersion(fx.state);
+    EXPECT_EQ(fx.state.LatestVersion, "");
+    EXPECT_TRUE(fx.state.NewVersionFlag);
+    EXPECT_EQ(fx.Setting("File", "NewVersionAvail"), Absent);
+    EXPECT_TRUE(fx.host.Messages.isEmpty());
+}
+
+TEST(CheckForNewVersion, WithoutAConnectionAsksFirst)
+{
+    for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        WebFixture fx;
+        fx.connected = false;
+        fx.server.Serve("/curversion.txt", Text("5.3.0"));
+        fx.host.Answers = {answer};
+        fx.state.LatestVersion = QStringLiteral("stale");
+        CheckForNewVersion(fx.state);
+        ASSERT_EQ(fx.host.Messages.size(), 1);
+        EXPECT_EQ(fx.host.Messages[0].Text, NotConnectedQuestion);
+        EXPECT_EQ(fx.host.Messages[0].Buttons, MsgButtons::YesNo);
+        EXPECT_EQ(fx.RequestCount("/curversion.txt"), answer == MsgResult::Yes ? 1 : 0);
+        EXPECT_EQ(fx.state.LatestVersion, answer == MsgResult::Yes ? "5.3.0" : "");
+    }
+}
+
+TEST(CheckVersionAtStart, LabelFollowsTheCheck)
+{
+    struct Case {
+        const char *name;
+        QString autoSetting;  // empty: absent
+        bool connected;
+        CannedAnswer answer;
+        QString label;
+        int requests;
+    };
+    const QString designed = QStringLiteral("Check online for new version");
+    const Case cases[] = {
+        {"no setting", "", true, Text("5.3.0"), designed, 0},
+        {"check switched off", "0", true, Text("5.3.0"), designed, 0},
+        {"not connected", "1", false, Text("5.3.0"), designed, 0},
+        {"same version", "1", true, Text(TestProgramVersion.toLatin1()), "You have the Latest Version", 1},
+        {"new version", "1", true, Text("5.3.0, 01 Feb 2024"), "New Version Available", 1},
+        {"site answers an error", "1", true, Text("gone", 410), designed, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WebFixture fx;
+        fx.connected = c.connected;
+        if (!c.autoSetting.isEmpty())
+            fx.reg.WriteString("VersionCheck", "Auto", c.autoSetting);
+        fx.server.Serve("/curversion.txt", c.answer);
+        fx.state.Form.NewVersionLabel.Caption = designed;
+        CheckVersionAtStart(fx.state);
+        EXPECT_EQ(fx.state.Form.NewVersionLabel.Caption, c.label);
+        EXPECT_EQ(fx.RequestCount("/curversion.txt"), c.requests);
+        EXPECT_TRUE(fx.host.Messages.isEmpty());
+    }
+}
+
+TEST(CheckVersionAtStart, NoServerKeepsTheLabel)
+{
+    WebFixture fx;
+    fx.PointAtNoServer();
+    fx.reg.WriteString("VersionCheck", "Auto", "1");
+    fx.state.Form.NewVersionLabel.Caption = QStringLiteral("Check online for new version");
+    CheckVersionAtStart(fx.state);
+    EXPECT_EQ(fx.state.Form.NewVersionLabel.Caption, "Check online for new version");
+}
+
+TEST(NewVersionLabelClick, NoAtTheFirstQuestionEndsTheClick)
+{
+    WebFixture fx;
+    fx.connected = false;
+    fx.host.Answers = {MsgResult::No};
+    UpdateWindowModel window(fx.state);
+    NewVersionLabelClick(fx.state, window);
+    EXPECT_EQ(fx.host.MessageTexts(), QStringList{NotConnectedQuestion});
+    EXPECT_EQ(fx.server.Requests().size(), 0);
+    EXPECT_FALSE(window.Visible);
+}
+
+TEST(NewVersionLabelClick, WithoutAConnectionAsksTwice)
+{
+    WebFixture fx;
+    fx.connected = false;
+    fx.server.Serve("/curversion.txt", Text("5.3.0"));
+    UpdateWindowModel window(fx.state);
+    NewVersionLabelClick(fx.state, window);
+    EXPECT_EQ(fx.host.MessageTexts(), QStringList({NotConnectedQuestion, NotConnectedQuestion}));
+    EXPECT_TRUE(window.Visible);
+    EXPECT_EQ(window.AvailableVersionLabel.Caption, "Available: 5.3.0");
+}
+
+TEST(NewVersionLabelClick, AnOpenWindowIsCheckedAgainButNotRefilled)
+{
+    WebFixture fx;
+    fx.server.Serve("/curversion.txt", Text(TestProgramVersion.toLatin1()));
+    UpdateWindowModel window(fx.state);
+    NewVersionLabelClick(fx.state, window);
+    ASSERT_TRUE(window.Visible);
+    EXPECT_EQ(window.HeadingLabel.Caption, "You Already Have the Latest Version of QVR");
+
+    fx.server.Serve("/curversion.txt", Text("5.3.0"));
+    window.Minimized = true;
+    NewVersionLabelClick(fx.state, window);
+    EXPECT_EQ(fx.RequestCount("/curversion.txt"), 2);
+    EXPECT_TRUE(fx.state.NewVersionFlag);
+    EXPECT_FALSE(window.Minimized);
+    EXPECT_EQ(window.HeadingLabel.Caption, "You Already Have the Latest Version of QVR");
+
+    window.CancelButtonClick();  // "OK"
+    NewVersionLabelClick(fx.state, window);
+    EXPECT_EQ(window.HeadingLabel.Caption, "A New Version of QVR is Available");
+}
