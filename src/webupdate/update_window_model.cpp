@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <cfenv>
 #include <cmath>
 
 namespace {
@@ -20,12 +19,8 @@ const QString CancelledText = QStringLiteral("Web Update has been cancelled. QVR
 
 qint64 RoundHalfEven(double value)
 {
-    // nearbyint follows the rounding mode; make sure it is the default one.
-    const int mode = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(value);
-    std::fesetround(mode);
-    return static_cast<qint64>(r);
+    // nearbyint in the default rounding mode rounds halves to even.
+    return static_cast<qint64>(std::nearbyint(value));
 }
 
 qint64 DivideRoundHalfEven(qint64 numerator, qint64 denominator)

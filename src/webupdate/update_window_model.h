@@ -57,14 +57,13 @@ public:
     bool Visible = false;
     bool Minimized = false;
 
-    // TopPanel
-    LabelState HeadingLabel{QStringLiteral("A New Version of QVR is Available")};
-    LabelState SubtitleLabel{QStringLiteral("Press the Update button to upgrade to the newest version now.\n"
-                                            "Once installed, QVR will restart using the new version.")};
+    // TopPanel; the texts that depend on the check are filled by FormShow.
+    LabelState HeadingLabel;
+    LabelState SubtitleLabel;
     // ClientPanel
     LabelState YourVersionLabel;
     LabelState AvailableVersionLabel;
-    LabelState URLLabel{QStringLiteral("Go online for Version History to see what's new."), ColorBlue};
+    LabelState URLLabel{QString(), ColorBlue};  // a hyperlink
     CheckBoxState CheckAuto{QStringLiteral("Check Automatically")};
     // ProgressPanel
     PanelState ProgressPanel;
