@@ -172,17 +172,24 @@ bool ParseGEDmatchOneToOne(RunState &state, QStringView text, OneToOneComparison
     static const QString ChromosomeStarts = QStringLiteral("123456789X");
     while (!lines.AtEnd()) {
         qsizetype pos = 0;
-        QString chr = lines.NextToken(pos).toString();
+        QStringView chr = lines.NextToken(pos);
         if (chr.size() == 1 || chr.size() == 2) {
-            if (chr == QLatin1String("23"))
-                chr = QStringLiteral("X");
+            if (chr == u"23")
+                chr = u"X";
             if (ChromosomeStarts.contains(chr[0])) {
-                const QString start = RemoveCommas(lines.NextToken(pos).toString());
-                const QString end = RemoveCommas(lines.NextToken(pos).toString());
-                const QString cM = RemoveCommas(lines.NextToken(pos).toString());
-                const QString snps = RemoveCommas(lines.NextToken(pos).toString());
-                if (!snps.isEmpty()) {
-                    work.CsvLines.append(chr + u',' + start + u',' + end + u',' + cM + u',' + snps);
+                // start, end, centimorgans and SNPs, their thousands separators removed
+                QString row = chr.toString();
+                qsizetype snpsFrom = 0;
+                for (int i = 0; i < 4; ++i) {
+                    row += u',';
+                    snpsFrom = row.size();
+                    for (const QChar c : lines.NextToken(pos)) {
+                        if (c != u',')
+                            row += c;
+                    }
+                }
+                if (row.size() > snpsFrom) {
+                    work.CsvLines.append(row);
                     lines.Next();
                     continue;
                 }

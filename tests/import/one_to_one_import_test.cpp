@@ -217,6 +217,7 @@ TEST_F(OneToOneTest, RowsAndTables)
         {"three characters end the table", {TabHeader, r1, "100\t1\t2\t3\t4", r2}, {"1,100,200,7.5,500"}},
         {"lower-case x ends the table", {TabHeader, r1, "x\t1\t2\t3\t4", r2}, {"1,100,200,7.5,500"}},
         {"four tokens end the table", {TabHeader, r1, "2\t300\t400\t8.25", r2}, {"1,100,200,7.5,500"}},
+        {"SNPs of commas only end the table", {TabHeader, r1, "2\t300\t400\t8.25\t,", r2}, {"1,100,200,7.5,500"}},
         {"blank line ends the table", {TabHeader, r1, "", r2}, {"1,100,200,7.5,500"}},
         {"further tokens are ignored", {TabHeader, r1 + "\textra\t", r2},
          {"1,100,200,7.5,500", "2,300,400,8.25,600"}},
