@@ -1,9 +1,11 @@
 // The parse of a pasted GEDmatch one-to-one comparison, against a baseline that only walks the same
 // text once and counts its line ends and separators (the bare cost of reading it). A large page of
-// rows and a page of the same size without a single line end must both stay near the baseline.
+// rows and a page of the same size without a single line end must both stay within a small factor of it.
 
 #include "import/one_to_one_import.h"
 #include "run/run_state.h"
+
+#include "bench_timing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,23 +13,6 @@
 #include <memory>
 
 namespace {
-
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-template <typename F>
-double Best(int repeats, F &&f)
-{
-    double best = 1e9;
-    for (int i = 0; i < repeats; ++i) {
-        const auto t = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, Seconds(t));
-    }
-    return best;
-}
 
 volatile qsizetype sink = 0;
 
