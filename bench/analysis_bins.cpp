@@ -6,6 +6,8 @@
 #include "analysis/path_bins.h"
 #include "run/run_state.h"
 
+#include "bench_timing.h"
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -21,23 +23,6 @@ struct Paint {
     QChar kind;
     QString code;
 };
-
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-template <typename F>
-double Best(int repeats, F &&f)
-{
-    double best = 1e9;
-    for (int i = 0; i < repeats; ++i) {
-        const auto t = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, Seconds(t));
-    }
-    return best;
-}
 
 }  // namespace
 

@@ -3,6 +3,9 @@
 #include <QIODevice>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // Windows-1252 bytes 0x80..0x9F; the five bytes the code page leaves undefined map to the C1
@@ -57,6 +60,25 @@ QString DecodeWindows1252(const QByteArray &bytes)
         *out++ = QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b));
     }
     return text;
+}
+
+bool EncodeWindows1252(QStringView text, QByteArray &bytes)
+{
+    bytes.resize(text.size());
+    char *out = bytes.data();
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            *out++ = char(c);
+            continue;
+        }
+        // Linear search is fine: 32 entries, and text beyond Latin-1 is rare.
+        const char16_t *hit = std::find(std::begin(Cp1252High), std::end(Cp1252High), c);
+        if (hit == std::end(Cp1252High))
+            return false;
+        *out++ = char(0x80 + (hit - Cp1252High));
+    }
+    return true;
 }
 
 QString DecodeInputText(const QByteArray &bytes)

@@ -17,6 +17,9 @@ QString ReadStreamText(QIODevice &stream);
 // Windows-1252 (the ANSI code page here); every byte maps to one character, so it never fails.
 QString DecodeWindows1252(const QByteArray &bytes);
 
+// The reverse of DecodeWindows1252. False (bytes undefined) when a character has no byte there.
+bool EncodeWindows1252(QStringView text, QByteArray &bytes);
+
 // How recognition decodes the first bytes of a file: as DecodeInputText, except that a leading UTF-8
 // mark stays in the text as its three Windows-1252 characters and UTF-16 marks are not honoured (the
 // bytes are read as 8-bit text). `truncated` says the bytes stop before the end of the file, so an

@@ -42,6 +42,12 @@ struct ComboBoxState {
     bool Enabled = true;
 };
 
+// A file dialog that remembers where it opens and what it proposed or was given.
+struct FileDialogState {
+    QString InitialDir;
+    QString FileName;
+};
+
 struct MemoState {
     QStringList Lines;
 };
@@ -55,6 +61,7 @@ struct MainFormControls {
     ButtonState PeopleFileButton;
     ComboBoxState MaleFemaleComboBox;
     ButtonState SaveGEDmatchButton;
+    FileDialogState SaveGEDmatchDialog;
     CheckBoxState FileBCheckBox;
     ComboBoxState FileBComboBox;
     ButtonState FilebButton;

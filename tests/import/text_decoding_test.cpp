@@ -103,3 +103,15 @@ TEST(DecodeInputText, BadInputNeverFails)
     const QByteArray line(20 * 1024 * 1024, 'a');
     EXPECT_EQ(DecodeInputText(line).size(), line.size());
 }
+
+TEST(EncodeWindows1252, ReversesDecodingAndRefusesOtherCharacters)
+{
+    QByteArray all(256, Qt::Uninitialized);
+    for (int b = 0; b < 256; ++b)
+        all[b] = char(b);
+    QByteArray bytes;
+    ASSERT_TRUE(EncodeWindows1252(DecodeWindows1252(all), bytes));
+    EXPECT_EQ(bytes, all);
+    for (const QString &text : {u"\u0100"_s, u"a\u0080"_s, u"\u20AD"_s, u"\U0001F600"_s})
+        EXPECT_FALSE(EncodeWindows1252(text, bytes)) << text.toStdString();
+}
