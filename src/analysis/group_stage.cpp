@@ -1,0 +1,87 @@
+#include "analysis/group_stage.h"
+
+#include "analysis/bin_votes.h"
+#include "analysis/group_regions.h"
+#include "analysis/path_bins.h"
+#include "run/run_state.h"
+
+namespace {
+
+bool IsParentSide(QChar side)
+{
+    return side == u'F' || side == u'M';
+}
+
+// The first letter of a code when it names a parent's side, else a null character.
+QChar ParentLetter(const QString &code)
+{
+    return !code.isEmpty() && IsParentSide(code[0]) ? code[0] : QChar();
+}
+
+}  // namespace
+
+QChar RowSide(const RunState &state, const TAnalysis &Row)
+{
+    const int n = TableChromosome(Row.Chromosome);
+    if (Row.TriStart > 0) {
+        const QChar s = RegionSide(state, n, Row.TriStart, Row.TriEnd);
+        if (IsParentSide(s))
+            return s;
+        if (const QChar c = ParentLetter(Row.MRCA); !c.isNull())
+            return c;
+        if (const QChar b = ParentLetter(state.BMrca); !b.isNull())
+            return b;
+        return u'U';
+    }
+    if (Row.Status == Status::SmallAC || Row.Status == Status::SmallInferred)
+        return u'X';
+    if (Row.Status == Status::Inferred)
+        return Row.AncestPath.size() > 4 ? Row.AncestPath[4] : QChar(u'U');
+
+    const QChar s = RegionSide(state, n, Row.ValidACStart, Row.ValidACEnd);
+    const QChar c = ParentLetter(Row.MRCA);
+    if (s == u'F')
+        return c == u'F' ? u'U' : u'M';  // opposite to the triangulations found there
+    if (s == u'M')
+        return c == u'M' ? u'U' : u'F';
+    if (s == u'U')
+        return u'U';
+    if (!c.isNull())
+        return c;
+    if (Row.Status != Status::SingleAC) {
+        const QChar b = ParentLetter(state.BMrca);
+        if (b == u'F')
+            return u'M';
+        if (b == u'M')
+            return u'F';
+    }
+    return u'U';
+}
+
+void AssignGroupsAndPaths(RunState &state)
+{
+    AnalysisList &rows = state.Analyses;
+    for (TAnalysis &row : rows)
+        row.TGroup = MakeGroupCode(state, row.Chromosome, RowSide(state, row));
+
+    for (int c = 1; c <= ChromosomeCount; ++c) {
+        for (int b = 0; b <= ChromosomeMbp[c]; ++b) {
+            VoteBinPath(u'F', state.PathF.at(c, b), state.NotPathF.at(c, b));
+            VoteBinPath(u'M', state.PathM.at(c, b), state.NotPathM.at(c, b));
+        }
+    }
+
+    for (int c = 1; c <= ChromosomeCount; ++c) {
+        AssignGroupRegions(rows, u'F', c, state.PathF);
+        AssignGroupRegions(rows, u'M', c, state.PathM);
+    }
+
+    for (TAnalysis &row : rows) {
+        if (row.TGroup.size() < 3 || !IsParentSide(row.TGroup[2]) || row.Status == Status::Inferred)
+            continue;
+        row.AncestPath =
+            RegionPath(state, row.TGroup[2], TableChromosome(row.Chromosome), row.ValidACStart, row.ValidACEnd);
+    }
+
+    state.UI().ProcessMessages();
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The last stage of a comparison: every row's side of Person A and group key, the bin votes, the
+// regions of each chromosome side, and the ancestral path of every paternal or maternal row.
+
+#include "import/records.h"
+
+#include <QChar>
+
+struct RunState;
+
+// The side letter of one row ('F', 'M', 'U' or 'X') from the triangulation flags painted by the
+// sweep, the row's status and the MRCAs.
+QChar RowSide(const RunState &state, const TAnalysis &Row);
+
+// Sides and keys of every row of Analyses, then the votes of every bin, the regions of every
+// chromosome side and the rows' paths; pumps the window messages once at the end.
+void AssignGroupsAndPaths(RunState &state);

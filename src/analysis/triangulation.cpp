@@ -1,0 +1,419 @@
+#include "analysis/triangulation.h"
+
+#include "analysis/bin_votes.h"
+#include "analysis/group_stage.h"
+#include "analysis/inferred_segments.h"
+#include "analysis/overlap_walks.h"
+#include "analysis/path_bins.h"
+#include "import/shared_routines.h"
+#include "run/run_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int PumpEveryRows = 1000;
+constexpr double SiblingFromCM = 2300.0;
+constexpr double SiblingBelowCM = 3300.0;
+
+const QString NoneName = QStringLiteral("None");
+
+// "None" (and the empty text before a run has looked) names no parent, so that the File-A-only
+// pass, whose Person B is "None", never takes Person B for a parent.
+bool IsParent(const QString &name, const QString &parentName)
+{
+    return !parentName.isEmpty() && parentName != NoneName && name == parentName;
+}
+
+int LengthWithoutR(const QString &code)
+{
+    return int(code.size()) - (code.endsWith(u'R') ? 1 : 0);
+}
+
+bool IsSibling(const TPerson &record)
+{
+    return record.MRCA == u"R" && record.ACTot >= SiblingFromCM && record.ACTot < SiblingBelowCM;
+}
+
+// Whole cM, halves to the even neighbour.
+QString WholeCM(double cM)
+{
+    return QString::number(qint64(std::nearbyint(cM)));
+}
+
+void LogFileOnly(RunState &state, const QString &line)
+{
+    if (state.LogWriter)
+        state.LogWriter->WriteLine(line);
+}
+
+struct Counters {
+    int triangulatedSegments = 0;
+    int triangulations = 0;
+    int missingAB = 0;
+    int missingBC = 0;
+    int singleAC = 0;
+    int smallAC = 0;
+};
+
+class TriangulationPass {
+public:
+    explicit TriangulationPass(RunState &s) : state(s) {}
+    void Run();
+
+private:
+    RunState &state;
+    const TPerson emptyRecord{};
+    TAnalysis templateRow;
+
+    int ia = 0, jb = 0, kab = 0;
+    bool bIsFather = false, bIsMother = false;
+    int lenB = 0;
+
+    // The current Person C.
+    QString currentName;
+    bool haveCurrent = false;  // the sentinel: no name equals "none yet"
+    const TPerson *record = &emptyRecord;
+    bool cIsSibling = false;
+    int lenC = 0;
+    QString relation, comparisonPath, notPath;
+    bool mrcasDiffer = false;
+    Counters personC;
+
+    Counters sums;
+    int peopleTriangulated = 0, peopleMissingAB = 0, peopleMissingBC = 0, peopleSingleAC = 0, peopleSmallAC = 0;
+    int mrcasDifferRows = 0, badOnXRows = 0;
+
+    bool bcOverlap = false, abOverlap = false;
+
+    void SetUp();
+    void SetUpPersonC(const TMatch &ac);
+    void Classify();
+    void FinishPersonC();
+    void WriteSummary();
+    bool IsPersonB(int index) const { return state.MatchesA.at(index).MatchName == state.PersonBName; }
+
+    TAnalysis SingleRow(const TMatch &ac) const;
+    void StepBC() { while (!AdvanceACBC(state, ia, jb, bcOverlap)) ++jb; }
+    void StepAB() { while (!AdvanceACAB(state, ia, kab, abOverlap)) ++kab; }
+    void AddTriangulation(const TMatch &ac, TAnalysis &lastRow);
+};
+
+void TriangulationPass::SetUp()
+{
+    ClearAnalysis(templateRow);
+    state.Analyses.clear();
+    state.Analyses.reserve(state.MatchesA.size() + state.MatchesB.size() / 4);
+    state.HaveABSegments = !state.MatchesAB.isEmpty();
+
+    lenB = LengthWithoutR(state.BMrca);
+    bIsFather = IsParent(state.PersonBName, state.FatherName);
+    bIsMother = IsParent(state.PersonBName, state.MotherName);
+
+    const auto personB = state.People.constFind(state.PersonBName);
+    if (personB != state.People.cend() && IsSibling(*personB))
+        LogFileOnly(state, QStringLiteral("Person B is assumed to be sibling of Person A: ") + state.PersonBName +
+                               QStringLiteral(" sharing ") + WholeCM(personB->ACTot) + QStringLiteral(" cM"));
+
+    state.PathF.clear();
+    state.PathM.clear();
+    state.NotPathF.clear();
+    state.NotPathM.clear();
+    state.TriangulatedF.clear();
+    state.TriangulatedM.clear();
+
+    for (int k = 0; k < int(state.MatchesAB.size()); ++k) {
+        const TMatchAB &s = state.MatchesAB.at(k);
+        // A segment the parent check rejected (child range 0..0) carries no evidence; painting its
+        // empty range would put BMrca into bin 0.
+        if (s.ChildStartLocation == 0)
+            continue;
+        PaintSegment(state, PaintOther, s.Chromosome, s.ChildStartLocation, s.ChildEndLocation, state.BMrca, k);
+    }
+}
+
+void TriangulationPass::SetUpPersonC(const TMatch &ac)
+{
+    kab = 0;
+    personC = Counters();
+    const bool cIsFather = IsParent(ac.MatchName, state.FatherName);
+    const bool cIsMother = IsParent(ac.MatchName, state.MotherName);
+    relation = bIsFather   ? Status::BIsFather
+               : bIsMother ? Status::BIsMother
+               : cIsFather ? Status::CIsFather
+               : cIsMother ? Status::CIsMother
+                           : QString();
+
+    currentName = ac.MatchName;
+    haveCurrent = true;
+    const auto found = state.People.constFind(currentName);
+    record = found != state.People.cend() ? &*found : &emptyRecord;
+
+    cIsSibling = IsSibling(*record);
+    if (cIsSibling)
+        LogFileOnly(state, QStringLiteral("Person C is assumed to be a sibling of Person A: ") + record->Name +
+                               QStringLiteral(" sharing ") + WholeCM(record->ACTot) + QStringLiteral(" cM"));
+
+    const QString &mrca = record->MRCA;
+    const QString &bMrca = state.BMrca;
+    lenC = LengthWithoutR(mrca);
+    mrcasDiffer = false;
+
+    if (bIsFather)
+        comparisonPath = mrca.startsWith(u'F') ? mrca : QStringLiteral("F");
+    else if (bIsMother)
+        comparisonPath = mrca.startsWith(u'M') ? mrca : QStringLiteral("M");
+    else if (cIsFather)
+        comparisonPath = bMrca.startsWith(u'F') ? bMrca : QStringLiteral("F");
+    else if (cIsMother)
+        comparisonPath = bMrca.startsWith(u'M') ? bMrca : QStringLiteral("M");
+    else if (bMrca.isEmpty() || bMrca == u"R")
+        comparisonPath = mrca;
+    else if (mrca.isEmpty() || mrca == u"R")
+        comparisonPath = bMrca;
+    else {
+        const int l = std::min(lenB, lenC);
+        if (QStringView(mrca).left(l) != QStringView(bMrca).left(l)) {
+            mrcasDiffer = true;
+            comparisonPath = mrca;
+        } else {
+            comparisonPath = lenB > lenC ? bMrca : mrca;
+        }
+    }
+
+    notPath = InferPath(bMrca, mrca, lenB, bIsFather || bIsMother, cIsFather || cIsMother);
+    if (!notPath.isEmpty())
+        InferPersonCSegments(state, currentName, *record, ia, jb, notPath);
+}
+
+TAnalysis TriangulationPass::SingleRow(const TMatch &ac) const
+{
+    TAnalysis row = templateRow;
+    row.MatchName = ac.MatchName;
+    row.MatchNamePrefix = record->Prefix;
+    row.MRCA = record->MRCA;
+    row.Chromosome = ac.Chromosome;
+    row.ACStart = ac.StartLocation;
+    row.ACEnd = ac.EndLocation;
+    row.AcM = ac.Centimorgans;
+    row.ValidACStart = ac.StartLocation;
+    row.ValidACEnd = ac.EndLocation;
+    return row;
+}
+
+void TriangulationPass::AddTriangulation(const TMatch &ac, TAnalysis &lastRow)
+{
+    const TMatch &bc = state.MatchesB.at(jb);
+    const TMatchAB &s = state.MatchesAB.at(kab);
+    TAnalysis row = SingleRow(ac);
+    row.PersonB_Name = state.PersonBName;
+    row.B_MRCA = state.BMrca;
+    row.BCStart = bc.StartLocation;
+    row.BCEnd = bc.EndLocation;
+    row.BcM = bc.Centimorgans;
+    row.ABStart = s.ChildStartLocation;
+    row.ABEnd = s.ChildEndLocation;
+    row.ABcM = s.Centimorgans;
+    row.TriStart = std::max({ac.StartLocation, bc.StartLocation, s.ChildStartLocation});
+    row.TriEnd = std::min({ac.EndLocation, bc.EndLocation, s.ChildEndLocation});
+
+    if (!relation.isEmpty()) {
+        row.Status = relation;
+    } else if (mrcasDiffer) {
+        row.Status = Status::MRCAsDiffer;
+        ++mrcasDifferRows;
+    } else {
+        row.Status = Status::FullTriangulation;
+    }
+    if (!mrcasDiffer) {
+        PaintSegment(state, PaintTriangulated, row.Chromosome, row.TriStart, row.TriEnd, comparisonPath, kab);
+        if (lenB > 0 && lenC > lenB)
+            PaintSegment(state, PaintOther, s.Chromosome, s.ChildStartLocation, s.ChildEndLocation,
+                         comparisonPath.left(lenB + 1), kab);
+    }
+    ++personC.triangulations;
+    if (bIsFather || bIsMother) {
+        row.ValidACStart = std::max(row.ValidACStart, row.BCStart);
+        row.ValidACEnd = std::min(row.ValidACEnd, row.BCEnd);
+    }
+    lastRow = row;
+    state.Analyses.append(std::move(row));
+}
+
+void TriangulationPass::Classify()
+{
+    const TMatch &ac = state.MatchesA.at(ia);
+    const QString &mrca = record->MRCA;
+
+    if (ac.Chromosome == u"X" && !mrca.isEmpty() &&
+        ((state.SexA == 0 && mrca.startsWith(u'F')) || mrca.contains(u"FF"))) {
+        TAnalysis row = SingleRow(ac);
+        row.Status = Status::MRCABadOnX;
+        ++badOnXRows;
+        state.Analyses.append(std::move(row));
+        return;
+    }
+
+    bool triangulated = false;
+    TAnalysis lastRow;
+    bool more;
+    do {
+        more = false;
+        StepBC();
+        StepAB();
+        if (bcOverlap && abOverlap) {
+            bool overlap = false;
+            AdvanceBCAB(state, jb, kab, overlap);
+            if (overlap) {
+                triangulated = true;
+                AddTriangulation(ac, lastRow);
+            }
+            const int32_t abEnd = state.MatchesAB.at(kab).ChildEndLocation;
+            const int32_t bcEnd = state.MatchesB.at(jb).EndLocation;
+            if (abEnd < ac.EndLocation || bcEnd < ac.EndLocation) {
+                more = true;
+                if (abEnd < bcEnd)
+                    ++kab;
+                else
+                    ++jb;
+            }
+        }
+    } while (more);
+
+    if (triangulated) {
+        const QString code = lenC == 0 || lenC >= lenB ? mrca : comparisonPath.left(lenC + 1);
+        PaintSegment(state, PaintOther, lastRow.Chromosome, lastRow.ValidACStart, lastRow.ValidACEnd, code, -1);
+        ++personC.triangulatedSegments;
+        return;
+    }
+
+    TAnalysis row = SingleRow(ac);
+    if (ac.Centimorgans < state.MinSingleCM) {
+        row.Status = Status::SmallAC;
+        ++personC.smallAC;
+        state.Analyses.append(std::move(row));
+        return;
+    }
+    if (abOverlap && record->InFileB) {
+        const TMatchAB &s = state.MatchesAB.at(kab);
+        row.PersonB_Name = state.PersonBName;
+        row.B_MRCA = state.BMrca;
+        row.ABStart = s.ChildStartLocation;
+        row.ABEnd = s.ChildEndLocation;
+        row.ABcM = s.Centimorgans;
+        row.Status = Status::MissingBC;
+        PaintSegment(state, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, kab);
+        ++personC.missingBC;
+        state.Analyses.append(std::move(row));
+        return;
+    }
+    StepBC();
+    if (bcOverlap && state.HaveABSegments) {
+        const TMatch &bc = state.MatchesB.at(jb);
+        row.PersonB_Name = state.PersonBName;
+        row.B_MRCA = state.BMrca;
+        row.BCStart = bc.StartLocation;
+        row.BCEnd = bc.EndLocation;
+        row.BcM = bc.Centimorgans;
+        row.Status = Status::MissingAB;
+        PaintSegment(state, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, -1);
+        ++personC.missingAB;
+        state.Analyses.append(row);
+        if (cIsSibling && !notPath.isEmpty()) {
+            TAnalysis twin = std::move(row);
+            twin.ACStart = twin.ACEnd = 0;
+            twin.ValidACStart = twin.ValidACEnd = 0;
+            twin.AcM = 0;
+            twin.AncestPath = QStringLiteral("not ") + notPath;
+            twin.Status = InferredStatus(state, twin.Chromosome, bc.Centimorgans);
+            if (twin.Status == Status::Inferred)
+                PaintInferred(state, twin.Chromosome, twin.BCStart, twin.BCEnd, notPath);
+            state.Analyses.append(std::move(twin));
+        }
+        return;
+    }
+    row.Status = Status::SingleAC;
+    state.Analyses.append(row);
+    PaintSegment(state, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, -1);
+    ++personC.singleAC;
+}
+
+void TriangulationPass::FinishPersonC()
+{
+    sums.triangulatedSegments += personC.triangulatedSegments;
+    sums.triangulations += personC.triangulations;
+    sums.missingAB += personC.missingAB;
+    sums.missingBC += personC.missingBC;
+    sums.singleAC += personC.singleAC;
+    sums.smallAC += personC.smallAC;
+    peopleTriangulated += personC.triangulatedSegments > 0;
+    peopleMissingAB += personC.missingAB > 0;
+    peopleMissingBC += personC.missingBC > 0;
+    peopleSingleAC += personC.singleAC > 0;
+    peopleSmallAC += personC.smallAC > 0;
+}
+
+void TriangulationPass::WriteSummary()
+{
+    const auto people = [](int n) { return Plural(n, QStringLiteral("person"), QStringLiteral("people")); };
+    const auto segments = [](int n) { return Plural(n, QStringLiteral("segment"), QStringLiteral("s")); };
+    Log(state, QStringLiteral("Persons A and B triangulate with ") + people(peopleTriangulated) + QStringLiteral(" on ") +
+                   segments(sums.triangulatedSegments) + QStringLiteral(" containing ") +
+                   Plural(sums.triangulations, QStringLiteral("triangulation"), QStringLiteral("s")) + QStringLiteral("."));
+    LogFileOnly(state, QStringLiteral("Persons A and B have Missing AB matches with ") + people(peopleMissingAB) +
+                           QStringLiteral(" on ") + segments(sums.missingAB) + QStringLiteral("."));
+    LogFileOnly(state, QStringLiteral("Persons A and B have Missing BC matches with ") + people(peopleMissingBC) +
+                           QStringLiteral(" on ") + segments(sums.missingBC) + QStringLiteral("."));
+    LogFileOnly(state, QStringLiteral("Person A has single matches of at least ") + QString::number(state.MinSingleCM) +
+                           QStringLiteral(" cM with ") + people(peopleSingleAC) + QStringLiteral(" on ") +
+                           segments(sums.singleAC) +
+                           QStringLiteral(" that do not double match or triangulate with Person B."));
+    LogFileOnly(state, QStringLiteral("Person A has small single matches from ") + QString::number(state.MinTriangCM) +
+                           QStringLiteral(" up to ") + QString::number(state.MinSingleCM) + QStringLiteral(" cM with ") +
+                           people(peopleSmallAC) + QStringLiteral(" on ") + segments(sums.smallAC) +
+                           QStringLiteral(" that do not double match or triangulate with Person B."));
+    if (mrcasDifferRows > 0)
+        LogFileOnly(state, QStringLiteral("The MRCA of Person B differs from Person C for ") + segments(mrcasDifferRows) +
+                               QStringLiteral("."));
+    if (badOnXRows > 0)
+        LogFileOnly(state, QStringLiteral("The MRCA of Person C is invalid on the X chromosome for ") +
+                               segments(badOnXRows) + QStringLiteral("."));
+}
+
+void TriangulationPass::Run()
+{
+    SetUp();
+    const int nA = int(state.MatchesA.size());
+    while (ia < nA && IsPersonB(ia))
+        ++ia;
+    while (ia < nA) {
+        const TMatch &ac = state.MatchesA.at(ia);
+        if (!haveCurrent || ac.MatchName != currentName)
+            SetUpPersonC(ac);
+        Classify();
+
+        if (state.Analyses.size() % PumpEveryRows == 0)
+            state.UI().ProcessMessages();
+        ++ia;
+        while (ia < nA && IsPersonB(ia))
+            ++ia;
+        if (ia >= nA || state.MatchesA.at(ia).MatchName != currentName)
+            FinishPersonC();
+    }
+    if (!state.NoPersonB)
+        WriteSummary();
+    AssignGroupsAndPaths(state);
+}
+
+}  // namespace
+
+void ClearAnalysis(TAnalysis &Row)
+{
+    Row = TAnalysis();
+}
+
+void TriangulateWithB(RunState &state)
+{
+    TriangulationPass(state).Run();
+}
