@@ -1,0 +1,78 @@
+#pragma once
+// A run state ready for one triangulation pass: Person A female, no parents, Person B "Bob",
+// Min Triang 5 cM and Min Single 7 cM, a recording host and an open run log.
+
+#include "analysis/triangulation.h"
+#include "support/recording_host.h"
+#include "support/run_fixture.h"
+
+#include <QLocale>
+
+inline TMatch CM(const QString &matchName, const QString &chromosome, int32_t start, int32_t end, double cM)
+{
+    TMatch m;
+    m.MatchName = matchName;
+    m.Chromosome = chromosome;
+    m.StartLocation = start;
+    m.EndLocation = end;
+    m.Centimorgans = cM;
+    return m;
+}
+
+inline TMatchAB AB(const QString &chromosome, int32_t childStart, int32_t childEnd, double cM = 30)
+{
+    TMatchAB s;
+    s.Chromosome = chromosome;
+    s.StartLocation = s.ChildStartLocation = childStart;
+    s.EndLocation = s.ChildEndLocation = childEnd;
+    s.Centimorgans = cM;
+    return s;
+}
+
+struct TriangulationState {
+    RunFixture fx;
+    RecordingHost host;
+    RunState &s = fx.state;
+
+    TriangulationState()
+    {
+        QLocale::setDefault(QLocale::c());
+        s.host = &host;
+        s.FatherName = s.MotherName = "None";
+        s.PersonAName = "Ann";
+        s.PersonBName = "Bob";
+        s.SexA = 1;
+        s.MinTriangCM = 5;
+        s.MinSingleCM = 7;
+    }
+    TPerson &Person(const QString &name, const QString &mrca = QString())
+    {
+        TPerson &p = s.People[name];
+        p.Name = name;
+        p.MRCA = mrca;
+        return p;
+    }
+    // Lists are given sorted; every name in them becomes a person.
+    void Lists(const MatchList &a, const MatchList &b, const MatchABList &ab)
+    {
+        s.MatchesA = a;
+        s.MatchesB = b;
+        s.MatchesAB = ab;
+        for (const TMatch &m : a)
+            if (!s.People.contains(m.MatchName))
+                Person(m.MatchName);
+    }
+    const AnalysisList &Run()
+    {
+        TriangulateWithB(s);
+        return s.Analyses;
+    }
+    AnalysisList RowsWithStatus(const QString &status) const
+    {
+        AnalysisList out;
+        for (const TAnalysis &r : s.Analyses)
+            if (r.Status == status)
+                out << r;
+        return out;
+    }
+};

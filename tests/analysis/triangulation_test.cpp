@@ -1,0 +1,367 @@
+#include "analysis/triangulation.h"
+#include "triangulation_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Range {
+    int32_t start, end;
+    bool operator==(const Range &) const = default;
+};
+
+std::vector<Range> TriRanges(const AnalysisList &rows)
+{
+    std::vector<Range> out;
+    for (const TAnalysis &r : rows)
+        out.push_back({r.TriStart, r.TriEnd});
+    return out;
+}
+
+}  // namespace
+
+TEST(ClearAnalysis, EmptiesEveryField)
+{
+    TAnalysis row;
+    row.PersonB_Name = row.B_MRCA = row.MatchName = row.MatchNamePrefix = row.MRCA = row.Chromosome = "x";
+    row.ACStart = row.ACEnd = row.ValidACStart = row.ValidACEnd = row.BCStart = row.BCEnd = 5;
+    row.ABStart = row.ABEnd = row.TriStart = row.TriEnd = 5;
+    row.AcM = row.BcM = row.ABcM = 5;
+    row.TGroup = row.Status = row.AncestPath = "x";
+    ClearAnalysis(row);
+    EXPECT_TRUE(row.PersonB_Name.isEmpty() && row.B_MRCA.isEmpty() && row.MatchName.isEmpty() &&
+                row.MatchNamePrefix.isEmpty() && row.MRCA.isEmpty() && row.Chromosome.isEmpty());
+    EXPECT_TRUE(row.TGroup.isEmpty() && row.Status.isEmpty() && row.AncestPath.isEmpty());
+    EXPECT_EQ(row.ACStart + row.ACEnd + row.ValidACStart + row.ValidACEnd + row.BCStart + row.BCEnd + row.ABStart +
+                  row.ABEnd + row.TriStart + row.TriEnd,
+              0);
+    EXPECT_EQ(row.AcM + row.BcM + row.ABcM, 0.0);
+}
+
+// One A-C segment 10..50 Mb, two B-C segments 12..30 and 25..45 Mb; the A-B child range decides
+// how far the sweep gets.
+TEST(Triangulation, SweepOverTwoBCSegments)
+{
+    struct Case {
+        int32_t abEnd;
+        std::vector<Range> tri;
+    };
+    for (const Case &c : {Case{60000000, {{12000000, 30000000}, {25000000, 45000000}}},
+                          Case{20000000, {{12000000, 20000000}}}}) {
+        TriangulationState t;
+        t.Person("Cy").Prefix = "##";
+        t.Lists({CM("Cy", "5", 10000000, 50000000, 40)},
+                {CM("Cy", "5", 12000000, 30000000, 20), CM("Cy", "5", 25000000, 45000000, 22)},
+                {AB("5", 5000000, c.abEnd, 33)});
+        const AnalysisList &rows = t.Run();
+        EXPECT_EQ(TriRanges(rows), c.tri) << c.abEnd;
+        for (const TAnalysis &r : rows) {
+            EXPECT_EQ(r.Status, "Full Triangulation");
+            EXPECT_EQ(r.PersonB_Name, "Bob");
+            EXPECT_EQ(r.MatchName, "Cy");
+            EXPECT_EQ(r.MatchNamePrefix, "##");
+            EXPECT_EQ(r.ACStart, 10000000);
+            EXPECT_EQ(r.ACEnd, 50000000);
+            EXPECT_EQ(r.AcM, 40);
+            EXPECT_EQ(r.ValidACStart, 10000000);
+            EXPECT_EQ(r.ValidACEnd, 50000000);
+            EXPECT_EQ(r.ABStart, 5000000);
+            EXPECT_EQ(r.ABEnd, c.abEnd);
+            EXPECT_EQ(r.ABcM, 33);
+        }
+        EXPECT_EQ(rows[0].BCStart, 12000000);
+        EXPECT_EQ(rows[0].BcM, 20);
+        const QString plural = c.tri.size() == 1 ? "1 triangulation" : "2 triangulations";
+        EXPECT_EQ(t.fx.WindowLines().last(), "Persons A and B triangulate with 1 person on 1 segment containing " + plural + ".");
+    }
+}
+
+TEST(Triangulation, MrcasDifferPaintNoTriangulation)
+{
+    TriangulationState t;
+    t.s.BMrca = "FM";
+    t.Person("Cy", "FF");
+    t.Lists({CM("Cy", "5", 10000000, 50000000, 40)}, {CM("Cy", "5", 10000000, 50000000, 40)},
+            {AB("5", 10000000, 30000000)});
+    const AnalysisList &rows = t.Run();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].Status, "MRCAs Differ");
+    for (int b = 0; b < BinsPerChromosome; ++b)
+        EXPECT_FALSE(t.s.TriangulatedF.at(5, b) || t.s.TriangulatedM.at(5, b)) << b;
+    EXPECT_EQ(t.s.PathF.at(5, 40), "FF");  // the A-C range still carries Person C's code
+    EXPECT_TRUE(t.fx.LogFileLines().contains("The MRCA of Person B differs from Person C for 1 segment."));
+}
+
+TEST(Triangulation, PersonBIsTheFather)
+{
+    TriangulationState t;
+    t.s.FatherName = "Bob";
+    t.s.BMrca = "F";
+    t.Person("Cy", "MF");
+    t.Person("Dee", "FM");
+    TMatchAB s = AB("5", 10000000, 60000000);
+    s.FatherStart = s.StartLocation;
+    s.FatherEnd = s.EndLocation;
+    t.Lists({CM("Cy", "5", 10000000, 50000000, 40), CM("Dee", "7", 20000000, 40000000, 20)},
+            {CM("Cy", "5", 20000000, 55000000, 30), CM("Dee", "7", 25000000, 35000000, 12)},
+            {s, AB("7", 1000000, 90000000)});
+    t.s.MatchesAB[1].FatherStart = 1000000;
+    t.s.MatchesAB[1].FatherEnd = 90000000;
+    const AnalysisList &rows = t.Run();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].Status, "B is Father");
+    EXPECT_EQ(rows[1].Status, "B is Father");
+    EXPECT_EQ(rows[0].ValidACStart, 20000000);
+    EXPECT_EQ(rows[0].ValidACEnd, 50000000);
+    EXPECT_EQ(rows[1].ValidACStart, 25000000);
+    EXPECT_EQ(rows[1].ValidACEnd, 35000000);
+    // Cy's code is on the mother's side: the path is "F" alone, which marks but paints nothing.
+    EXPECT_TRUE(t.s.TriangulatedF.at(5, 30));
+    EXPECT_EQ(t.s.PathF.at(5, 30), "");
+    EXPECT_EQ(t.s.PathF.at(7, 30), "FM");
+    EXPECT_EQ(rows[1].AncestPath, "FM");
+}
+
+// BMrca and Person C's code of different depths: which code the triangulated range, the A-B
+// segment and the A-C range are painted with.
+TEST(Triangulation, DeeperCodeWinsAndShortenedPaints)
+{
+    struct Case {
+        QString bMrca, cMrca;
+        int bin;        // a bin outside the triangulated range
+        QString want;   // its settled code
+    };
+    // FMR/FMF: the A-B segment outside the triangulation gets FM (BMrca) and FMF (path cut to 3).
+    // FMFM/FM: the A-C range outside the triangulation gets FMF (LenC + 1 letters of the path).
+    for (const Case &c : {Case{"FMR", "FMF", 15, "FMF"}, Case{"FMFM", "FM", 40, "FMF"}}) {
+        TriangulationState t;
+        t.s.BMrca = c.bMrca;
+        t.Person("Cy", c.cMrca);
+        if (c.bMrca == "FMR")
+            t.Lists({CM("Cy", "5", 20000000, 30000000, 20)}, {CM("Cy", "5", 20000000, 30000000, 20)},
+                    {AB("5", 10000000, 40000000)});
+        else
+            t.Lists({CM("Cy", "5", 10000000, 50000000, 40)}, {CM("Cy", "5", 10000000, 30000000, 20)},
+                    {AB("5", 10000000, 30000000)});
+        const AnalysisList &rows = t.Run();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].Status, "Full Triangulation");
+        EXPECT_TRUE(t.s.TriangulatedF.at(5, 25));
+        EXPECT_FALSE(t.s.TriangulatedF.at(5, c.bin));
+        EXPECT_EQ(t.s.PathF.at(5, c.bin), c.want) << c.bMrca.toStdString();
+        EXPECT_EQ(t.s.PathF.at(5, 25), c.bMrca == "FMR" ? "FMF" : "FMFM");
+    }
+}
+
+TEST(Triangulation, BadMrcaOnX)
+{
+    struct Case {
+        int sexA;
+        QString mrca;
+        bool bad;
+    };
+    for (const Case &c : {Case{0, "FMM", true}, Case{1, "FMM", false}, Case{0, "MFF", true}, Case{1, "MFF", true},
+                          Case{0, "MF", false}, Case{0, "", false}}) {
+        TriangulationState t;
+        t.s.SexA = c.sexA;
+        t.Person("Cy", c.mrca);
+        t.Lists({CM("Cy", "X", 10000000, 30000000, 20)}, {}, {});
+        const AnalysisList &rows = t.Run();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].Status, c.bad ? "MRCA Bad on X" : "Single AC") << c.sexA << " " << c.mrca.toStdString();
+        EXPECT_TRUE(rows[0].PersonB_Name.isEmpty());
+        EXPECT_EQ(t.fx.LogFileLines().contains("The MRCA of Person C is invalid on the X chromosome for 1 segment."), c.bad);
+        if (c.bad) {
+            EXPECT_EQ(t.s.PathF.at(23, 20), "");
+            EXPECT_EQ(t.s.PathM.at(23, 20), "");
+        }
+    }
+}
+
+// One A-C segment that does not triangulate, with or without A-B and B-C segments around it.
+TEST(Triangulation, SegmentsThatDoNotTriangulate)
+{
+    enum Around { Nothing, ABHere, BCHere, BCHereABElsewhere };
+    struct Case {
+        double cM;
+        Around around;
+        bool inFileB;
+        QString status;
+    };
+    for (const Case &c : {Case{6.9, ABHere, true, "Small AC"}, Case{6.9, BCHereABElsewhere, false, "Small AC"},
+                          Case{10, ABHere, false, "Single AC"}, Case{10, ABHere, true, "Missing BC"},
+                          Case{10, BCHere, false, "Single AC"}, Case{10, BCHereABElsewhere, false, "Missing AB"},
+                          Case{10, Nothing, false, "Single AC"}}) {
+        TriangulationState t;
+        t.Person("Cy", "MF").InFileB = c.inFileB;
+        MatchList b;
+        MatchABList ab;
+        if (c.around == ABHere)
+            ab << AB("5", 15000000, 40000000, 21);
+        if (c.around == BCHere || c.around == BCHereABElsewhere)
+            b << CM("Cy", "5", 12000000, 35000000, 17);
+        if (c.around == BCHereABElsewhere)
+            ab << AB("9", 15000000, 40000000);
+        t.Lists({CM("Cy", "5", 10000000, 30000000, c.cM)}, b, ab);
+        const AnalysisList &rows = t.Run();
+        ASSERT_EQ(rows.size(), 1);
+        const TAnalysis &r = rows[0];
+        EXPECT_EQ(r.Status, c.status) << c.cM << " " << c.around << " " << c.inFileB;
+        EXPECT_EQ(r.ACStart, 10000000);
+        EXPECT_EQ(r.ValidACEnd, 30000000);
+        EXPECT_EQ(r.MRCA, "MF");
+        const bool withB = c.status == "Missing BC" || c.status == "Missing AB";
+        EXPECT_EQ(r.PersonB_Name, withB ? "Bob" : "");
+        EXPECT_EQ(r.ABStart, c.status == "Missing BC" ? 15000000 : 0);
+        EXPECT_EQ(r.ABcM, c.status == "Missing BC" ? 21 : 0);
+        EXPECT_EQ(r.BCStart, c.status == "Missing AB" ? 12000000 : 0);
+        EXPECT_EQ(r.BcM, c.status == "Missing AB" ? 17 : 0);
+        // Every kind but Small AC paints Person C's code over the trimmed A-C range.
+        EXPECT_EQ(t.s.PathM.at(5, 20), c.status == "Small AC" ? "" : "MF");
+    }
+}
+
+TEST(Triangulation, SiblingMissingABGetsInferredTwin)
+{
+    struct Case {
+        double bcCM;
+        QString twinStatus;
+    };
+    for (const Case &c : {Case{17, "Inferred"}, Case{6, "Small Inferred"}}) {
+        TriangulationState t;
+        t.s.BMrca = "FM";
+        t.Person("Sis", "R").ACTot = 2500.4;
+        t.Lists({CM("Sis", "5", 10000000, 30000000, 20)}, {CM("Sis", "5", 10000000, 30000000, c.bcCM)},
+                {AB("9", 15000000, 40000000)});
+        const AnalysisList &rows = t.Run();
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[0].Status, "Missing AB");
+        const TAnalysis &twin = rows[1];
+        EXPECT_EQ(twin.Status, c.twinStatus);
+        EXPECT_EQ(twin.AncestPath, "not FM");
+        EXPECT_EQ(twin.ACStart + twin.ACEnd + twin.ValidACStart + twin.ValidACEnd, 0);
+        EXPECT_EQ(twin.AcM, 0);
+        EXPECT_EQ(twin.BCStart, 10000000);
+        EXPECT_EQ(twin.BCEnd, 30000000);
+        EXPECT_EQ(twin.PersonB_Name, "Bob");
+        EXPECT_EQ(t.s.NotPathF.at(5, 20), c.twinStatus == "Inferred" ? "FM" : "");
+        const QStringList log = t.fx.LogFileLines();
+        EXPECT_TRUE(log.contains("Person C is assumed to be a sibling of Person A: Sis sharing 2500 cM"));
+        // The twin is counted nowhere.
+        EXPECT_TRUE(log.contains("Persons A and B have Missing AB matches with 1 person on 1 segment."));
+    }
+}
+
+TEST(Triangulation, PersonBAsSiblingIsNoted)
+{
+    TriangulationState t;
+    t.Person("Bob", "R").ACTot = 2600.5;  // halves go to the even neighbour
+    t.Lists({CM("Cy", "5", 10000000, 30000000, 20)}, {}, {});
+    t.Run();
+    EXPECT_TRUE(t.fx.LogFileLines().contains("Person B is assumed to be sibling of Person A: Bob sharing 2600 cM"));
+}
+
+TEST(Triangulation, PersonBsOwnRowsGiveNoRows)
+{
+    // Person B sorting first, in the middle, and last among Person A's matches.
+    for (const QString &personB : {QString("Aaron"), QString("Dan"), QString("Zed")}) {
+        TriangulationState t;
+        t.s.PersonBName = personB;
+        MatchList a = {CM("Cy", "1", 10000000, 30000000, 20), CM("Cy", "2", 10000000, 30000000, 20),
+                       CM("Eve", "1", 10000000, 30000000, 20)};
+        const MatchList own = {CM(personB, "1", 10000000, 30000000, 40), CM(personB, "3", 10000000, 30000000, 40)};
+        a << own;
+        std::stable_sort(a.begin(), a.end(), [](const TMatch &l, const TMatch &r) { return l.MatchName < r.MatchName; });
+        t.Lists(a, {}, {AB("1", 10000000, 30000000)});
+        const AnalysisList &rows = t.Run();
+        ASSERT_EQ(rows.size(), 3) << personB.toStdString();
+        for (const TAnalysis &r : rows)
+            EXPECT_NE(r.MatchName, personB);
+        EXPECT_TRUE(t.fx.LogFileLines().contains(
+            "Person A has single matches of at least 7 cM with 2 people on 3 segments that do not double match or triangulate with Person B."));
+    }
+}
+
+TEST(Triangulation, RejectedSharedSegmentPaintsNothing)
+{
+    TriangulationState t;
+    t.s.MotherName = "Mum";  // the check ran for the mother only; BMrca is on the father's side
+    t.s.BMrca = "FM";
+    t.Lists({CM("Cy", "1", 10000000, 30000000, 20)}, {}, {AB("3", 0, 0), AB("4", 20000000, 40000000)});
+    t.s.MatchesAB[0].StartLocation = 10000000;
+    t.s.MatchesAB[0].EndLocation = 30000000;
+    t.Run();
+    EXPECT_EQ(t.s.PathF.at(3, 0), "");
+    EXPECT_EQ(t.s.PathF.at(4, 30), "FM");
+}
+
+TEST(Triangulation, PumpEveryThousandRows)
+{
+    struct Case {
+        int singles;     // Single AC segments of one person each, before a segment with four triangulations
+        int wantPumps;   // including the one at the end of the group stage
+    };
+    // 999 rows then 1,003: no pump at 1,003. 996 then 1,000: one. 1,000 then 1,004: one.
+    for (const Case &c : {Case{999, 1}, Case{996, 2}, Case{1000, 2}}) {
+        TriangulationState t;
+        MatchList a, b;
+        for (int i = 0; i < c.singles; ++i)
+            a << CM(QString("A%1").arg(i, 4, 10, QChar('0')), "1", 10000000, 30000000, 20);
+        a << CM("Cy", "5", 10000000, 50000000, 40);
+        for (int k = 0; k < 4; ++k)
+            b << CM("Cy", "5", 12000000 + k * 1000000, 45000000 + k * 1000000, 20);
+        t.Lists(a, b, {AB("5", 5000000, 60000000)});
+        t.Run();
+        EXPECT_EQ(t.s.Analyses.size(), c.singles + 4);
+        EXPECT_EQ(t.host.PumpCount, c.wantPumps) << c.singles;
+    }
+}
+
+TEST(Triangulation, FileAOnlyPass)
+{
+    TriangulationState t;
+    t.s.NoPersonB = true;
+    t.s.PersonBName = "None";
+    t.s.SexA = 0;
+    t.Person("Cy", "FM");
+    t.Person("Dee", "FF");
+    t.Lists({CM("Cy", "5", 10000000, 30000000, 20), CM("Cy", "6", 10000000, 30000000, 6),
+             CM("Dee", "X", 10000000, 30000000, 20)},
+            {}, {});
+    const AnalysisList &rows = t.Run();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].Status, "Single AC");
+    EXPECT_EQ(rows[1].Status, "Small AC");
+    EXPECT_EQ(rows[2].Status, "MRCA Bad on X");
+    EXPECT_EQ(t.s.PathF.at(5, 20), "FM");
+    EXPECT_TRUE(t.fx.WindowLines().filter("Persons A and B").isEmpty());
+    EXPECT_TRUE(t.fx.LogFileLines().filter("Person A has").isEmpty());
+}
+
+TEST(Triangulation, CountsAndSummaryLines)
+{
+    TriangulationState t;
+    t.s.BMrca = "FM";
+    t.Person("Cy", "FF");
+    t.Person("Dee", "FMM").InFileB = true;
+    t.Lists({CM("Cy", "1", 10000000, 30000000, 20), CM("Cy", "2", 10000000, 30000000, 20),
+             CM("Cy", "3", 10000000, 30000000, 6), CM("Dee", "1", 10000000, 30000000, 20),
+             CM("Dee", "4", 10000000, 30000000, 8), CM("Dee", "5", 10000000, 30000000, 8)},
+            {CM("Cy", "1", 10000000, 30000000, 20), CM("Cy", "2", 10000000, 30000000, 20),
+             CM("Dee", "1", 10000000, 30000000, 20), CM("Dee", "5", 10000000, 30000000, 8)},
+            {AB("1", 10000000, 30000000), AB("2", 10000000, 30000000), AB("4", 10000000, 30000000)});
+    t.Run();
+    QStringList statuses;
+    for (const TAnalysis &r : t.s.Analyses)
+        statuses << r.Status;
+    EXPECT_EQ(statuses, QStringList({"MRCAs Differ", "MRCAs Differ", "Small AC", "Full Triangulation", "Missing BC", "Missing AB"}));
+    const QStringList log = t.fx.LogFileLines();
+    const qsizetype at = log.indexOf("Persons A and B triangulate with 2 people on 3 segments containing 3 triangulations.");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(log.mid(at + 1), QStringList({
+        "Persons A and B have Missing AB matches with 1 person on 1 segment.",
+        "Persons A and B have Missing BC matches with 1 person on 1 segment.",
+        "Person A has single matches of at least 7 cM with 0 people on 0 segments that do not double match or triangulate with Person B.",
+        "Person A has small single matches from 5 up to 7 cM with 1 person on 1 segment that do not double match or triangulate with Person B.",
+        "The MRCA of Person B differs from Person C for 2 segments."}));
+}
