@@ -1,0 +1,142 @@
+// One comparison from two small match files through the reader, CompareWithFileB and
+// TriangulateWithB, checked row by row and bin by bin against an answer worked out by hand.
+
+#include "analysis/compare_with_b.h"
+#include "analysis/people_summary.h"
+#include "import/match_file_reader.h"
+#include "triangulation_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString FtdnaHeader = "Name,Match Name,Chromosome,Start Location,End Location,Centimorgans,Matching SNPs";
+
+QString Line(const QString &tester, const QString &match, const QString &chr, int start, int end, double cM)
+{
+    return QStringLiteral("\"%1\",\"%2\",\"%3\",\"%4\",\"%5\",\"%6\",\"500\"")
+        .arg(tester, match, chr, QString::number(start), QString::number(end), QString::number(cM));
+}
+
+struct Expected {
+    QString name, chromosome, status;
+    int32_t acStart, acEnd, validStart, validEnd, bcStart, bcEnd, abStart, abEnd, triStart, triEnd;
+    double bcM;
+    QString group, path;
+};
+
+}  // namespace
+
+TEST(WholeComparison, RowsAndBins)
+{
+    TriangulationState t;
+    RunState &s = t.s;
+    const QString fileA = t.fx.WriteFile("a/111_Chromosome_Browser_Results_1.csv", CrLfLines({FtdnaHeader,
+        Line("Ann Tester", "Bob", "1", 10000000, 60000000, 50),
+        Line("Ann Tester", "Cy", "1", 20000000, 40000000, 20),
+        Line("Ann Tester", "Dee", "1", 45000000, 55000000, 9),
+        Line("Ann Tester", "Eve", "2", 10000000, 20000000, 6),
+        Line("Ann Tester", "Eve", "2", 30000000, 31000000, 4),   // below Min Triang: dropped by the reader
+        Line("Ann Tester", "Fay", "1", 100000000, 130000000, 25),
+        Line("Ann Tester", "Gus", "3", 20000000, 30000000, 15)}));
+    s.PersonAName = "Ann Tester";
+    ASSERT_TRUE(InputChromosomeMatchFile(s, fileA, "A", s.MatchesA));
+    s.People["Bob"].MRCA = "FM";
+    s.People["Dee"].MRCA = "MF";
+    s.People["Gus"].MRCA = "R";  // not a sibling: shares far too little
+
+    const QString fileB = t.fx.WriteFile("b/222_Chromosome_Browser_Results_1.csv", CrLfLines({FtdnaHeader,
+        Line("Bob", "Ann Tester", "1", 10000000, 60000000, 50),
+        Line("Bob", "Cy", "1", 25000000, 45000000, 18),
+        Line("Bob", "Fay", "1", 100000000, 130000000, 25),
+        Line("Bob", "Gus", "3", 10000000, 40000000, 30),
+        Line("Bob", "Stranger", "4", 10000000, 40000000, 30)}));
+    ASSERT_TRUE(CompareWithFileB(s, fileB));
+    ASSERT_EQ(s.BMrca, "FM");
+    TriangulateWithB(s);
+
+    const std::vector<Expected> want = {
+        {"Cy", "1", "Full Triangulation", 20000000, 40000000, 20000000, 40000000, 25000000, 45000000, 10000000,
+         60000000, 25000000, 40000000, 18, "01F.000.040", "FM"},
+        {"Dee", "1", "Single AC", 45000000, 55000000, 45000000, 55000000, 0, 0, 0, 0, 0, 0, 0, "01M.000.249", "MF"},
+        {"Eve", "2", "Small AC", 10000000, 20000000, 10000000, 20000000, 0, 0, 0, 0, 0, 0, 0, "02X.000.243", ""},
+        {"Fay", "1", "Missing AB", 100000000, 130000000, 100000000, 130000000, 100000000, 130000000, 0, 0, 0, 0, 25,
+         "01M.000.249", "M"},
+        {"Gus", "3", "Inferred", 0, 0, 0, 0, 10000000, 20000000, 0, 0, 0, 0, 0, "03F.000.199", "not FM"},
+        {"Gus", "3", "Inferred", 0, 0, 0, 0, 30000000, 40000000, 0, 0, 0, 0, 0, "03F.000.199", "not FM"},
+        {"Gus", "3", "Missing AB", 20000000, 30000000, 20000000, 30000000, 10000000, 40000000, 0, 0, 0, 0, 30,
+         "03M.000.199", "M"},
+    };
+    const AnalysisList &rows = s.Analyses;
+    ASSERT_EQ(rows.size(), qsizetype(want.size()));
+    for (size_t i = 0; i < want.size(); ++i) {
+        const TAnalysis &r = rows[qsizetype(i)];
+        const Expected &w = want[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.MatchName, w.name);
+        EXPECT_EQ(r.Chromosome, w.chromosome);
+        EXPECT_EQ(r.Status, w.status);
+        EXPECT_EQ(r.ACStart, w.acStart);
+        EXPECT_EQ(r.ACEnd, w.acEnd);
+        EXPECT_EQ(r.ValidACStart, w.validStart);
+        EXPECT_EQ(r.ValidACEnd, w.validEnd);
+        EXPECT_EQ(r.BCStart, w.bcStart);
+        EXPECT_EQ(r.BCEnd, w.bcEnd);
+        EXPECT_EQ(r.ABStart, w.abStart);
+        EXPECT_EQ(r.ABEnd, w.abEnd);
+        EXPECT_EQ(r.TriStart, w.triStart);
+        EXPECT_EQ(r.TriEnd, w.triEnd);
+        EXPECT_EQ(r.BcM, w.bcM);
+        EXPECT_EQ(r.TGroup, w.group);
+        EXPECT_EQ(r.AncestPath, w.path);
+        EXPECT_EQ(r.PersonB_Name, w.status == "Single AC" || w.status == "Small AC" ? "" : "Bob");
+    }
+
+    // Bin by bin: every table, every chromosome.
+    for (int c = 1; c <= ChromosomeCount; ++c) {
+        for (int b = 0; b < BinsPerChromosome; ++b) {
+            QString f, m, notF;
+            if (c == 1 && b >= 11 && b <= 58)
+                f = "FM";  // the A-B segment, and the triangulation over it
+            if (c == 1 && b >= 46 && b <= 53)
+                m = "MF";  // Dee's single match
+            if (c == 3 && ((b >= 10 && b <= 20) || (b >= 30 && b <= 40))) {
+                notF = "FM";
+                f = "FF";  // voted from the "not" codes alone
+            }
+            const bool tri = c == 1 && b >= 25 && b <= 40;
+            ASSERT_EQ(s.PathF.at(c, b), f) << c << ":" << b;
+            ASSERT_EQ(s.PathM.at(c, b), m) << c << ":" << b;
+            ASSERT_EQ(s.NotPathF.at(c, b), notF) << c << ":" << b;
+            ASSERT_EQ(s.NotPathM.at(c, b), "") << c << ":" << b;
+            ASSERT_EQ(s.TriangulatedF.at(c, b), tri) << c << ":" << b;
+            ASSERT_FALSE(s.TriangulatedM.at(c, b)) << c << ":" << b;
+        }
+    }
+
+    const QStringList log = t.fx.LogFileLines();
+    const qsizetype at = log.indexOf("Persons A and B triangulate with 1 person on 1 segment containing 1 triangulation.");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(log.mid(at + 1, 4), QStringList({
+        "Persons A and B have Missing AB matches with 2 people on 2 segments.",
+        "Persons A and B have Missing BC matches with 0 people on 0 segments.",
+        "Person A has single matches of at least 7 cM with 1 person on 1 segment that do not double match or triangulate with Person B.",
+        "Person A has small single matches from 5 up to 7 cM with 1 person on 1 segment that do not double match or triangulate with Person B."}));
+
+    SummarizePeople(s, SummaryMode::Individual);
+    struct Summary {
+        QString name, chr1, chr3, cluster;
+        int triSeg, infSeg;
+    };
+    for (const Summary &w : {Summary{"Cy", "FM", "", "FM", 1, 0}, Summary{"Dee", "mf", "", "MF", 0, 0},
+                             Summary{"Eve", "", "", "X", 0, 0}, Summary{"Fay", "m", "", "M", 0, 0},
+                             Summary{"Gus", "", "i,i,m", "R", 0, 2}, Summary{"Bob", "", "", "X", 0, 0}}) {
+        const TPerson p = s.People.value(w.name);
+        EXPECT_EQ(p.ACChrAncPath[1], w.chr1) << w.name.toStdString();
+        EXPECT_EQ(p.ACChrAncPath[3], w.chr3) << w.name.toStdString();
+        EXPECT_EQ(p.Cluster, w.cluster) << w.name.toStdString();
+        EXPECT_EQ(p.TriSeg, w.triSeg) << w.name.toStdString();
+        EXPECT_EQ(p.InfSeg, w.infSeg) << w.name.toStdString();
+    }
+    EXPECT_EQ(s.ClusterCount, 4);
+}
