@@ -5,6 +5,9 @@
 #include "analysis/path_bins.h"
 #include "run/run_state.h"
 
+#include <array>
+#include <vector>
+
 namespace {
 
 bool IsParentSide(QChar side)
@@ -71,9 +74,28 @@ void AssignGroupsAndPaths(RunState &state)
         }
     }
 
+    // Each chromosome's regions touch only that chromosome's rows: hand them over one list per
+    // chromosome, so that the 46 calls do not each walk every row, and put them back in place.
+    std::array<AnalysisList, ChromosomeCount + 1> byChromosome;
+    std::vector<int> chromosomeOf(size_t(rows.size()));
+    std::array<qsizetype, ChromosomeCount + 1> next{};
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        ++next[chromosomeOf[size_t(i)] = TableChromosome(rows[i].Chromosome)];
     for (int c = 1; c <= ChromosomeCount; ++c) {
-        AssignGroupRegions(rows, u'F', c, state.PathF);
-        AssignGroupRegions(rows, u'M', c, state.PathM);
+        byChromosome[c].reserve(next[c]);
+        next[c] = 0;
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (const int c = chromosomeOf[size_t(i)])
+            byChromosome[c].append(std::move(rows[i]));
+    }
+    for (int c = 1; c <= ChromosomeCount; ++c) {
+        AssignGroupRegions(byChromosome[c], u'F', c, state.PathF);
+        AssignGroupRegions(byChromosome[c], u'M', c, state.PathM);
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (const int c = chromosomeOf[size_t(i)])
+            rows[i] = std::move(byChromosome[c][next[c]++]);
     }
 
     for (TAnalysis &row : rows) {
