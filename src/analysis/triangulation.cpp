@@ -95,6 +95,23 @@ private:
     bool IsPersonB(int index) const { return state.MatchesA.at(index).MatchName == state.PersonBName; }
 
     TAnalysis SingleRow(const TMatch &ac) const;
+    void SetPersonB(TAnalysis &row) const
+    {
+        row.PersonB_Name = state.PersonBName;
+        row.B_MRCA = state.BMrca;
+    }
+    static void SetBC(TAnalysis &row, const TMatch &bc)
+    {
+        row.BCStart = bc.StartLocation;
+        row.BCEnd = bc.EndLocation;
+        row.BcM = bc.Centimorgans;
+    }
+    static void SetAB(TAnalysis &row, const TMatchAB &s)
+    {
+        row.ABStart = s.ChildStartLocation;
+        row.ABEnd = s.ChildEndLocation;
+        row.ABcM = s.Centimorgans;
+    }
     void StepBC() { while (!AdvanceACBC(state, ia, jb, bcOverlap)) ++jb; }
     void StepAB() { while (!AdvanceACAB(state, ia, kab, abOverlap)) ++kab; }
     void AddTriangulation(const TMatch &ac, TAnalysis &lastRow);
@@ -207,14 +224,9 @@ void TriangulationPass::AddTriangulation(const TMatch &ac, TAnalysis &lastRow)
     const TMatch &bc = state.MatchesB.at(jb);
     const TMatchAB &s = state.MatchesAB.at(kab);
     TAnalysis row = SingleRow(ac);
-    row.PersonB_Name = state.PersonBName;
-    row.B_MRCA = state.BMrca;
-    row.BCStart = bc.StartLocation;
-    row.BCEnd = bc.EndLocation;
-    row.BcM = bc.Centimorgans;
-    row.ABStart = s.ChildStartLocation;
-    row.ABEnd = s.ChildEndLocation;
-    row.ABcM = s.Centimorgans;
+    SetPersonB(row);
+    SetBC(row, bc);
+    SetAB(row, s);
     row.TriStart = std::max({ac.StartLocation, bc.StartLocation, s.ChildStartLocation});
     row.TriEnd = std::min({ac.EndLocation, bc.EndLocation, s.ChildEndLocation});
 
@@ -296,12 +308,8 @@ void TriangulationPass::Classify()
         return;
     }
     if (abOverlap && record->InFileB) {
-        const TMatchAB &s = state.MatchesAB.at(kab);
-        row.PersonB_Name = state.PersonBName;
-        row.B_MRCA = state.BMrca;
-        row.ABStart = s.ChildStartLocation;
-        row.ABEnd = s.ChildEndLocation;
-        row.ABcM = s.Centimorgans;
+        SetPersonB(row);
+        SetAB(row, state.MatchesAB.at(kab));
         row.Status = Status::MissingBC;
         PaintSegment(state, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, kab);
         ++personC.missingBC;
@@ -311,11 +319,8 @@ void TriangulationPass::Classify()
     StepBC();
     if (bcOverlap && state.HaveABSegments) {
         const TMatch &bc = state.MatchesB.at(jb);
-        row.PersonB_Name = state.PersonBName;
-        row.B_MRCA = state.BMrca;
-        row.BCStart = bc.StartLocation;
-        row.BCEnd = bc.EndLocation;
-        row.BcM = bc.Centimorgans;
+        SetPersonB(row);
+        SetBC(row, bc);
         row.Status = Status::MissingAB;
         PaintSegment(state, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, -1);
         ++personC.missingAB;

@@ -22,6 +22,17 @@ TAnalysis Row(const QString &status, const QString &mrca, bool triangulated)
     return r;
 }
 
+TAnalysis InferredRow(const QString &chromosome, const QString &notPath)
+{
+    TAnalysis r;
+    r.Chromosome = chromosome;
+    r.Status = "Inferred";
+    r.AncestPath = "not " + notPath;
+    r.BCStart = 20000000;
+    r.BCEnd = 40000000;
+    return r;
+}
+
 }  // namespace
 
 TEST(GroupStage, RowSide)
@@ -33,12 +44,7 @@ TEST(GroupStage, RowSide)
         QString bMrca;
         QChar want;
     };
-    TAnalysis inferred;
-    inferred.Chromosome = "5";
-    inferred.Status = "Inferred";
-    inferred.AncestPath = "not MF";
-    inferred.BCStart = 20000000;
-    inferred.BCEnd = 40000000;
+    const TAnalysis inferred = InferredRow("5", "MF");
     const std::vector<Case> cases = {
         {"triangulated on the father's side only", FatherFlags, Row("Full Triangulation", "MF", true), "", u'F'},
         {"both sides, C coded MF", BothFlags, Row("Full Triangulation", "MF", true), "FM", u'M'},
@@ -72,12 +78,7 @@ TEST(GroupStage, KeysPathsAndOnePump)
     tri.ValidACStart = 22000000;
     tri.ValidACEnd = 38000000;
     TAnalysis small = Row("Small AC", "FM", false);
-    TAnalysis inferred;
-    inferred.Chromosome = "X";
-    inferred.Status = "Inferred";
-    inferred.AncestPath = "not FM";
-    inferred.BCStart = 20000000;
-    inferred.BCEnd = 40000000;
+    const TAnalysis inferred = InferredRow("X", "FM");
     t.s.Analyses = {tri, small, inferred};
     for (int b = 22; b <= 38; ++b) {
         t.s.TriangulatedF.at(5, b) = true;

@@ -3,6 +3,7 @@
 // Min Triang 5 cM and Min Single 7 cM, a recording host and an open run log.
 
 #include "analysis/triangulation.h"
+#include "analysis_fixtures.h"
 #include "support/recording_host.h"
 #include "support/run_fixture.h"
 
@@ -10,21 +11,15 @@
 
 inline TMatch CM(const QString &matchName, const QString &chromosome, int32_t start, int32_t end, double cM)
 {
-    TMatch m;
-    m.MatchName = matchName;
-    m.Chromosome = chromosome;
-    m.StartLocation = start;
-    m.EndLocation = end;
+    TMatch m = Segment(matchName, chromosome, start, end);
     m.Centimorgans = cM;
     return m;
 }
 
-inline TMatchAB AB(const QString &chromosome, int32_t childStart, int32_t childEnd, double cM = 30)
+// An A-B segment that the parent check left whole.
+inline TMatchAB AB(const QString &chromosome, int32_t start, int32_t end, double cM = 30)
 {
-    TMatchAB s;
-    s.Chromosome = chromosome;
-    s.StartLocation = s.ChildStartLocation = childStart;
-    s.EndLocation = s.ChildEndLocation = childEnd;
+    TMatchAB s = SharedSegment(chromosome, start, end);
     s.Centimorgans = cM;
     return s;
 }
