@@ -1,0 +1,520 @@
+#include "platform/xlsx_package.h"
+
+#include <QDir>
+#include <QFile>
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <cstring>
+
+namespace xlsx {
+
+namespace {
+
+QString zipErrorText(int code)
+{
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&e));
+    zip_error_fini(&e);
+    return text;
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isNameEnd(char c)
+{
+    return isSpace(c) || c == '/' || c == '>';
+}
+
+// The index of the '>' that ends the tag beginning at xml[lt] == '<', quotes respected; -1 if none.
+qsizetype tagEnd(const QByteArray &xml, qsizetype lt)
+{
+    char quote = 0;
+    for (qsizetype i = lt + 1; i < xml.size(); ++i) {
+        const char c = xml[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Past a comment, processing instruction or CDATA section at xml[lt]; lt itself when none; -1 when
+// it is not closed or is a document type declaration (which we never accept).
+qsizetype skipSpecial(const QByteArray &xml, qsizetype lt)
+{
+    auto after = [&](const char *close) -> qsizetype {
+        const qsizetype at = xml.indexOf(close, lt + 2);
+        return at < 0 ? -1 : at + qsizetype(std::strlen(close));
+    };
+    if (xml.mid(lt, 4) == "<!--")
+        return after("-->");
+    if (xml.mid(lt, 9) == "<![CDATA[")
+        return after("]]>");
+    if (xml.mid(lt, 2) == "<?")
+        return after("?>");
+    if (xml.mid(lt, 2) == "<!")
+        return -1;
+    return lt;
+}
+
+QByteArray readName(const QByteArray &xml, qsizetype from)
+{
+    qsizetype e = from;
+    while (e < xml.size() && !isNameEnd(xml[e]))
+        ++e;
+    return xml.mid(from, e - from);
+}
+
+QString resolveTarget(const QString &sourceDir, const QString &target)
+{
+    if (target.startsWith(u'/'))
+        return QDir::cleanPath(target.mid(1));
+    return QDir::cleanPath(sourceDir.isEmpty() ? target : sourceDir + u'/' + target);
+}
+
+bool loadSmallXml(const Archive &archive, const QString &part, pugi::xml_document &doc, QString &error)
+{
+    QByteArray data;
+    if (!archive.Read(part, data, error))
+        return false;
+    const pugi::xml_parse_result result = doc.load_buffer(data.constData(), size_t(data.size()));
+    if (!result) {
+        error = QStringLiteral("The part %1 of the workbook is not well-formed XML (%2).")
+                    .arg(part, QString::fromUtf8(result.description()));
+        return false;
+    }
+    return true;
+}
+
+pugi::xml_node childByLocalName(pugi::xml_node parent, const char *local)
+{
+    for (pugi::xml_node n : parent.children())
+        if (n.type() == pugi::node_element && LocalName(n.name()) == local)
+            return n;
+    return pugi::xml_node();
+}
+
+// Relationship id -> (type, resolved target) of a part's .rels file.
+struct Relationship {
+    QString id, type, target;
+};
+
+bool readRelationships(const Archive &archive, const QString &part, std::vector<Relationship> &rels,
+                       QString &error)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    const QString dir = slash < 0 ? QString() : part.left(slash);
+    const QString relsPart = (dir.isEmpty() ? QString() : dir + u'/') + QStringLiteral("_rels/")
+                             + part.mid(slash + 1) + QStringLiteral(".rels");
+    if (!archive.Has(relsPart))
+        return true;
+    pugi::xml_document doc;
+    if (!loadSmallXml(archive, relsPart, doc, error))
+        return false;
+    pugi::xml_node root = doc.document_element();
+    for (pugi::xml_node n : root.children()) {
+        if (n.type() != pugi::node_element || LocalName(n.name()) != "Relationship")
+            continue;
+        if (QString::fromUtf8(n.attribute("TargetMode").value()) == QLatin1String("External"))
+            continue;
+        rels.push_back({QString::fromUtf8(n.attribute("Id").value()), QString::fromUtf8(n.attribute("Type").value()),
+                        resolveTarget(dir, QString::fromUtf8(n.attribute("Target").value()))});
+    }
+    return true;
+}
+
+}  // namespace
+
+// --- Archive
+
+Archive::~Archive()
+{
+    if (zip_)
+        zip_discard(zip_);
+}
+
+bool Archive::Open(const QString &fileName, bool forWriting, QString &error)
+{
+    fileName_ = fileName;
+    int code = 0;
+    const QByteArray path = QFile::encodeName(fileName);
+    zip_ = zip_open(path.constData(), ZIP_CHECKCONS | (forWriting ? 0 : ZIP_RDONLY), &code);
+    if (!zip_) {
+        if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
+            error = QStringLiteral("\"%1\" is not a workbook or is damaged (%2).").arg(fileName, zipErrorText(code));
+        else
+            error = QStringLiteral("Could not open \"%1\": %2.").arg(fileName, zipErrorText(code));
+        return false;
+    }
+    return true;
+}
+
+bool Archive::Has(const QString &part) const
+{
+    return zip_ && zip_name_locate(zip_, part.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+}
+
+bool Archive::Read(const QString &part, QByteArray &data, QString &error) const
+{
+    data.clear();
+    const zip_int64_t index = zip_name_locate(zip_, part.toUtf8().constData(), ZIP_FL_NOCASE);
+    if (index < 0) {
+        error = QStringLiteral("The workbook \"%1\" lacks its part %2.").arg(fileName_, part);
+        return false;
+    }
+    const QString tooLarge = QStringLiteral("The part %1 of \"%2\" would take more than 256 MB; the workbook "
+                                            "is refused.")
+                                 .arg(part, fileName_);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip_, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+        if (st.size > zip_uint64_t(MaxPartBytes)) {
+            error = tooLarge;
+            return false;
+        }
+        data.reserve(qsizetype(st.size));
+    }
+    zip_file_t *file = zip_fopen_index(zip_, zip_uint64_t(index), 0);
+    if (!file) {
+        error = QStringLiteral("Could not read the part %1 of \"%2\": %3.")
+                    .arg(part, fileName_, QString::fromUtf8(zip_strerror(zip_)));
+        return false;
+    }
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+        if (n < 0) {
+            error = QStringLiteral("Could not read the part %1 of \"%2\": %3.")
+                        .arg(part, fileName_, QString::fromUtf8(zip_file_strerror(file)));
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (data.size() + n > MaxPartBytes) {  // the sizes in the archive may lie
+            error = tooLarge;
+            ok = false;
+            break;
+        }
+        data.append(buffer, qsizetype(n));
+    }
+    zip_fclose(file);
+    if (!ok)
+        data.clear();
+    return ok;
+}
+
+bool Archive::Replace(const QString &part, const QByteArray &data, QString &error)
+{
+    const zip_int64_t index = zip_name_locate(zip_, part.toUtf8().constData(), ZIP_FL_NOCASE);
+    zip_source_t *source = zip_source_buffer(zip_, data.constData(), zip_uint64_t(data.size()), 0);
+    if (index < 0 || !source || zip_file_replace(zip_, zip_uint64_t(index), source, 0) < 0) {
+        if (source)
+            zip_source_free(source);
+        error = QStringLiteral("Could not replace the part %1 of \"%2\": %3.")
+                    .arg(part, fileName_, QString::fromUtf8(zip_strerror(zip_)));
+        return false;
+    }
+    return true;
+}
+
+bool Archive::Commit(QString &error)
+{
+    if (zip_close(zip_) < 0) {
+        error = QStringLiteral("Could not save \"%1\": %2.").arg(fileName_, QString::fromUtf8(zip_strerror(zip_)));
+        return false;  // the destructor discards the changes; the file stays as it was
+    }
+    zip_ = nullptr;
+    return true;
+}
+
+// --- Workbook structure
+
+bool ReadWorkbookParts(const Archive &archive, std::vector<SheetEntry> &sheets, QString &sharedStringsPart,
+                       QString &error)
+{
+    sheets.clear();
+    sharedStringsPart.clear();
+    QString workbookPart;
+    std::vector<Relationship> rootRels;
+    if (!readRelationships(archive, QString(), rootRels, error))
+        return false;
+    for (const Relationship &r : rootRels)
+        if (r.type.endsWith(QLatin1String("/officeDocument")))
+            workbookPart = r.target;
+    if (workbookPart.isEmpty())
+        workbookPart = QStringLiteral("xl/workbook.xml");
+    if (!archive.Has(workbookPart)) {
+        error = QStringLiteral("The file is not a spreadsheet workbook: it has no %1.").arg(workbookPart);
+        return false;
+    }
+    pugi::xml_document doc;
+    if (!loadSmallXml(archive, workbookPart, doc, error))
+        return false;
+    std::vector<Relationship> rels;
+    if (!readRelationships(archive, workbookPart, rels, error))
+        return false;
+    for (const Relationship &r : rels)
+        if (r.type.endsWith(QLatin1String("/sharedStrings")))
+            sharedStringsPart = r.target;
+    if (sharedStringsPart.isEmpty() && archive.Has(QStringLiteral("xl/sharedStrings.xml")))
+        sharedStringsPart = QStringLiteral("xl/sharedStrings.xml");
+
+    const pugi::xml_node sheetList = childByLocalName(doc.document_element(), "sheets");
+    for (pugi::xml_node s : sheetList.children()) {
+        if (s.type() != pugi::node_element || LocalName(s.name()) != "sheet")
+            continue;
+        QString relId;
+        for (pugi::xml_attribute a : s.attributes()) {
+            const QByteArray qn(a.name());
+            if (qn.contains(':') && LocalName(qn) == "id")
+                relId = QString::fromUtf8(a.value());
+        }
+        SheetEntry entry;
+        entry.name = QString::fromUtf8(s.attribute("name").value());
+        for (const Relationship &r : rels)
+            if (r.id == relId)
+                entry.part = r.target;
+        sheets.push_back(entry);
+    }
+    if (sheets.empty()) {
+        error = QStringLiteral("The workbook lists no sheets.");
+        return false;
+    }
+    return true;
+}
+
+// --- XML walks
+
+QByteArray LocalName(const QByteArray &qualifiedName)
+{
+    const qsizetype colon = qualifiedName.indexOf(':');
+    return colon < 0 ? qualifiedName : qualifiedName.mid(colon + 1);
+}
+
+bool ForEachChild(const QByteArray &xml, const char *container, const char *child, ContainerInfo &info,
+                  const std::function<bool(const ElementSpan &)> &visit, QString &error)
+{
+    info = ContainerInfo();
+    const QString malformed = QStringLiteral("is not well-formed XML");
+    // Find the container's start tag.
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype lt = xml.indexOf('<', pos);
+        if (lt < 0)
+            return true;  // no container
+        const qsizetype skipped = skipSpecial(xml, lt);
+        if (skipped < 0) {
+            error = malformed;
+            return false;
+        }
+        if (skipped != lt) {
+            pos = skipped;
+            continue;
+        }
+        const qsizetype gt = tagEnd(xml, lt);
+        if (gt < 0) {
+            error = malformed;
+            return false;
+        }
+        if (xml[lt + 1] != '/') {
+            const QByteArray name = readName(xml, lt + 1);
+            if (LocalName(name) == container) {
+                info.found = true;
+                info.qualifiedName = name;
+                info.selfClosing = xml[gt - 1] == '/';
+                info.contentBegin = gt + 1;
+                if (info.selfClosing) {
+                    info.containerEnd = gt - 1;
+                    return true;
+                }
+                pos = gt + 1;
+                break;
+            }
+        }
+        pos = gt + 1;
+    }
+    // Its children, one element at a time.
+    for (;;) {
+        const qsizetype lt = xml.indexOf('<', pos);
+        if (lt < 0) {
+            error = malformed;
+            return false;
+        }
+        const qsizetype skipped = skipSpecial(xml, lt);
+        if (skipped < 0) {
+            error = malformed;
+            return false;
+        }
+        if (skipped != lt) {
+            pos = skipped;
+            continue;
+        }
+        const qsizetype gt = tagEnd(xml, lt);
+        if (gt < 0) {
+            error = malformed;
+            return false;
+        }
+        if (xml[lt + 1] == '/') {
+            if (readName(xml, lt + 2) != info.qualifiedName) {
+                error = malformed;
+                return false;
+            }
+            info.containerEnd = lt;
+            return true;
+        }
+        ElementSpan span;
+        span.begin = lt;
+        span.qualifiedName = readName(xml, lt + 1);
+        if (span.qualifiedName.isEmpty()) {
+            error = malformed;
+            return false;
+        }
+        if (xml[gt - 1] == '/') {
+            span.end = gt + 1;
+        } else {
+            const QByteArray close = "</" + span.qualifiedName;
+            qsizetype at = gt + 1;
+            for (;;) {
+                at = xml.indexOf(close, at);
+                if (at < 0) {
+                    error = malformed;
+                    return false;
+                }
+                qsizetype e = at + close.size();
+                while (e < xml.size() && isSpace(xml[e]))
+                    ++e;
+                if (e < xml.size() && xml[e] == '>') {
+                    span.end = e + 1;
+                    break;
+                }
+                at = e;  // a longer name with the same beginning
+            }
+        }
+        if (LocalName(span.qualifiedName) == child && !visit(span))
+            return true;
+        pos = span.end;
+    }
+}
+
+QByteArray StartTagAttribute(const QByteArray &xml, qsizetype begin, const char *localName)
+{
+    qsizetype i = begin + 1;
+    while (i < xml.size() && !isNameEnd(xml[i]))
+        ++i;
+    for (;;) {
+        while (i < xml.size() && isSpace(xml[i]))
+            ++i;
+        if (i >= xml.size() || xml[i] == '>' || xml[i] == '/')
+            return QByteArray();
+        const qsizetype nameBegin = i;
+        while (i < xml.size() && xml[i] != '=' && !isSpace(xml[i]) && xml[i] != '>')
+            ++i;
+        const QByteArray name = xml.mid(nameBegin, i - nameBegin);
+        while (i < xml.size() && (isSpace(xml[i]) || xml[i] == '='))
+            ++i;
+        if (i >= xml.size() || (xml[i] != '"' && xml[i] != '\''))
+            return QByteArray();
+        const char quote = xml[i];
+        const qsizetype valueEnd = xml.indexOf(quote, i + 1);
+        if (valueEnd < 0)
+            return QByteArray();
+        if (LocalName(name) == localName)
+            return xml.mid(i + 1, valueEnd - i - 1);
+        i = valueEnd + 1;
+    }
+}
+
+bool ParseReference(const QByteArray &ref, int &row, int &col)
+{
+    qsizetype i = 0;
+    qint64 c = 0, r = 0;
+    while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z')) && i < 4) {
+        c = c * 26 + ((ref[i] & ~0x20) - 'A' + 1);
+        ++i;
+    }
+    const qsizetype digits = i;
+    while (i < ref.size() && ref[i] >= '0' && ref[i] <= '9' && i - digits < 9) {
+        r = r * 10 + (ref[i] - '0');
+        ++i;
+    }
+    if (digits == 0 || i == digits || i != ref.size())
+        return false;
+    row = int(r);
+    col = int(c);
+    return true;
+}
+
+namespace {
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9') return u - '0';
+    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    return -1;
+}
+
+bool escapeAt(const QString &t, qsizetype i, char16_t &value)
+{
+    if (i + 7 > t.size() || t[i] != u'_' || t[i + 1] != u'x' || t[i + 6] != u'_')
+        return false;
+    int v = 0;
+    for (int k = 2; k < 6; ++k) {
+        const int h = hexValue(t[i + k]);
+        if (h < 0)
+            return false;
+        v = v * 16 + h;
+    }
+    value = char16_t(v);
+    return true;
+}
+}  // namespace
+
+QString DecodeEscapes(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        char16_t v;
+        if (escapeAt(text, i, v)) {
+            out.append(QChar(v));
+            i += 7;
+        } else {
+            out.append(text[i++]);
+        }
+    }
+    return out;
+}
+
+QString EncodeEscapes(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        char16_t ignored;
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF)
+            out.append(QStringLiteral("_x%1_").arg(int(c), 4, 16, QChar(u'0')).toUpper().replace(u'X', u'x'));
+        else if (escapeAt(text, i, ignored))
+            out.append(QStringLiteral("_x005F_"));  // keeps a literal "_xHHHH_" literal
+        else
+            out.append(QChar(c));
+    }
+    return out;
+}
+
+}  // namespace xlsx

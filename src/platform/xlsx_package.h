@@ -1,0 +1,81 @@
+#pragma once
+// Inside an .xlsx file: the zip archive, its parts and the few XML walks that the workbook reader
+// and the cell rewriter share. Not for use outside src/platform.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+typedef struct zip zip_t;
+
+namespace xlsx {
+
+// No part of a workbook we read may inflate beyond this.
+constexpr qint64 MaxPartBytes = 256LL * 1024 * 1024;
+
+// An open zip archive; closes (discarding changes) when destroyed.
+class Archive {
+public:
+    Archive() = default;
+    ~Archive();
+    Archive(const Archive &) = delete;
+    Archive &operator=(const Archive &) = delete;
+
+    bool Open(const QString &fileName, bool forWriting, QString &error);
+    bool Has(const QString &part) const;
+    // The part's bytes, refused when it would inflate beyond MaxPartBytes.
+    bool Read(const QString &part, QByteArray &data, QString &error) const;
+    // Replaces a part; the bytes must stay alive until Commit().
+    bool Replace(const QString &part, const QByteArray &data, QString &error);
+    // Writes the changed archive (through a temporary file and a rename) and closes it.
+    bool Commit(QString &error);
+    zip_t *handle() const { return zip_; }
+
+private:
+    zip_t *zip_ = nullptr;
+    QString fileName_;
+};
+
+struct SheetEntry {
+    QString name;
+    QString part;  // such as "xl/worksheets/sheet1.xml"
+};
+
+// The workbook's sheets in tab order, and the shared strings part (empty when there is none).
+bool ReadWorkbookParts(const Archive &archive, std::vector<SheetEntry> &sheets, QString &sharedStringsPart,
+                       QString &error);
+
+// A child element found inside a container element of a large XML text: [begin, end) spans the
+// whole element, qualifiedName is its tag name with any prefix.
+struct ElementSpan {
+    qsizetype begin = 0, end = 0;
+    QByteArray qualifiedName;
+};
+
+// Walks the children named `child` (local name) of the first element named `container`, one at a
+// time, without building the whole document. `found` tells whether the container exists;
+// containerEnd is where its closing tag (or the "/>" of an empty one) begins. The callback returns
+// false to stop. False with an error when the text is not well-formed where it was read.
+struct ContainerInfo {
+    bool found = false;
+    bool selfClosing = false;
+    qsizetype contentBegin = 0, containerEnd = 0;
+    QByteArray qualifiedName;
+};
+bool ForEachChild(const QByteArray &xml, const char *container, const char *child, ContainerInfo &info,
+                  const std::function<bool(const ElementSpan &)> &visit, QString &error);
+
+// The value of an attribute (by local name) in the start tag at xml[begin...]; empty when absent.
+QByteArray StartTagAttribute(const QByteArray &xml, qsizetype begin, const char *localName);
+
+QByteArray LocalName(const QByteArray &qualifiedName);
+// Turns the _xHHHH_ escapes of spreadsheet text back into characters.
+QString DecodeEscapes(const QString &text);
+// The reverse, for text written into a part: characters XML cannot carry become _xHHHH_.
+QString EncodeEscapes(const QString &text);
+// "B7" into 1-based row and column; false when malformed.
+bool ParseReference(const QByteArray &ref, int &row, int &col);
+
+}  // namespace xlsx
