@@ -78,6 +78,15 @@ struct WorkbookReader::Data {
         error = message;
         return false;
     }
+    // A sheet that failed to load leaves nothing half-read behind.
+    bool failSheet(const QString &message)
+    {
+        rows.clear();
+        texts.clear();
+        numbers.clear();
+        lastRow = 0;
+        return fail(message);
+    }
 
     bool loadSharedStrings()
     {
@@ -120,13 +129,13 @@ struct WorkbookReader::Data {
         numbers.clear();
         lastRow = 0;
         if (sheet.part.isEmpty())
-            return fail(QStringLiteral("The sheet \"%1\" of \"%2\" has no content part.").arg(sheet.name, fileName));
+            return failSheet(QStringLiteral("The sheet \"%1\" of \"%2\" has no content part.").arg(sheet.name, fileName));
         if (!loadSharedStrings())
             return false;
         QByteArray xml;
         QString why;
         if (!archive.Read(sheet.part, xml, why))
-            return fail(why);
+            return failSheet(why);
 
         const QString damaged = QStringLiteral("The sheet \"%1\" of \"%2\" is damaged: ").arg(sheet.name, fileName);
         QString problem;
@@ -220,11 +229,11 @@ struct WorkbookReader::Data {
             },
             why);
         if (!problem.isEmpty())
-            return fail(damaged + problem);
+            return failSheet(damaged + problem);
         if (!ok)
-            return fail(damaged + QStringLiteral("its XML is not well-formed."));
+            return failSheet(damaged + QStringLiteral("its XML is not well-formed."));
         if (!info.found)
-            return fail(damaged + QStringLiteral("it has no cell data."));
+            return failSheet(damaged + QStringLiteral("it has no cell data."));
         if (!std::is_sorted(rows.begin(), rows.end(), [](const StoredRow &a, const StoredRow &b) { return a.row < b.row; }))
             std::stable_sort(rows.begin(), rows.end(), [](const StoredRow &a, const StoredRow &b) { return a.row < b.row; });
         rows.shrink_to_fit();

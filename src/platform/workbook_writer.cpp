@@ -1,6 +1,7 @@
 #include "platform/workbook_writer.h"
 
 #include "platform/cell_address.h"
+#include "platform/xlsx_package.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -587,8 +588,6 @@ bool WorkbookWriter::Save(const QString &fileName)
     if (!d->pendingError.isEmpty())
         return d->fail(d->pendingError);
     const QFileInfo target(fileName);
-    if (target.isDir())
-        return d->fail(QStringLiteral("Could not save \"%1\": it is a folder.").arg(fileName));
     if (!target.dir().exists())
         return d->fail(QStringLiteral("Could not save \"%1\": the folder does not exist.").arg(fileName));
     if (target.exists() && !target.isWritable())
@@ -607,15 +606,21 @@ bool WorkbookWriter::Save(const QString &fileName)
                                                    | QFile::ReadOther | QFile::ReadUser | QFile::WriteUser);
     const QByteArray tempPath = QFile::encodeName(temp.fileName());
 
-    // Each distinct text is converted to UTF-8 once.
+    // Each distinct text is converted to UTF-8 once. A literal "_x0041_" is escaped so that it
+    // is not read back as "A"; control characters become such escapes within the cell's limit.
     std::vector<QByteArray> utf8;
     utf8.reserve(d->strings.size());
-    for (const QString &s : d->strings)
-        utf8.push_back(s.toUtf8());
+    for (const QString &s : d->strings) {
+        QString encoded = xlsx::EncodeEscapes(s);
+        for (qsizetype keep = s.size(); encoded.size() > MaxTextLength && keep > 0;) {
+            keep -= encoded.size() - MaxTextLength;
+            encoded = xlsx::EncodeEscapes(s.left(keep));
+        }
+        utf8.push_back(encoded.toUtf8());
+    }
 
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;  // rows stream to disk: our model already holds them
-    options.use_zip64 = LXW_TRUE;
     lxw_workbook *wb = workbook_new_opt(tempPath.constData(), &options);
     if (!wb)
         return d->fail(QStringLiteral("Could not save \"%1\": the workbook could not be started.").arg(fileName));

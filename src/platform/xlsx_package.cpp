@@ -148,7 +148,7 @@ bool Archive::Open(const QString &fileName, bool forWriting, QString &error)
     fileName_ = fileName;
     int code = 0;
     const QByteArray path = QFile::encodeName(fileName);
-    zip_ = zip_open(path.constData(), ZIP_CHECKCONS | (forWriting ? 0 : ZIP_RDONLY), &code);
+    zip_ = zip_open(path.constData(), forWriting ? 0 : ZIP_RDONLY, &code);
     if (!zip_) {
         if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
             error = QStringLiteral("\"%1\" is not a workbook or is damaged (%2).").arg(fileName, zipErrorText(code));

@@ -1,0 +1,369 @@
+#include "platform/workbook_reader.h"
+#include "platform/workbook_writer.h"
+#include "workbook_test_support.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <unistd.h>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+CellFormat fill(const CellFormat &base, RgbColor color)
+{
+    return base.WithSolidFill(color);
+}
+
+ConditionalRule fillRule(const QString &formula, RgbColor color)
+{
+    ConditionalRule r;
+    r.Formula = formula;
+    r.Format.Pattern = FillPattern::Solid;
+    r.Format.FillColor = color;
+    return r;
+}
+
+ConditionalRule borderRule(const QString &formula, BorderStyle CellFormat::*side, BorderStyle style)
+{
+    ConditionalRule r;
+    r.Formula = formula;
+    r.Format.*side = style;
+    return r;
+}
+
+}  // namespace
+
+TEST(WorkbookWriter, FormatsAreSharedAndShownFormatFallsBack)
+{
+    WorkbookWriter book;
+    EXPECT_EQ(book.FormatCount(), 1);
+    const CellFormat centred = book.Format(WorkbookWriter::DefaultFormatIndex).WithAlign(HorizontalAlign::Center);
+    const int a = book.AddFormat(centred);
+    EXPECT_EQ(book.AddFormat(centred), a);
+    const int green = book.AddFormat(fill(book.ShownFormat(1, 1), 0xAAFFBF));
+    EXPECT_NE(green, a);
+    for (int row = 2; row < 1000; ++row)
+        book.WriteText(row, 6, QStringLiteral("x"), book.AddFormat(fill(book.ShownFormat(1, 1), 0xAAFFBF)));
+    EXPECT_EQ(book.FormatCount(), 3);
+
+    ASSERT_TRUE(book.SetColFormat(5, 5, a));
+    EXPECT_EQ(book.ShownFormatIndex(7, 5), a);          // column default
+    EXPECT_EQ(book.ShownFormatIndex(7, 4), 0);          // workbook default
+    book.WriteText(7, 5, QStringLiteral("C"), green);   // own format
+    EXPECT_EQ(book.ShownFormatIndex(7, 5), green);
+    book.WriteText(7, 5, QStringLiteral("D"));          // a later plain write keeps it
+    EXPECT_EQ(book.ShownFormatIndex(7, 5), green);
+    // Restyling a written cell keeps its value.
+    CellFormat thick = book.ShownFormat(7, 5);
+    thick.Right = BorderStyle::Thick;
+    book.ApplyFormat(7, 5, book.AddFormat(thick));
+    EXPECT_EQ(book.ShownFormat(7, 5).Right, BorderStyle::Thick);
+    EXPECT_EQ(book.ShownFormat(7, 5).FillColor, 0xAAFFBFu);
+}
+
+TEST(WorkbookWriter, SheetNamesFollowTheSpreadsheetRules)
+{
+    WorkbookWriter book;
+    EXPECT_EQ(book.AddSheet(), 2);
+    EXPECT_EQ(book.ActiveSheet(), 1);
+    EXPECT_TRUE(book.RenameSheet(QStringLiteral("Chr 1-23")));
+    ASSERT_TRUE(book.SelectSheet(2));
+    for (const QString &bad : {QString(), QStringLiteral("chr 1-23"), QStringLiteral("a/b"), QStringLiteral("x[1]"),
+                               QString(32, u'p'), QStringLiteral("'q")})
+        EXPECT_FALSE(book.RenameSheet(bad)) << bad.toStdString();
+    EXPECT_TRUE(book.RenameSheet(QStringLiteral("People")));
+    EXPECT_TRUE(book.SelectSheet(QStringLiteral("chr 1-23")));
+    EXPECT_EQ(book.ActiveSheet(), 1);
+    EXPECT_FALSE(book.SelectSheet(3));
+    EXPECT_FALSE(book.SelectSheet(QStringLiteral("Nope")));
+}
+
+TEST(WorkbookWriter, RoundTripThroughOurReader)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("round.xlsx"));
+    WorkbookWriter book;
+    book.RenameSheet(QStringLiteral("Chr X"));
+    struct Value {
+        int row, col;
+        CellKind kind;
+        QString text;
+        double number;
+    } values[] = {
+        {1, 1, CellKind::Text, QStringLiteral("NAME-A"), 0},
+        {1, 18, CellKind::Number, QString(), 0},
+        {2, 2, CellKind::Text, QStringLiteral("Zoë \"Ann\" <Smith> & Søn ✓ 😀"), 0},
+        {2, 6, CellKind::Number, QString(), 249999999},
+        {2, 8, CellKind::Number, QString(), 12.345678901234},
+        {2, 9, CellKind::Number, QString(), -0.5},
+        {3, 3, CellKind::Text, QStringLiteral("=1+1"), 0},                    // text, never a formula
+        {3, 4, CellKind::Text, QStringLiteral("tab\tcr\rlf\nbell\x07 _x0041_ end "), 0},
+        {3, 267, CellKind::Text, QStringLiteral("FM"), 0},
+        {4, 1, CellKind::Text, QString(40000, u'n'), 0},
+    };
+    for (const Value &v : values) {
+        if (v.kind == CellKind::Text)
+            ASSERT_TRUE(book.WriteText(v.row, v.col, v.text));
+        else
+            ASSERT_TRUE(book.WriteNumber(v.row, v.col, v.number));
+    }
+    book.WriteText(2, 1, QStringLiteral("gone"));
+    book.WriteText(2, 1, QString());  // empty text leaves no value
+    book.ApplyFormat(CellRange{6, 1, 6, 3}, book.AddFormat(fill(CellFormat(), 0xD4D4D4)));  // formats only
+    book.AddSheet();
+    book.SelectSheet(2);
+    book.RenameSheet(QStringLiteral("People"));
+    book.WriteInteger(1, 1, 7);
+    ASSERT_TRUE(book.Save(path)) << book.ErrorString().toStdString();
+
+    WorkbookReader reader;
+    ASSERT_TRUE(reader.Open(path)) << reader.ErrorString().toStdString();
+    EXPECT_EQ(reader.SheetNames(), (QStringList{QStringLiteral("Chr X"), QStringLiteral("People")}));
+    ASSERT_TRUE(reader.SelectSheet(QStringLiteral("chr x")));
+    EXPECT_EQ(reader.LastRow(), 4);  // row 6 holds formats only
+    for (const Value &v : values) {
+        const CellValue got = reader.Cell(v.row, v.col);
+        EXPECT_EQ(got.Kind, v.kind) << v.row << "," << v.col;
+        if (v.kind == CellKind::Text)
+            EXPECT_EQ(got.Text, v.text.left(32767)) << v.row << "," << v.col;
+        else
+            EXPECT_DOUBLE_EQ(got.Number, v.number);
+    }
+    EXPECT_EQ(reader.Cell(2, 1).Kind, CellKind::Empty);
+    EXPECT_EQ(reader.Cell(6, 2).Kind, CellKind::Empty);
+    EXPECT_EQ(reader.Cell(99, 99).Kind, CellKind::Empty);
+    ASSERT_TRUE(reader.SelectSheet(2));
+    EXPECT_EQ(reader.Cell(1, 1).Number, 7);
+    EXPECT_EQ(reader.LastRow(), 1);
+}
+
+TEST(WorkbookWriter, AutoFitMeasuresTheWidestValue)
+{
+    WorkbookWriter book;
+    book.WriteText(1, 1, QStringLiteral("NAME-A"));
+    book.WriteText(2, 1, QStringLiteral("Wilhelmina Montgomery-Smythe"));
+    book.WriteText(3, 1, QStringLiteral("a much much much longer text outside the rows"));
+    book.WriteText(1, 2, QStringLiteral("iiii"));
+    book.WriteText(1, 3, QStringLiteral("MMMM"));
+    book.WriteNumber(1, 4, 123456789);
+    ASSERT_TRUE(book.AutoFitColumns(1, 5, 1, 2, 1.12, 512));
+    const int nameWidth = book.ColWidth(1);
+    EXPECT_GT(nameWidth, 512 + 28 * 256);  // wider than its 28 characters of average width
+    EXPECT_LT(nameWidth, 512 + 28 * 256 * 1.12 * 1.2);
+    EXPECT_LT(book.ColWidth(2), book.ColWidth(3));             // proportional, not a count of characters
+    EXPECT_EQ(book.ColWidth(4), 512 + qRound(9 * 256 * 1.12)); // nine digits of one character each
+    EXPECT_EQ(book.ColWidth(5), 512);                          // nothing to measure: the margin alone
+    // A bigger font is wider.
+    WorkbookWriter big;
+    CellFormat large;
+    large.FontSize = 22;
+    big.WriteText(1, 1, QStringLiteral("MMMM"), big.AddFormat(large));
+    big.AutoFitColumns(1, 1, 1, 1, 1.0, 0);
+    EXPECT_EQ(big.ColWidth(1), 2 * qRound(book.ColWidth(3) / 1.12 - 512 / 1.12));
+}
+
+TEST(WorkbookWriter, TooManyRowsAreRefusedAndNothingIsWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.xlsx"));
+    {
+        WorkbookWriter old;
+        old.WriteText(1, 1, QStringLiteral("old"));
+        ASSERT_TRUE(old.Save(path));
+    }
+    const QByteArray before = fileBytes(path);
+    WorkbookWriter book;
+    EXPECT_TRUE(book.WriteText(1048576, 1, QStringLiteral("last row")));
+    EXPECT_FALSE(book.WriteText(1048577, 1, QStringLiteral("one too many")));
+    EXPECT_FALSE(book.WriteText(1, 16385, QStringLiteral("one column too many")));
+    EXPECT_FALSE(book.Save(path));
+    EXPECT_TRUE(book.ErrorString().contains(QStringLiteral("1,048,576"))) << book.ErrorString().toStdString();
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(WorkbookWriter, FailedReplacementKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    WorkbookWriter book;
+    book.WriteText(1, 1, QStringLiteral("new"));
+
+    // The target is a folder: the new file is written, the rename fails, nothing is left behind.
+    const QString folder = dir.filePath(QStringLiteral("taken.xlsx"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inside")));
+    EXPECT_FALSE(book.Save(folder));
+    EXPECT_FALSE(book.ErrorString().isEmpty());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/inside")).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+
+    EXPECT_FALSE(book.Save(dir.filePath(QStringLiteral("missing/folder.xlsx"))));
+
+    // Replacing works, and the old file is replaced whole.
+    const QString path = dir.filePath(QStringLiteral("people.xlsx"));
+    QFile::copy(QStringLiteral(QVR_SOURCE_DIR "/CMakeLists.txt"), path);
+    ASSERT_TRUE(book.Save(path)) << book.ErrorString().toStdString();
+    WorkbookReader reader;
+    ASSERT_TRUE(reader.Open(path) && reader.SelectSheet(1));
+    EXPECT_EQ(reader.Cell(1, 1).Text, "new");
+}
+
+TEST(WorkbookWriter, NoWritePermissionKeepsTheOldFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("people.xlsx"));
+    WorkbookWriter book;
+    book.WriteText(1, 1, QStringLiteral("old"));
+    ASSERT_TRUE(book.Save(path));
+    const QByteArray before = fileBytes(path);
+    QFile::setPermissions(path, QFile::ReadOwner);
+    book.WriteText(1, 1, QStringLiteral("newer"));
+    EXPECT_FALSE(book.Save(path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_FALSE(book.Save(path));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(fileBytes(path), before);
+}
+
+// The shapes the result workbook and the People sheet use, checked by openpyxl.
+TEST(WorkbookWriter, OpenpyxlAgreesOnAResultWorkbook)
+{
+    REQUIRE_OPENPYXL();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("result.xlsx"));
+    WorkbookWriter book;
+    const CellFormat base = book.ShownFormat(1, 1);
+    const int centred = book.AddFormat(base.WithAlign(HorizontalAlign::Center));
+    CellFormat header = base.WithAlign(HorizontalAlign::Center);
+    header.FontSize = 10;
+    const int mapHeader = book.AddFormat(header);
+    book.RenameSheet(QStringLiteral("Chr 1-23"));
+    book.SetColFormat(5, 5, centred);
+    book.SetColFormat(18, 267, centred);
+    book.SetZoom(70);
+    book.WriteText(1, 1, QStringLiteral("NAME-A"));
+    book.WriteText(1, 5, QStringLiteral("CHR"));
+    for (int bin = 0; bin < 250; ++bin)
+        book.WriteInteger(1, 18 + bin, bin, mapHeader);
+    book.SetColWidth(2, 3, 7862);
+    book.SetColWidth(5, 5, 1353);
+    book.SetColWidth(18, 267, 1010);
+    const int dark = book.AddFormat(fill(base.WithSolidFill(0), 0xAAFFBF));
+    const int light = book.AddFormat(fill(base.WithSolidFill(0), 0xEAFFEF));
+    for (int row = 2; row <= 3; ++row) {
+        book.WriteText(row, 1, QStringLiteral("Jane Doe"));
+        book.WriteText(row, 4, QStringLiteral("FM"));
+        book.WriteInteger(row, 5, 7);
+        book.WriteInteger(row, 6, 1000000 * row, row == 2 ? dark : light);
+        book.WriteNumber(row, 8, 12.5);
+        book.WriteText(row, 13, QStringLiteral("07F.012.045"));
+        book.WriteText(row, 30, QStringLiteral("fm"));
+    }
+    book.FreezePanes(QStringLiteral("O2"));
+    book.AddConditionalFormat({CellRange{2, 4, 3, 4}},
+                              {fillRule(QStringLiteral("=mid($D1,1,2)=\"FM\""), 0xEAFFEF),
+                               fillRule(QStringLiteral("=mid($D1,1,1)=\"F\""), 0xEAFFFD)});
+    book.AddConditionalFormat({CellRange{2, 1, 3, 17}},
+                              {borderRule(QStringLiteral("=$M1<>$M2"), &CellFormat::Bottom, BorderStyle::Thick)});
+    book.AddConditionalFormat({CellRange{2, 1, 3, 17}},
+                              {borderRule(QStringLiteral("=or($C1<>$C2,$F1<>$F2)"), &CellFormat::Bottom, BorderStyle::Thin)});
+    book.AddConditionalFormat(
+        {CellRange{2, 18, 3, 267}},
+        {borderRule(QStringLiteral("=value(mid($M1,5,3))=(column(A1)-18)"), &CellFormat::Left, BorderStyle::Thick),
+         fillRule(QStringLiteral("=exact(A1, \"fm\")"), 0xEAFFEF)});
+    // People sheet: appended, renamed, a thick right border added after the cells were written.
+    book.AddSheet();
+    book.SelectSheet(2);
+    book.RenameSheet(QStringLiteral("People"));
+    book.SetZoom(70);
+    book.WriteText(1, 1, QStringLiteral("NAME-A (2 X)"));
+    book.WriteText(1, 34, QStringLiteral("ACX"));
+    book.WriteText(2, 34, QStringLiteral("FM"));
+    for (int row = 1; row <= 3; ++row) {
+        CellFormat f = book.ShownFormat(row, 34);
+        f.Right = BorderStyle::Thick;
+        book.ApplyFormat(row, 34, book.AddFormat(f));
+    }
+    book.AutoFitColumns(1, 1, 1, 3, 1.1, 512);
+    book.FreezePanes(QStringLiteral("D2"));
+    book.SelectSheet(1);
+    ASSERT_TRUE(book.Save(path)) << book.ErrorString().toStdString();
+
+    const QJsonObject result{
+        {"cells", QJsonObject{{"A1", "NAME-A"}, {"R1", 0}, {"JG1", 249}, {"F2", 2000000}, {"H3", 12.5}, {"AD2", "fm"},
+                              {"E3", 7}, {"B2", QJsonValue()}}},
+        {"max_row", 3},
+        {"zoom", 70},
+        {"freeze", "O2"},
+        {"widths", QJsonObject{{"B", 7862 / 256.0}, {"C", 7862 / 256.0}, {"E", 1353 / 256.0}, {"R", 1010 / 256.0},
+                               {"JG", 1010 / 256.0}}},
+        {"fills", QJsonObject{{"F2", "FFAAFFBF"}, {"F3", "FFEAFFEF"}, {"A2", QJsonValue()}}},
+        {"align", QJsonObject{{"E2", "center"}, {"E1", "center"}, {"AD2", "center"}, {"R1", "center"}, {"A2", QJsonValue()}}},
+        {"font_size", QJsonObject{{"R1", 10}, {"A1", 11}}},
+        {"conditional",
+         QJsonArray{
+             QJsonObject{{"range", "D2:D3"}, {"formula", "mid($D2,1,2)=\"FM\""}, {"fill", "FFEAFFEF"}},
+             QJsonObject{{"range", "D2:D3"}, {"formula", "mid($D2,1,1)=\"F\""}, {"fill", "FFEAFFFD"}},
+             QJsonObject{{"range", "A2:Q3"}, {"formula", "$M2<>$M3"}, {"bottom", "thick"}},
+             QJsonObject{{"range", "A2:Q3"}, {"formula", "or($C2<>$C3,$F2<>$F3)"}, {"bottom", "thin"}},
+             QJsonObject{{"range", "R2:JG3"}, {"formula", "value(mid($M2,5,3))=(column(R2)-18)"}, {"left", "thick"}},
+             QJsonObject{{"range", "R2:JG3"}, {"formula", "exact(R2, \"fm\")"}, {"fill", "FFEAFFEF"}},
+         }},
+    };
+    const QJsonObject people{
+        {"cells", QJsonObject{{"A1", "NAME-A (2 X)"}, {"AH2", "FM"}, {"AH3", QJsonValue()}}},
+        {"zoom", 70},
+        {"freeze", "D2"},
+        {"borders", QJsonObject{{"AH1", QJsonObject{{"right", "thick"}}}, {"AH3", QJsonObject{{"right", "thick"}}},
+                                {"AG1", QJsonObject{}}}},
+        {"conditional", QJsonArray{}},
+    };
+    const QJsonObject expect{
+        {"sheets", QJsonArray{"Chr 1-23", "People"}},
+        {"active", "Chr 1-23"},
+        {"sheet", QJsonObject{{"Chr 1-23", result}, {"People", people}}},
+    };
+    const CheckRun run = CheckWithOpenpyxl(path, expect, dir);
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
+TEST(WorkbookWriter, OpenpyxlAgreesOnAPeopleWorkbookWithItsSheetActive)
+{
+    REQUIRE_OPENPYXL();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("people.xlsx"));
+    WorkbookWriter book;
+    book.RenameSheet(QStringLiteral("Chr 1-23"));
+    book.AddSheet();
+    book.SelectSheet(QStringLiteral("Sheet2"));
+    book.RenameSheet(QStringLiteral("People"));
+    const int header = book.AddFormat(book.ShownFormat(1, 1).WithSolidFill(0xFFFFAA));
+    book.WriteText(1, 1, QStringLiteral("NAME-A"), header);
+    book.WriteText(2, 3, QStringLiteral("Zoë"));
+    book.ApplyFormat(CellRange{2, 7, 4, 7}, book.AddFormat(book.ShownFormat(1, 22).WithAlign(HorizontalAlign::Right)));
+    book.WriteInteger(3, 7, 5);
+    book.AddConditionalFormat({CellRange{2, 2, 4, 3}, CellRange{6, 2, 6, 3}},
+                              {fillRule(QStringLiteral("=and(mid($C1,1,2)=\"FF\",$F1>0)"), 0xAAD5FF)});
+    ASSERT_TRUE(book.Save(path)) << book.ErrorString().toStdString();
+    const QJsonObject expect{
+        {"sheets", QJsonArray{"Chr 1-23", "People"}},
+        {"active", "People"},
+        {"sheet",
+         QJsonObject{{"People",
+                      QJsonObject{{"cells", QJsonObject{{"A1", "NAME-A"}, {"C2", "Zoë"}, {"G3", 5}}},
+                                  {"fills", QJsonObject{{"A1", "FFFFFFAA"}}},
+                                  {"align", QJsonObject{{"G2", "right"}, {"G3", "right"}, {"G4", "right"}}},
+                                  {"conditional", QJsonArray{QJsonObject{{"range", "B2:C4 B6:C6"},
+                                                                         {"formula", "and(mid($C2,1,2)=\"FF\",$F2>0)"},
+                                                                         {"fill", "FFAAD5FF"}}}}}}}},
+    };
+    const CheckRun run = CheckWithOpenpyxl(path, expect, dir);
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
