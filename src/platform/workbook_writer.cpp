@@ -230,14 +230,28 @@ struct WorkbookWriter::Data {
         return const_cast<Data *>(this)->cellAt(row, col, false);
     }
 
+    // Map cells hold one- or two-letter codes: those skip the hash table.
+    static constexpr uint32_t NoId = 0xFFFFFFFF;
+    std::vector<uint32_t> shortIds = std::vector<uint32_t>(128 * 129, NoId);
+
     uint32_t internString(const QString &text)
     {
+        qsizetype shortKey = -1;
+        if (text.size() <= 2 && text.front().unicode() < 128 && (text.size() == 1 || text[1].unicode() < 128))
+            shortKey = text.front().unicode() * 129 + (text.size() == 1 ? 128 : text[1].unicode());
+        if (shortKey >= 0 && shortIds[size_t(shortKey)] != NoId)
+            return shortIds[size_t(shortKey)];
         auto it = stringIndex.constFind(text);
-        if (it != stringIndex.constEnd())
-            return it.value();
-        const uint32_t id = uint32_t(strings.size());
-        strings.push_back(text);
-        stringIndex.insert(text, id);
+        uint32_t id;
+        if (it != stringIndex.constEnd()) {
+            id = it.value();
+        } else {
+            id = uint32_t(strings.size());
+            strings.push_back(text);
+            stringIndex.insert(text, id);
+        }
+        if (shortKey >= 0)
+            shortIds[size_t(shortKey)] = id;
         return id;
     }
 
@@ -389,13 +403,14 @@ bool WorkbookWriter::WriteText(int row, int col, const QString &text, int format
         c->value = 0;
         return true;
     }
-    QString kept = text;
-    if (kept.size() > MaxTextLength) {
-        kept.truncate(MaxTextLength);
+    if (text.size() > MaxTextLength) {
+        QString kept = text.left(MaxTextLength);
         if (kept.back().isHighSurrogate())
             kept.chop(1);
+        c->value = d->internString(kept);
+    } else {
+        c->value = d->internString(text);
     }
-    c->value = d->internString(kept);
     c->setKind(KindText);
     return true;
 }
