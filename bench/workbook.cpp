@@ -129,9 +129,10 @@ int main(int argc, char **argv)
     }
     std::printf("Sheet of %d rows x %d columns of one- or two-letter texts, 1 cell in 10 filled "
                 "(16 shared fills)\n", Rows, Cols);
-    // Best of three, the variants taking turns so that a busy machine weighs on all alike.
+    // Best of three (one for huge sheets), the variants taking turns so that a busy machine weighs on all alike.
     Measure idle, lxwCm, lxw, ours, model;
-    for (int round = 0; round < 3; ++round) {
+    const int rounds = double(Rows) * Cols > 1e7 ? 1 : 3;
+    for (int round = 0; round < rounds; ++round) {
         runOnce([] { return runNothing(); }, idle);
         runOnce([] { return runLibxlsxwriter(true); }, lxwCm);
         runOnce([] { return runOurs(); }, ours);

@@ -53,7 +53,7 @@ pugi::xml_node childNamed(pugi::xml_node parent, const char *local)
 
 bool parseFragment(const QByteArray &xml, const xlsx::ElementSpan &span, pugi::xml_document &doc)
 {
-    return bool(doc.load_buffer(xml.constData() + span.begin, size_t(span.end - span.begin)));
+    return bool(doc.load_buffer(xml.constData() + span.begin, size_t(span.end - span.begin), xlsx::ParseOptions));
 }
 
 }  // namespace

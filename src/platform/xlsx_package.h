@@ -6,11 +6,16 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <pugixml.hpp>
 #include <vector>
 
 typedef struct zip zip_t;
 
 namespace xlsx {
+
+// How pugixml parses workbook XML: the defaults, plus text made only of blanks (a cell may hold
+// just spaces).
+constexpr unsigned ParseOptions = pugi::parse_default | pugi::parse_ws_pcdata;
 
 // No part of a workbook we read may inflate beyond this.
 constexpr qint64 MaxPartBytes = 256LL * 1024 * 1024;

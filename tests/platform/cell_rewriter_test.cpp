@@ -76,6 +76,29 @@ TEST(CellRewriter, ReplacesA1OfOurOwnWorkbook)
     EXPECT_EQ(book.Cell(2, 1).Text, "Jane");
 }
 
+TEST(CellRewriter, KeepsTheOtherCellsOfAForeignRow)
+{
+    REQUIRE_OPENPYXL();
+    QTemporaryDir dir;
+    ASSERT_TRUE(RunWorkbookCheck({QStringLiteral("fixtures"), dir.path()}).passed);
+    const QString path = dir.filePath(QStringLiteral("foreign.xlsx"));
+    const QString original = dir.filePath(QStringLiteral("original.xlsx"));
+    ASSERT_TRUE(QFile::copy(path, original));
+    QString error;
+    ASSERT_TRUE(ReplaceCellText(path, QStringLiteral("People"), 1, 1, QStringLiteral("NAME-A (2 X)"), &error))
+        << error.toStdString();
+    WorkbookReader book;
+    ASSERT_TRUE(book.Open(path) && book.SelectSheet(QStringLiteral("People"))) << book.ErrorString().toStdString();
+    EXPECT_EQ(book.Cell(1, 1).Text, "NAME-A (2 X)");
+    EXPECT_EQ(book.Cell(1, 2).Text, "NAME-C");  // cells without references keep their columns
+    EXPECT_EQ(book.Cell(1, 3).Text, "MRCA-C");
+    EXPECT_EQ(book.Cell(1, 5).Text, "   ");
+    EXPECT_EQ(book.Cell(2, 1).Text, "Mary Major");
+    const CheckRun run = RunWorkbookCheck(
+        {QStringLiteral("same-parts"), original, path, QStringLiteral("xl/worksheets/sheet2.xml")});
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
 TEST(CellRewriter, FailuresLeaveTheFileAsItWas)
 {
     REQUIRE_OPENPYXL();

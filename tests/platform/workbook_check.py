@@ -224,7 +224,7 @@ def fixtures(folder):
 <x:worksheet xmlns:x="{main}"><x:sheetData><x:row r="1"><x:c r="A1" t="inlineStr"><x:is><x:t>other</x:t></x:is></x:c></x:row></x:sheetData></x:worksheet>"""
     people = f"""<?xml version="1.0" encoding="UTF-8"?>
 <x:worksheet xmlns:x="{main}"><x:dimension ref="A1:XFD1048576"/><x:sheetData>
-<x:row><x:c t="s"><x:v>0</x:v></x:c><x:c t="inlineStr"><x:is><x:r><x:t>NAME</x:t></x:r><x:r><x:t>-C</x:t></x:r></x:is></x:c><x:c t="str"><x:f>"MRCA"&amp;"-C"</x:f><x:v>MRCA-C</x:v></x:c></x:row>
+<x:row><x:c t="s"><x:v>0</x:v></x:c><x:c t="inlineStr"><x:is><x:r><x:t>NAME</x:t></x:r><x:r><x:t>-C</x:t></x:r></x:is></x:c><x:c t="str"><x:f>"MRCA"&amp;"-C"</x:f><x:v>MRCA-C</x:v></x:c><x:c r="E1" t="inlineStr"><x:is><x:t xml:space="preserve">   </x:t></x:is></x:c></x:row>
 <x:row><x:c t="s"><x:v>1</x:v></x:c><x:c t="s"><x:v>2</x:v></x:c><x:c><x:v>1.5E3</x:v></x:c><x:c t="b"><x:v>1</x:v></x:c><x:c t="e"><x:v>#N/A</x:v></x:c></x:row>
 <x:row r="5"><x:c r="C5" s="1"/></x:row>
 <x:row r="4"><x:c r="B4" t="inlineStr"><x:is><x:t xml:space="preserve">  spaced  </x:t></x:is></x:c></x:row>

@@ -81,6 +81,7 @@ TEST_F(ForeignWorkbooks, ReadsPrefixedInlineRichAndFormulaText)
     EXPECT_EQ(book.Cell(1, 1).Text, "NAME-A (1 X)");
     EXPECT_EQ(book.Cell(1, 2).Text, "NAME-C");        // rich inline runs, no cell references
     EXPECT_EQ(book.Cell(1, 3).Text, "MRCA-C");        // a formula's text result
+    EXPECT_EQ(book.Cell(1, 5).Text, "   ");
     EXPECT_EQ(book.Cell(2, 1).Text, "Mary Major");    // shared rich text without its phonetic hint
     EXPECT_EQ(book.Cell(2, 2).Text, "line\rbreak & more");
     EXPECT_EQ(book.Cell(2, 3).Kind, CellKind::Number);
