@@ -4,6 +4,7 @@
 //
 //   bench_workbook            20,000 rows x 250 columns
 //   bench_workbook ROWS COLS  another size (100000 270 is the largest result sheet)
+//   bench_workbook ROWS COLS lxw-cm|lxw|ours   one variant alone, for a profiler
 
 #include "platform/workbook_writer.h"
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,9 +125,13 @@ void runOnce(int (*work)(), Measure &m)
 
 int main(int argc, char **argv)
 {
-    if (argc == 3) {
+    if (argc >= 3) {
         Rows = std::atoi(argv[1]);
         Cols = std::atoi(argv[2]);
+    }
+    if (argc == 4) {  // one variant in this process, for a profiler
+        const std::string v = argv[3];
+        return v == "lxw-cm" ? runLibxlsxwriter(true) : v == "lxw" ? runLibxlsxwriter(false) : runOurs();
     }
     std::printf("Sheet of %d rows x %d columns of one- or two-letter texts, 1 cell in 10 filled "
                 "(16 shared fills)\n", Rows, Cols);

@@ -415,7 +415,7 @@ bool WorkbookWriter::WriteText(int row, int col, const QString &text, int format
     return true;
 }
 
-bool WorkbookWriter::WriteNumber(int row, int col, double value, int format)
+bool WorkbookWriter::WriteReal(int row, int col, double value, int format)
 {
     if (format != NoOwnFormat && !d->validFormat(format))
         return d->fail(QStringLiteral("Unknown cell format %1.").arg(format));

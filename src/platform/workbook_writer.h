@@ -12,7 +12,7 @@
 //   CellFormat fill = book.ShownFormat(1, 1).WithSolidFill(0xAAFFBF);
 //   int fillIndex = book.AddFormat(fill);         // equal formats share one index
 //   book.WriteText(1, 1, "NAME-A");
-//   book.WriteNumber(2, 6, 1234567, fillIndex);
+//   book.WriteReal(2, 6, 1234567, fillIndex);
 //   book.SetColWidth(2, 3, 7862);                 // 1/256 of a character
 //   book.FreezePanes("O2");
 //   if (!book.Save(path)) report(book.ErrorString());
@@ -72,10 +72,10 @@ public:
     // --- Cells. Text is always a text cell, never a formula. Empty text leaves no value (the cell
     // keeps only a format it has). Texts longer than a cell holds (32,767) are cut to that length.
     bool WriteText(int row, int col, const QString &text, int format = NoOwnFormat);
-    bool WriteNumber(int row, int col, double value, int format = NoOwnFormat);
+    bool WriteReal(int row, int col, double value, int format = NoOwnFormat);
     bool WriteInteger(int row, int col, qint64 value, int format = NoOwnFormat)
     {
-        return WriteNumber(row, col, double(value), format);
+        return WriteReal(row, col, double(value), format);
     }
     bool ApplyFormat(int row, int col, int format);
     bool ApplyFormat(const CellRange &range, int format);

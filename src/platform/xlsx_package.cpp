@@ -303,84 +303,79 @@ QByteArray LocalName(const QByteArray &qualifiedName)
     return colon < 0 ? qualifiedName : qualifiedName.mid(colon + 1);
 }
 
+namespace {
+
+enum class TagScan { Found, None, Malformed };
+
+// The next start or end tag from pos, past comments and processing instructions: xml[lt] is its
+// '<' and xml[gt] its '>'.
+TagScan nextTag(const QByteArray &xml, qsizetype pos, qsizetype &lt, qsizetype &gt)
+{
+    for (;;) {
+        lt = xml.indexOf('<', pos);
+        if (lt < 0)
+            return TagScan::None;
+        const qsizetype skipped = skipSpecial(xml, lt);
+        if (skipped < 0)
+            return TagScan::Malformed;
+        if (skipped == lt)
+            break;
+        pos = skipped;
+    }
+    gt = tagEnd(xml, lt);
+    return gt < 0 ? TagScan::Malformed : TagScan::Found;
+}
+
+}  // namespace
+
 bool ForEachChild(const QByteArray &xml, const char *container, const char *child, ContainerInfo &info,
                   const std::function<bool(const ElementSpan &)> &visit, QString &error)
 {
     info = ContainerInfo();
-    const QString malformed = QStringLiteral("is not well-formed XML");
+    error = QStringLiteral("is not well-formed XML");
     // Find the container's start tag.
-    qsizetype pos = 0;
+    qsizetype pos = 0, lt = 0, gt = 0;
     for (;;) {
-        const qsizetype lt = xml.indexOf('<', pos);
-        if (lt < 0)
+        const TagScan scan = nextTag(xml, pos, lt, gt);
+        if (scan == TagScan::None) {
+            error.clear();
             return true;  // no container
-        const qsizetype skipped = skipSpecial(xml, lt);
-        if (skipped < 0) {
-            error = malformed;
+        }
+        if (scan == TagScan::Malformed)
             return false;
-        }
-        if (skipped != lt) {
-            pos = skipped;
-            continue;
-        }
-        const qsizetype gt = tagEnd(xml, lt);
-        if (gt < 0) {
-            error = malformed;
-            return false;
-        }
-        if (xml[lt + 1] != '/') {
-            const QByteArray name = readName(xml, lt + 1);
-            if (LocalName(name) == container) {
-                info.found = true;
-                info.qualifiedName = name;
-                info.selfClosing = xml[gt - 1] == '/';
-                info.contentBegin = gt + 1;
-                if (info.selfClosing) {
-                    info.containerEnd = gt - 1;
-                    return true;
-                }
-                pos = gt + 1;
-                break;
-            }
-        }
         pos = gt + 1;
+        if (xml[lt + 1] == '/')
+            continue;
+        const QByteArray name = readName(xml, lt + 1);
+        if (LocalName(name) != container)
+            continue;
+        info.found = true;
+        info.qualifiedName = name;
+        info.selfClosing = xml[gt - 1] == '/';
+        info.contentBegin = gt + 1;
+        if (info.selfClosing) {
+            info.containerEnd = gt - 1;
+            error.clear();
+            return true;
+        }
+        break;
     }
     // Its children, one element at a time.
     for (;;) {
-        const qsizetype lt = xml.indexOf('<', pos);
-        if (lt < 0) {
-            error = malformed;
+        if (nextTag(xml, pos, lt, gt) != TagScan::Found)
             return false;
-        }
-        const qsizetype skipped = skipSpecial(xml, lt);
-        if (skipped < 0) {
-            error = malformed;
-            return false;
-        }
-        if (skipped != lt) {
-            pos = skipped;
-            continue;
-        }
-        const qsizetype gt = tagEnd(xml, lt);
-        if (gt < 0) {
-            error = malformed;
-            return false;
-        }
         if (xml[lt + 1] == '/') {
-            if (readName(xml, lt + 2) != info.qualifiedName) {
-                error = malformed;
+            if (readName(xml, lt + 2) != info.qualifiedName)
                 return false;
-            }
             info.containerEnd = lt;
+            error.clear();
             return true;
         }
         ElementSpan span;
         span.begin = lt;
         span.qualifiedName = readName(xml, lt + 1);
-        if (span.qualifiedName.isEmpty()) {
-            error = malformed;
+        if (span.qualifiedName.isEmpty())
             return false;
-        }
         if (xml[gt - 1] == '/') {
             span.end = gt + 1;
         } else {
@@ -388,10 +383,8 @@ bool ForEachChild(const QByteArray &xml, const char *container, const char *chil
             qsizetype at = gt + 1;
             for (;;) {
                 at = xml.indexOf(close, at);
-                if (at < 0) {
-                    error = malformed;
+                if (at < 0)
                     return false;
-                }
                 qsizetype e = at + close.size();
                 while (e < xml.size() && isSpace(xml[e]))
                     ++e;
@@ -402,8 +395,10 @@ bool ForEachChild(const QByteArray &xml, const char *container, const char *chil
                 at = e;  // a longer name with the same beginning
             }
         }
-        if (LocalName(span.qualifiedName) == child && !visit(span))
+        if (LocalName(span.qualifiedName) == child && !visit(span)) {
+            error.clear();
             return true;
+        }
         pos = span.end;
     }
 }

@@ -14,6 +14,15 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A one-cell workbook already on disk, and its bytes.
+QByteArray saveOneCell(const QString &path, const QString &text)
+{
+    WorkbookWriter old;
+    old.WriteText(1, 1, text);
+    EXPECT_TRUE(old.Save(path)) << old.ErrorString().toStdString();
+    return fileBytes(path);
+}
+
 CellFormat fill(const CellFormat &base, RgbColor color)
 {
     return base.WithSolidFill(color);
@@ -110,7 +119,7 @@ TEST(WorkbookWriter, RoundTripThroughOurReader)
         if (v.kind == CellKind::Text)
             ASSERT_TRUE(book.WriteText(v.row, v.col, v.text));
         else
-            ASSERT_TRUE(book.WriteNumber(v.row, v.col, v.number));
+            ASSERT_TRUE(book.WriteReal(v.row, v.col, v.number));
     }
     book.WriteText(2, 1, QStringLiteral("gone"));
     book.WriteText(2, 1, QString());  // empty text leaves no value
@@ -150,7 +159,7 @@ TEST(WorkbookWriter, AutoFitMeasuresTheWidestValue)
     book.WriteText(3, 1, QStringLiteral("a much much much longer text outside the rows"));
     book.WriteText(1, 2, QStringLiteral("iiii"));
     book.WriteText(1, 3, QStringLiteral("MMMM"));
-    book.WriteNumber(1, 4, 123456789);
+    book.WriteReal(1, 4, 123456789);
     ASSERT_TRUE(book.AutoFitColumns(1, 5, 1, 2, 1.12, 512));
     const int nameWidth = book.ColWidth(1);
     EXPECT_GT(nameWidth, 512 + 28 * 256);  // wider than its 28 characters of average width
@@ -171,12 +180,7 @@ TEST(WorkbookWriter, TooManyRowsAreRefusedAndNothingIsWritten)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.xlsx"));
-    {
-        WorkbookWriter old;
-        old.WriteText(1, 1, QStringLiteral("old"));
-        ASSERT_TRUE(old.Save(path));
-    }
-    const QByteArray before = fileBytes(path);
+    const QByteArray before = saveOneCell(path, QStringLiteral("old"));
     WorkbookWriter book;
     EXPECT_TRUE(book.WriteText(1048576, 1, QStringLiteral("last row")));
     EXPECT_FALSE(book.WriteText(1048577, 1, QStringLiteral("one too many")));
@@ -218,11 +222,9 @@ TEST(WorkbookWriter, NoWritePermissionKeepsTheOldFile)
         GTEST_SKIP() << "permissions do not bind root";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("people.xlsx"));
-    WorkbookWriter book;
-    book.WriteText(1, 1, QStringLiteral("old"));
-    ASSERT_TRUE(book.Save(path));
-    const QByteArray before = fileBytes(path);
+    const QByteArray before = saveOneCell(path, QStringLiteral("old"));
     QFile::setPermissions(path, QFile::ReadOwner);
+    WorkbookWriter book;
     book.WriteText(1, 1, QStringLiteral("newer"));
     EXPECT_FALSE(book.Save(path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
@@ -262,7 +264,7 @@ TEST(WorkbookWriter, OpenpyxlAgreesOnAResultWorkbook)
         book.WriteText(row, 4, QStringLiteral("FM"));
         book.WriteInteger(row, 5, 7);
         book.WriteInteger(row, 6, 1000000 * row, row == 2 ? dark : light);
-        book.WriteNumber(row, 8, 12.5);
+        book.WriteReal(row, 8, 12.5);
         book.WriteText(row, 13, QStringLiteral("07F.012.045"));
         book.WriteText(row, 30, QStringLiteral("fm"));
     }
