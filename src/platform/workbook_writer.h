@@ -12,7 +12,7 @@
 //   CellFormat fill = book.ShownFormat(1, 1).WithSolidFill(0xAAFFBF);
 //   int fillIndex = book.AddFormat(fill);         // equal formats share one index
 //   book.WriteText(1, 1, "NAME-A");
-//   book.WriteReal(2, 6, 1234567, fillIndex);
+//   book.WriteInteger(2, 6, 1234567, fillIndex);
 //   book.SetColWidth(2, 3, 7862);                 // 1/256 of a character
 //   book.FreezePanes("O2");
 //   if (!book.Save(path)) report(book.ErrorString());
