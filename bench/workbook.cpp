@@ -6,6 +6,7 @@
 //   bench_workbook ROWS COLS  another size (100000 270 is the largest result sheet)
 //   bench_workbook ROWS COLS lxw-cm|lxw|ours   one variant alone, for a profiler
 
+#include "bench_timing.h"
 #include "platform/workbook_writer.h"
 
 #include <QDir>
@@ -115,8 +116,7 @@ void runOnce(int (*work)(), Measure &m)
     int status = 0;
     struct rusage usage = {};
     wait4(pid, &status, 0, &usage);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.seconds = std::min(m.seconds, s);
+    m.seconds = std::min(m.seconds, Seconds(start));
     m.peakKb = std::max(m.peakKb, usage.ru_maxrss);
     m.ok = m.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
