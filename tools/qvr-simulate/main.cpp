@@ -61,8 +61,8 @@ int main(int argc, char **argv)
             if (!ParseNumber(value, options.testers) || options.testers < 0 || options.testers > 200)
                 return Fail(std::string("--testers needs a whole number from 0 to 200, not ") + value);
         } else if (arg == "--unrelated") {
-            if (!ParseNumber(value, options.unrelated) || options.unrelated < 0 || options.unrelated > 5000000)
-                return Fail(std::string("--unrelated needs a whole number from 0 to 5000000, not ") + value);
+            if (!ParseNumber(value, options.unrelated) || options.unrelated < 0 || options.unrelated > 3000000)
+                return Fail(std::string("--unrelated needs a whole number from 0 to 3000000, not ") + value);
         } else if (arg == "--min-cm") {
             if (!ParseNumber(value, options.minCm) || !(options.minCm >= 1.0 && options.minCm <= 100.0))
                 return Fail(std::string("--min-cm needs a number from 1 to 100, not ") + value);
@@ -70,6 +70,8 @@ int main(int argc, char **argv)
             return Fail("unknown argument " + arg);
         }
     }
+    if (int64_t(options.unrelated) * (options.testers + 1) > 3000000)
+        return Fail("--unrelated times the number of testers (Person A included) may be at most 3000000");
     if (options.outDir.empty())
         return Fail("--out DIR is needed");
     if (!haveSeed)

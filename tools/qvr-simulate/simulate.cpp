@@ -124,7 +124,13 @@ bool HasNonAscii(const std::string &s)
 
 class People {
 public:
-    People(Rng &rng) : rng_(rng) {}
+    People(Rng &rng, size_t expected) : rng_(rng)
+    {
+        ids_.reserve(expected);
+        names_.reserve(expected);
+        kits_.reserve(expected);
+        ftKits_.reserve(expected);
+    }
 
     int Add(bool male, const std::string *surname = nullptr)
     {
@@ -134,7 +140,7 @@ public:
             id.parts = RandomName(rng_, male);
             if (surname && attempt < 20)
                 id.parts.last = *surname;
-            if (attempt > 30)
+            if (attempt > 0 && id.parts.middle.empty())  // a taken name: widen the choice
                 id.parts.middle = std::string(1, char('A' + rng_.Below(26))) + ".";
             id.name = id.parts.Full();
             if (names_.insert(id.name).second)
@@ -166,13 +172,17 @@ private:
     void Fill(Identity &id)
     {
         id.gedName = HasNonAscii(id.name) && rng_.Chance(0.5) ? LoseAccents(id.name) : id.name;
-        static const char kKitLetters[] = "AAAAATMEB";
+        static const char kKitLetters[] = "ATMEBKG";
+        uint32_t letter, number;
         do {
-            id.kit = std::string(1, kKitLetters[rng_.Below(9)]) + std::to_string(100000 + rng_.Below(900000));
-        } while (!kits_.insert(id.kit).second);
+            letter = rng_.Below(7);
+            number = 100000 + rng_.Below(900000);
+        } while (!kits_.insert(letter * 1000000 + number).second);
+        id.kit = std::string(1, kKitLetters[letter]) + std::to_string(number);
         do {
-            id.ftKit = std::to_string(100000 + rng_.Below(900000));
-        } while (!ftKits_.insert(id.ftKit).second);
+            number = 100000 + rng_.Below(rng_.Chance(0.7) ? 900000 : 9900000);
+        } while (!ftKits_.insert(number).second);
+        id.ftKit = std::to_string(number);
         // One member id per name: people of one name cannot be told apart by it.
         id.mhId = Hex(HashText(id.name), 8);
         id.hex = Hex(rng_.Next(), 16) + Hex(rng_.Next(), 16);
@@ -199,7 +209,8 @@ private:
 
     Rng &rng_;
     std::vector<Identity> ids_;
-    std::unordered_set<std::string> names_, kits_, ftKits_;
+    std::unordered_set<std::string> names_;
+    std::unordered_set<uint32_t> kits_, ftKits_;
 };
 
 // The name by which a reader of the vendor's file knows a person.
@@ -257,16 +268,17 @@ void Tidy(std::vector<Segment> &segs)
 }
 
 struct FileMatch {
+    FileMatch(int identity, std::vector<Segment> segments, bool notSharing = false)
+        : identity(identity), segs(std::move(segments)), notSharing(notSharing)
+    {
+        for (const Segment &s : segs)
+            total += s.Cm();
+    }
     int identity;
     std::vector<Segment> segs;
     bool notSharing = false;
-    double Total() const
-    {
-        double t = 0.0;
-        for (const Segment &s : segs)
-            t += s.Cm();
-        return t;
-    }
+    double total = 0.0;
+    double Total() const { return total; }
 };
 
 // Runs of each founder label on one tester's chromosome, sorted by label and start.
@@ -731,6 +743,9 @@ bool WritePeopleWorkbook(const std::string &path, const std::string &personAName
         error = "Cannot create " + path;
         return false;
     }
+    lxw_doc_properties properties = {};
+    properties.created = 1672531200;  // a fixed date keeps the workbook the same for a seed
+    workbook_set_properties(wb, &properties);
     lxw_worksheet *ws = workbook_add_worksheet(wb, "People");
     std::vector<std::string> headers = {maleA ? "NAME-A (1 X)" : "NAME-A (2 X)", "NAME-C", "MRCA-C", "CLUSTER",
                                         "STATUS", "TRISEG", "INFSEG", "NUMAC", "TOTAC", "MAXAC", "XTOTAC"};
@@ -776,7 +791,8 @@ bool Generate(const Options &options, Summary &summary, std::string &error)
 
     Rng rng(options.seed);
     Pedigree ped = BuildPedigree(rng, options.testers);
-    People people(rng);
+    const int nTesters0 = int(ped.testers.size());
+    People people(rng, size_t(nTesters0) * size_t(options.unrelated) * 21 / 20 + size_t(nTesters0) + 16);
     const int nTesters = int(ped.testers.size());
 
     // Testers' identities; Person A's father and siblings carry A's surname.
@@ -810,7 +826,7 @@ bool Generate(const Options &options, Summary &summary, std::string &error)
                         continue;
                     Segment s = MakeSegment(c, iv.start, iv.end);
                     for (const Piece &p : pieces)
-                        if (p.start >= iv.start && p.end <= iv.end)
+                        if (i == 0 && p.start >= iv.start && p.end <= iv.end)
                             s.pieces.push_back(p);
                     segs.push_back(std::move(s));
                 }
@@ -818,8 +834,8 @@ bool Generate(const Options &options, Summary &summary, std::string &error)
             Tidy(segs);
             if (segs.empty())
                 continue;
-            files[size_t(i)].push_back({testerId[size_t(j)], segs});
-            files[size_t(j)].push_back({testerId[size_t(i)], std::move(segs)});
+            files[size_t(i)].emplace_back(testerId[size_t(j)], segs);
+            files[size_t(j)].emplace_back(testerId[size_t(i)], std::move(segs));
         }
     }
 
@@ -837,13 +853,14 @@ bool Generate(const Options &options, Summary &summary, std::string &error)
                     if (e - s < options.minCm)
                         continue;
                     Segment seg = MakeSegment(d.chr, s, e);
-                    seg.pieces.push_back({s, e, d.label, it->hap});
+                    if (u == 0)
+                        seg.pieces.push_back({s, e, d.label, it->hap});
                     segs.push_back(std::move(seg));
                 }
             }
             Tidy(segs);
             if (!segs.empty())
-                files[size_t(u)].push_back({identity, std::move(segs)});
+                files[size_t(u)].emplace_back(identity, std::move(segs));
         }
     };
     for (int t = 0; t < nTesters; ++t) {
@@ -883,9 +900,7 @@ bool Generate(const Options &options, Summary &summary, std::string &error)
         // 23andMe lists relatives who share no segment above its limit too.
         if (v == Vendor::TwentyThreeAndMe) {
             for (int m = 0; m < options.unrelated / 20; ++m) {
-                FileMatch fm{people.Add(rng.Chance(0.5)), {}};
-                fm.notSharing = true;
-                files[size_t(t)].push_back(std::move(fm));
+                files[size_t(t)].emplace_back(people.Add(rng.Chance(0.5)), std::vector<Segment>(), true);
             }
         }
     }
