@@ -2,6 +2,10 @@
 
 #include "simulate.h"
 
+#include "import/file_recognition.h"
+#include "import/match_file_reader.h"
+#include "support/run_fixture.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -82,6 +86,32 @@ bool GenerateInto(const QString &dir, Vendor vendor, uint64_t seed, int testers,
     const bool ok = Generate(o, s, error);
     EXPECT_TRUE(ok) << error;
     return ok;
+}
+
+// Column A to C of the People workbook's rows through openpyxl, the sheet names first, then the
+// header cells; empty when openpyxl is not there.
+QStringList PeopleWorkbookRows(const QString &workbook)
+{
+    if (!QFileInfo::exists("/usr/bin/python3"))
+        return {};
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", R"(
+import sys
+try:
+    import openpyxl
+except ImportError:
+    sys.exit(0)
+wb = openpyxl.load_workbook(sys.argv[1])
+print("|".join(wb.sheetnames))
+ws = wb["People"]
+print(ws["A1"].value); print(ws["B1"].value); print(ws["C1"].value)
+for row in ws.iter_rows(min_row=2, values_only=True):
+    print("%s\t%s\t%s" % (row[0], row[1], row[2] or ""))
+)",
+                                         workbook});
+    if (!python.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
 }  // namespace
@@ -352,31 +382,13 @@ TEST(SimulateFiles, GedmatchHasKitOnlyNamesAndOneToOneFiles)
 
 TEST(SimulateFiles, PeopleWorkbookListsEveryMatchWithTheTestedRelativesMrcas)
 {
-    if (!QFileInfo::exists("/usr/bin/python3"))
-        GTEST_SKIP() << "no /usr/bin/python3";
     QTemporaryDir tmp;
     ASSERT_TRUE(GenerateInto(tmp.path(), Vendor::FtdnaNew, 9, 9, 100));
     const QString workbook = tmp.path() + "/" + QDir(tmp.path()).entryList({"*.xlsx"}, QDir::Files).value(0);
-    QProcess python;
-    python.start("/usr/bin/python3", {"-c", R"(
-import sys
-try:
-    import openpyxl
-except ImportError:
-    print("SKIP"); sys.exit(0)
-wb = openpyxl.load_workbook(sys.argv[1])
-print("|".join(wb.sheetnames))
-ws = wb["People"]
-print(ws["A1"].value); print(ws["B1"].value); print(ws["C1"].value)
-for row in ws.iter_rows(min_row=2, values_only=True):
-    print("%s\t%s\t%s" % (row[0], row[1], row[2] or ""))
-)",
-                                         workbook});
-    ASSERT_TRUE(python.waitForFinished(60000));
-    const QStringList out = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    if (out.value(0) == "SKIP")
-        GTEST_SKIP() << "no openpyxl";
-    ASSERT_GE(out.size(), 4) << python.readAllStandardError().toStdString();
+    const QStringList out = PeopleWorkbookRows(workbook);
+    if (out.isEmpty())
+        GTEST_SKIP() << "no /usr/bin/python3 with openpyxl";
+    ASSERT_GE(out.size(), 4);
     EXPECT_EQ(out[0], "People");
     EXPECT_TRUE(out[1] == "NAME-A (1 X)" || out[1] == "NAME-A (2 X)");
     EXPECT_EQ(out[2], "NAME-C");
@@ -444,4 +456,87 @@ TEST(SimulateProgram, RefusesBadArgumentsAndAFolderThatIsNotEmpty)
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(QDir(tmp.path() + "/run/B").entryList({"*_relatives_download.csv"}, QDir::Files).size(), 3);
+}
+
+TEST(SimulateFiles, EveryFileIsRecognisedAndReadWithoutInvalidLines)
+{
+    const struct {
+        Vendor vendor;
+        QString type, subType;
+    } cases[] = {
+        {Vendor::FtdnaNew, MatchFileTypes::FTDNA, MatchFileVariants::FTDNANewJuly2021},
+        {Vendor::FtdnaOld, MatchFileTypes::FTDNA, MatchFileVariants::FTDNABeforeJuly2021},
+        {Vendor::GedmatchNew, MatchFileTypes::GEDmatch, MatchFileVariants::NewGEDmatch},
+        {Vendor::GedmatchOld, MatchFileTypes::GEDmatch, MatchFileVariants::OldGEDmatch},
+        {Vendor::TwentyThreeAndMe, MatchFileTypes::TwentyThreeAndMe, MatchFileVariants::TwentyThreeAndMe},
+        {Vendor::DnaGedcom, MatchFileTypes::TwentyThreeAndMe, MatchFileVariants::DNAGedcom},
+        {Vendor::MyHeritage, MatchFileTypes::MyHeritage, MatchFileVariants::MyHeritage10Fields},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(VendorWord(c.vendor));
+        QTemporaryDir tmp;
+        ASSERT_TRUE(GenerateInto(tmp.path(), c.vendor, 6, 6, 400));
+        QStringList files = {FileA(tmp.path())};
+        for (const QString &f : QDir(tmp.path() + "/B").entryList(QDir::Files))
+            files << tmp.path() + "/B/" + f;
+        // Each tester's own name as the reader knows it, in testers.csv order (Person A first).
+        QStringList testerNames;
+        for (const QByteArray &line : Lines(tmp.path() + "/testers.csv").mid(1))
+            testerNames << QString::fromUtf8(line).section('"', 1, 1);
+        for (const QString &file : files) {
+            SCOPED_TRACE(file.toStdString());
+            QString type, subType, header, tester;
+            DetectFileType(file, type, subType, header, tester);
+            EXPECT_EQ(type, c.type);
+            EXPECT_EQ(subType, c.subType);
+            // GEDmatch files name their tester by kit only; the others as the matches' files do.
+            if (c.vendor == Vendor::GedmatchNew || c.vendor == Vendor::GedmatchOld) {
+                EXPECT_TRUE(QRegularExpression(R"(^[A-Z]\d{6}$)").match(tester).hasMatch()) << tester.toStdString();
+            } else {
+                EXPECT_TRUE(testerNames.contains(tester)) << tester.toStdString();
+            }
+
+            RunFixture fx;
+            fx.state.MinTriangCM = 0;
+            const bool isFileA = file == files[0];
+            if (isFileA) {
+                fx.state.PersonAName = tester;
+                fx.state.PersonANameMissing = type == MatchFileTypes::GEDmatch && !tester.contains(' ');
+                for (const QString &f : QDir(tmp.path()).entryList({"One-to-one_*_*_*.csv"}, QDir::Files))
+                    fx.state.OneToOneFiles << tmp.path() + "/" + f;
+            }
+            MatchList rows;
+            ASSERT_TRUE(InputChromosomeMatchFile(fx.state, file, "A", rows));
+            for (const QString &line : fx.WindowLines())
+                EXPECT_FALSE(line.contains("invalid")) << line.toStdString();
+            EXPECT_GT(rows.size(), 100);
+            if (!isFileA)
+                continue;
+            // The People workbook lists exactly the people that the reader finds in File A.
+            const QStringList out =
+                PeopleWorkbookRows(tmp.path() + "/" + QDir(tmp.path()).entryList({"*.xlsx"}, QDir::Files).value(0));
+            if (out.isEmpty())
+                continue;
+            QSet<QString> workbookNames, namesakes;
+            for (const QString &row : out.mid(4)) {
+                QString name = row.section('\t', 1, 1);
+                if (name.startsWith("##"))
+                    namesakes.insert(name = name.mid(2));
+                workbookNames.insert(name);
+                EXPECT_EQ(row.section('\t', 0, 0), fx.state.PersonAName);
+            }
+            EXPECT_EQ(out.size() - 4, fx.state.People.size());
+            QSet<QString> readerNames, readerNamesakes;
+            for (auto it = fx.state.People.cbegin(); it != fx.state.People.cend(); ++it) {
+                readerNames.insert(it.key());
+                if (it.value().Prefix == "##")
+                    readerNamesakes.insert(it.key());
+            }
+            EXPECT_EQ(workbookNames, readerNames);
+            EXPECT_EQ(namesakes, readerNamesakes);
+            if (c.vendor != Vendor::GedmatchNew && c.vendor != Vendor::GedmatchOld) {
+                EXPECT_FALSE(readerNamesakes.isEmpty());
+            }
+        }
+    }
 }

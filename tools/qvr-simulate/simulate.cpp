@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
+#include <tuple>
 #include <unordered_set>
 
 namespace qvrsim {
@@ -103,16 +104,22 @@ std::string AsciiLower(const std::string &s)
     return r;
 }
 
-// Every non-ASCII letter becomes '?', as in names whose characters were lost.
-std::string LoseAccents(const std::string &s)
+// Letters become '?' as in names whose characters were lost: all non-ASCII letters, or only
+// those beyond Latin-1, which the one-to-one files' code page cannot hold.
+std::string LoseAccents(const std::string &s, bool all)
 {
     std::string r;
     for (size_t i = 0; i < s.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80)
+        if (c < 0x80) {
             r += char(c);
-        else if ((c & 0xC0) != 0x80)
-            r += '?';
+        } else if ((c & 0xC0) != 0x80) {
+            const bool latin1 = (c == 0xC2 || c == 0xC3) && i + 1 < s.size();
+            if (all || !latin1)
+                r += '?';
+            else
+                r.append(s, i, 2);
+        }
     }
     return r;
 }
@@ -171,7 +178,7 @@ public:
 private:
     void Fill(Identity &id)
     {
-        id.gedName = HasNonAscii(id.name) && rng_.Chance(0.5) ? LoseAccents(id.name) : id.name;
+        id.gedName = LoseAccents(id.name, HasNonAscii(id.name) && rng_.Chance(0.5));
         static const char kKitLetters[] = "ATMEBKG";
         uint32_t letter, number;
         do {
@@ -999,6 +1006,12 @@ bool Generate(const Options &options, Summary &summary, std::string &error)
     std::string truth = "Chr,Start,End,cM,Match,Path\n";
     std::vector<PeopleRow> rows;
     std::unordered_map<std::string, size_t> rowOf;
+    struct Span {
+        size_t row;
+        int chr;
+        int32_t start, end;
+    };
+    std::vector<Span> spans;
     for (const FileMatch &fm : files[0]) {
         const Identity &match = people[fm.identity];
         const std::string name = ReaderName(match, v) + (fm.notSharing ? " **not sharing**" : "");
@@ -1010,10 +1023,12 @@ bool Generate(const Options &options, Summary &summary, std::string &error)
                 if (testerId[size_t(t)] == fm.identity)
                     row.mrca = ped.people[size_t(ped.testers[size_t(t)])].mrca;
             rows.push_back(row);
-        } else {
-            rows[it->second].namesake = true;
+        } else if (v == Vendor::MyHeritage) {
+            rows[it->second].namesake = true;  // a second group of the name after an empty line
         }
         PeopleRow &row = rows[it->second];
+        for (const Segment &s : fm.segs)
+            spans.push_back({it->second, s.chr, s.startBp, s.endBp});
         for (const Segment &s : fm.segs) {
             ++row.segments;
             (s.chr == kX ? row.xTotal : row.total) += s.Cm();
@@ -1048,6 +1063,13 @@ bool Generate(const Options &options, Summary &summary, std::string &error)
             flush();
         }
     }
+    // Rows of one name that overlap on a chromosome show the reader two people of that name.
+    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) {
+        return std::tie(a.row, a.chr, a.start, a.end) < std::tie(b.row, b.chr, b.start, b.end);
+    });
+    for (size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].row == spans[i - 1].row && spans[i].chr == spans[i - 1].chr && spans[i].start <= spans[i - 1].end)
+            rows[spans[i].row].namesake = true;
     if (!WriteText(dir + "/truth.csv", truth)) {
         error = "Cannot write " + dir + "/truth.csv";
         return false;
