@@ -93,7 +93,9 @@ int main(int argc, char **argv)
                 static_cast<long long>(summary.lines), static_cast<long long>(summary.bytes), summary.seconds,
                 summary.seconds > 0 ? double(summary.lines) / summary.seconds : 0.0);
     if (options.timing && summary.plainWriteSeconds > 0)
-        std::printf("plain write of the same bytes: %.3f s; generator / plain write = %.2f\n",
-                    summary.plainWriteSeconds, summary.seconds / summary.plainWriteSeconds);
+        std::printf("writing the match files: %.3f s; plain write of the same bytes: %.3f s; "
+                    "match files / plain write = %.1f, whole run / plain write = %.1f\n",
+                    summary.writeSeconds, summary.plainWriteSeconds, summary.writeSeconds / summary.plainWriteSeconds,
+                    summary.seconds / summary.plainWriteSeconds);
     return 0;
 }

@@ -89,10 +89,14 @@ struct Identity {
     std::string kit;      // GEDmatch kit
     std::string ftKit;    // FTDNA kit number
     std::string mhId;     // MyHeritage member id, 8 hex digits
-    std::string hex;      // profile id, 32 hex digits
+    uint64_t profile[2] = {0, 0};  // profile id
     std::string email;
     int birthYear = 0;
-    std::string mtHap, yHap, surnames, locations;
+    const char *mtHap = "";
+    const char *yHap = "";
+    const char *locations = "";
+    bool showsSurname = false;
+    std::string Hex16() const { return Hex(profile[0], 16); }
 };
 
 std::string AsciiLower(const std::string &s)
@@ -150,7 +154,7 @@ public:
             if (attempt > 0 && id.parts.middle.empty())  // a taken name: widen the choice
                 id.parts.middle = std::string(1, char('A' + rng_.Below(26))) + ".";
             id.name = id.parts.Full();
-            if (names_.insert(id.name).second)
+            if (names_.insert(HashText(id.name)).second)
                 break;
         }
         Fill(id);
@@ -192,7 +196,8 @@ private:
         id.ftKit = std::to_string(number);
         // One member id per name: people of one name cannot be told apart by it.
         id.mhId = Hex(HashText(id.name), 8);
-        id.hex = Hex(rng_.Next(), 16) + Hex(rng_.Next(), 16);
+        id.profile[0] = rng_.Next();
+        id.profile[1] = rng_.Next();
         static const char *const kDomains[] = {"example.com", "example.org", "example.net"};
         if (!rng_.Chance(0.2))
             id.email = AsciiLower(id.parts.first).substr(0, 1) + AsciiLower(id.parts.last) +
@@ -209,14 +214,14 @@ private:
                 id.yHap = kY[rng_.Below(7)];
         }
         if (rng_.Chance(0.5)) {
-            id.surnames = id.parts.last;
+            id.showsSurname = true;
             id.locations = kPlaces[rng_.Below(6)];
         }
     }
 
     Rng &rng_;
     std::vector<Identity> ids_;
-    std::unordered_set<std::string> names_;
+    std::unordered_set<uint64_t> names_;  // hashes of the names given
     std::unordered_set<uint32_t> kits_, ftKits_;
 };
 
@@ -500,8 +505,9 @@ std::string HeaderLine(Vendor v, const Identity &tester)
 std::string MyHeritageId(const Identity &tester, const Identity &match)
 {
     auto uuid = [](const Identity &id) {
-        return id.mhId + "-" + id.hex.substr(0, 4) + "-" + id.hex.substr(4, 4) + "-" + id.hex.substr(8, 4) + "-" +
-               id.hex.substr(12, 12);
+        const std::string hex = Hex(id.profile[0], 16) + Hex(id.profile[1], 16);
+        return id.mhId + "-" + hex.substr(0, 4) + "-" + hex.substr(4, 4) + "-" + hex.substr(8, 4) + "-" +
+               hex.substr(12, 12);
     };
     return "D-" + uuid(tester) + "_D-" + uuid(match);
 }
@@ -590,25 +596,28 @@ void WriteRows(CsvFile &out, Vendor v, const Identity &tester, const Identity &m
                 AppendFixed(b, s->Cm(), 2);
                 b += ',';
                 AppendInt(b, s->snps);
-                b += s->Cm() > 100 && (match.hex[0] & 1) ? ",TRUE," : ",FALSE,";
+                b += s->Cm() > 100 && (match.profile[1] & 1) ? ",TRUE," : ",FALSE,";
             } else {
                 b += ",,,,,FALSE,";
             }
-            AppendQuoted(b, "https://you.23andme.com/profile/" + match.hex.substr(0, 16) + "/");
+            AppendQuoted(b, "https://you.23andme.com/profile/" + match.Hex16() + "/");
             b += match.male ? ",Male," : ",Female,";
             if (match.birthYear)
                 AppendInt(b, match.birthYear);
             b += ",,";
             AppendQuoted(b, PredictedRelationship(total));
             b += ',';
-            AppendFixed(b, total / 68.0, 2);  // share of the genome, as a relative similarity
+            AppendFixed(b, total / 71.4, 2);  // half-identical cM against two genome copies, as a percentage
             b += ",,";
-            AppendFixed(b, total / 68.0, 2);
+            AppendFixed(b, total / 71.4, 2);
             b += ',';
             AppendInt(b, int64_t(fm.segs.size()));
             b += ",FALSE,";
-            b += match.mtHap + ',' + match.yHap + ",FALSE,,";
-            AppendQuoted(b, match.surnames);
+            b += match.mtHap;
+            b += ',';
+            b += match.yHap;
+            b += ",FALSE,,";
+            AppendQuoted(b, match.showsSurname ? match.parts.last : std::string());
             b += ',';
             AppendQuoted(b, match.locations);
             b += ",,,,,\"Sharing\",\"Yes\",";
@@ -626,7 +635,7 @@ void WriteRows(CsvFile &out, Vendor v, const Identity &tester, const Identity &m
             AppendFixed(b, s->Cm(), 2);
             b += ',';
             AppendInt(b, s->snps);
-            b += ',' + tester.hex.substr(0, 16) + ',' + match.hex.substr(0, 16);
+            b += ',' + tester.Hex16() + ',' + match.Hex16();
             break;
         case Vendor::MyHeritage:
             b += MyHeritageId(tester, match);
@@ -933,6 +942,7 @@ bool Generate(const Options &options, Summary &summary, std::string &error)
                              std::to_string(options.seed % 12 + 1) + std::to_string(10 + options.seed % 18);
 
     summary = Summary{};
+    const auto writeStarted = std::chrono::steady_clock::now();
     std::vector<std::string> fileNames(static_cast<size_t>(nTesters));
     for (int t = 0; t < nTesters; ++t) {
         const Identity &tester = people[testerId[size_t(t)]];
@@ -963,6 +973,7 @@ bool Generate(const Options &options, Summary &summary, std::string &error)
         ++summary.files;
     }
     summary.fileA = dir + "/" + fileNames[0];
+    summary.writeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - writeStarted).count();
 
     const Identity &idA = people[testerId[0]];
     if (oneToOne >= 0) {

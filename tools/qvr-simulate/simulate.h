@@ -106,6 +106,7 @@ struct Summary {
     int64_t lines = 0;
     int64_t bytes = 0;
     double seconds = 0.0;
+    double writeSeconds = 0.0;       // of which writing the segment-match files
     double plainWriteSeconds = 0.0;  // only with Options::timing
     std::string fileA;
     std::string peopleFile;
