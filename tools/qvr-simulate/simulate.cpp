@@ -471,6 +471,31 @@ std::string ChrText(int chr, Vendor v)
     return std::to_string(chr + 1);
 }
 
+// Chromosome, start, end, cM and SNPs, joined by sep, each in quotes when quoted.
+void AppendSegmentFields(std::string &b, const Segment &s, Vendor v, const char *sep, bool quoted, int decimals)
+{
+    const char *q = quoted ? "\"" : "";
+    b += q;
+    b += ChrText(s.chr, v);
+    b += q;
+    b += sep;
+    b += q;
+    AppendInt(b, s.startBp);
+    b += q;
+    b += sep;
+    b += q;
+    AppendInt(b, s.endBp);
+    b += q;
+    b += sep;
+    b += q;
+    AppendFixed(b, s.Cm(), decimals);
+    b += q;
+    b += sep;
+    b += q;
+    AppendInt(b, s.snps);
+    b += q;
+}
+
 const char *EndOfLine(Vendor v) { return v == Vendor::TwentyThreeAndMe ? "\n" : "\r\n"; }
 
 std::string HeaderLine(Vendor v, const Identity &tester)
@@ -535,51 +560,24 @@ void WriteRows(CsvFile &out, Vendor v, const Identity &tester, const Identity &m
         case Vendor::FtdnaNew:
             b += match.name;
             b += ',';
-            b += ChrText(s->chr, v);
-            b += ',';
-            AppendInt(b, s->startBp);
-            b += ',';
-            AppendInt(b, s->endBp);
-            b += ',';
-            AppendFixed(b, s->Cm(), 6);
-            b += ',';
-            AppendInt(b, s->snps);
+            AppendSegmentFields(b, *s, v, ",", false, 6);
             break;
         case Vendor::FtdnaOld:
             AppendQuoted(b, tester.name);
             b += ',';
             AppendQuoted(b, match.name);
-            b += ",\"" + ChrText(s->chr, v) + "\",\"";
-            AppendInt(b, s->startBp);
-            b += "\",\"";
-            AppendInt(b, s->endBp);
-            b += "\",\"";
-            AppendFixed(b, s->Cm(), 2);
-            b += "\",\"";
-            AppendInt(b, s->snps);
-            b += '"';
+            b += ',';
+            AppendSegmentFields(b, *s, v, ",", true, 2);
             break;
         case Vendor::GedmatchNew:
-            b += tester.kit + ',' + match.kit + ',' + ChrText(s->chr, v) + ',';
-            AppendInt(b, s->startBp);
-            b += ',';
-            AppendInt(b, s->endBp);
-            b += ',';
-            AppendFixed(b, s->Cm(), 2);
-            b += ',';
-            AppendInt(b, s->snps);
+            b += tester.kit + ',' + match.kit + ',';
+            AppendSegmentFields(b, *s, v, ",", false, 2);
             b += ',' + match.gedName + ',' + (match.male ? "M" : "F") + ',' + match.email;
             break;
         case Vendor::GedmatchOld:
             b += tester.kit + ", " + tester.gedName + ", " + (tester.male ? "M" : "F") + ", " + tester.email + ", " +
-                 match.kit + ", " + ChrText(s->chr, v) + ", ";
-            AppendInt(b, s->startBp);
-            b += ", ";
-            AppendInt(b, s->endBp);
-            b += ", ";
-            AppendFixed(b, s->Cm(), 2);
-            b += ", ";
-            AppendInt(b, s->snps);
+                 match.kit + ", ";
+            AppendSegmentFields(b, *s, v, ", ", false, 2);
             b += ", " + match.gedName + ", " + (match.male ? "M" : "F") + ", " + match.email;
             break;
         case Vendor::TwentyThreeAndMe: {
@@ -588,14 +586,7 @@ void WriteRows(CsvFile &out, Vendor v, const Identity &tester, const Identity &m
             AppendQuoted(b, match.parts.last);
             b += ',';
             if (s) {
-                b += ChrText(s->chr, v) + ',';
-                AppendInt(b, s->startBp);
-                b += ',';
-                AppendInt(b, s->endBp);
-                b += ',';
-                AppendFixed(b, s->Cm(), 2);
-                b += ',';
-                AppendInt(b, s->snps);
+                AppendSegmentFields(b, *s, v, ",", false, 2);
                 b += s->Cm() > 100 && (match.profile[1] & 1) ? ",TRUE," : ",FALSE,";
             } else {
                 b += ",,,,,FALSE,";
@@ -627,14 +618,8 @@ void WriteRows(CsvFile &out, Vendor v, const Identity &tester, const Identity &m
             AppendQuoted(b, tester.name);
             b += ',';
             AppendQuoted(b, match.name);
-            b += ',' + ChrText(s->chr, v) + ',';
-            AppendInt(b, s->startBp);
             b += ',';
-            AppendInt(b, s->endBp);
-            b += ',';
-            AppendFixed(b, s->Cm(), 2);
-            b += ',';
-            AppendInt(b, s->snps);
+            AppendSegmentFields(b, *s, v, ",", false, 2);
             b += ',' + tester.Hex16() + ',' + match.Hex16();
             break;
         case Vendor::MyHeritage:
@@ -989,14 +974,7 @@ bool Generate(const Options &options, Summary &summary, std::string &error)
             for (const Segment &s : fm ? fm->segs : std::vector<Segment>()) {
                 if ((s.chr == kX) != x)
                     continue;
-                text += ChrText(s.chr, Vendor::GedmatchNew) + ",";
-                AppendInt(text, s.startBp);
-                text += ',';
-                AppendInt(text, s.endBp);
-                text += ',';
-                AppendFixed(text, s.Cm(), 1);
-                text += ',';
-                AppendInt(text, s.snps);
+                AppendSegmentFields(text, s, Vendor::GedmatchNew, ",", false, 1);
                 text += "\r\n";
                 ++rows;
             }
