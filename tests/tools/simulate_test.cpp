@@ -4,6 +4,7 @@
 
 #include "import/file_recognition.h"
 #include "import/match_file_reader.h"
+#include "platform/workbook_reader.h"
 #include "support/run_fixture.h"
 
 #include <QDir>
@@ -88,9 +89,26 @@ bool GenerateInto(const QString &dir, Vendor vendor, uint64_t seed, int testers,
     return ok;
 }
 
-// Column A to C of the People workbook's rows through openpyxl, the sheet names first, then the
-// header cells; empty when openpyxl is not there.
+// The People workbook as lines: the sheet names, cells A1, B1 and C1, then columns A to C of each
+// row joined by tabs. Read by our reader, and by openpyxl (empty when it is not installed).
 QStringList PeopleWorkbookRows(const QString &workbook)
+{
+    WorkbookReader book;
+    if (!book.Open(workbook) || !book.SelectSheet("People")) {
+        ADD_FAILURE() << book.ErrorString().toStdString();
+        return {};
+    }
+    const auto text = [&](int row, int col) {
+        const CellValue v = book.Cell(row, col);
+        return v.Kind == CellKind::Text ? v.Text : QString();
+    };
+    QStringList out = {book.SheetNames().join('|'), text(1, 1), text(1, 2), text(1, 3)};
+    for (int row = 2; row <= book.LastRow(); ++row)
+        out << text(row, 1) + '\t' + text(row, 2) + '\t' + text(row, 3);
+    return out;
+}
+
+QStringList PeopleWorkbookRowsByOpenpyxl(const QString &workbook)
 {
     if (!QFileInfo::exists("/usr/bin/python3"))
         return {};
@@ -386,8 +404,10 @@ TEST(SimulateFiles, PeopleWorkbookListsEveryMatchWithTheTestedRelativesMrcas)
     ASSERT_TRUE(GenerateInto(tmp.path(), Vendor::FtdnaNew, 9, 9, 100));
     const QString workbook = tmp.path() + "/" + QDir(tmp.path()).entryList({"*.xlsx"}, QDir::Files).value(0);
     const QStringList out = PeopleWorkbookRows(workbook);
-    if (out.isEmpty())
-        GTEST_SKIP() << "no /usr/bin/python3 with openpyxl";
+    const QStringList independent = PeopleWorkbookRowsByOpenpyxl(workbook);
+    if (!independent.isEmpty()) {
+        EXPECT_EQ(independent, out);
+    }
     ASSERT_GE(out.size(), 4);
     EXPECT_EQ(out[0], "People");
     EXPECT_TRUE(out[1] == "NAME-A (1 X)" || out[1] == "NAME-A (2 X)");
@@ -515,8 +535,7 @@ TEST(SimulateFiles, EveryFileIsRecognisedAndReadWithoutInvalidLines)
             // The People workbook lists exactly the people that the reader finds in File A.
             const QStringList out =
                 PeopleWorkbookRows(tmp.path() + "/" + QDir(tmp.path()).entryList({"*.xlsx"}, QDir::Files).value(0));
-            if (out.isEmpty())
-                continue;
+            ASSERT_GE(out.size(), 4);
             QSet<QString> workbookNames, namesakes;
             for (const QString &row : out.mid(4)) {
                 QString name = row.section('\t', 1, 1);
