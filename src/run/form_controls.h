@@ -19,6 +19,7 @@ struct LabelState {
     QString Caption;
     Color FontColor = ColorWindowText;
     bool Visible = true;
+    bool Enabled = true;
 };
 
 struct ButtonState {

@@ -1,0 +1,331 @@
+// The main window's model: File A, File B and Folder B choices.
+
+#include "run/window_model.h"
+
+#include "import/file_recognition.h"
+#include "import/folder_scan.h"
+#include "import/output_names.h"
+#include "import/shared_routines.h"
+#include "run/histories.h"
+#include "run/people_sex_cell.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString FileOrFolder = QStringLiteral("FileOrFolder");
+const QString PersonB = QStringLiteral("PersonB");
+
+// The folder part of a path with its trailing separator; empty for a name without a folder.
+QString FolderOf(const QString &path)
+{
+    if (!path.contains(QLatin1Char('/')) && !path.contains(QDir::separator()))
+        return QString();
+    return FolderWithSeparator(path);
+}
+
+struct Detection {
+    QString subType, header, testerName;
+};
+
+}  // namespace
+
+void WindowModel::RefuseFile(LabelState &label, LabelState &typeLabel, const QString &text)
+{
+    label.Caption = text;
+    label.FontColor = ColorRed;
+    typeLabel.Caption.clear();
+}
+
+void WindowModel::SetFileA(const QString &fileName)
+{
+    MainFormControls &f = state_.Form;
+    if (fileName.isEmpty()) {
+        state_.FileAName.clear();
+        RefuseFile(f.FileALabel, f.TypeALabel, QStringLiteral("*** File needed"));
+        return;
+    }
+    const QString folder = FolderOf(fileName);
+    AddToFolderHistory(state_, folder, 2);
+    f.ViewFolderAButton.Enabled = !folder.isEmpty() && QFileInfo(folder).isDir();
+    f.FileAComboBox.Text = QFileInfo(fileName).fileName();
+    // A refused name stays in FileAName here, so that typing on in the box keeps its folder; the
+    // status line refuses the run by the label instead.
+    if (!QFileInfo(fileName).isFile()) {
+        RefuseFile(f.FileALabel, f.TypeALabel, QStringLiteral("*** File does not exist"));
+        return;
+    }
+    if (IsFileInUse(fileName)) {
+        RefuseFile(f.FileALabel, f.TypeALabel, QStringLiteral("*** File is in use"));
+        return;
+    }
+    Detection d;
+    DetectFileType(fileName, state_.TypeA, d.subType, d.header, d.testerName);
+    const QString &type = state_.TypeA;
+    if (type == MatchFileTypes::FTDNA && d.subType == MatchFileVariants::FTDNANewJuly2021 &&
+        d.testerName.isEmpty()) {
+        RefuseFile(f.FileALabel, f.TypeALabel, QStringLiteral("*** Tester Name not in cell G1"));
+        state_.FileAName.clear();
+        return;
+    }
+    if (type == MatchFileTypes::MyHeritage && d.subType == MatchFileVariants::MyHeritagePriorJune2019) {
+        RefuseFile(f.FileALabel, f.TypeALabel, QStringLiteral("*** MH before May 2019"));
+        state_.FileAName.clear();
+        return;
+    }
+    if (type.isEmpty()) {
+        const bool matchList = fileName.contains(QLatin1String(" DN")) &&
+                               fileName.contains(QLatin1String(" list ")) &&
+                               d.header.contains(QLatin1String("Name,Age,Country"));
+        RefuseFile(f.FileALabel, f.TypeALabel,
+                   matchList ? QStringLiteral("*** MH Not Shared Segm") : QStringLiteral("*** Invalid Input File"));
+        state_.FileAName.clear();
+        return;
+    }
+    state_.FileAName = fileName;
+    f.FileALabel.Caption = d.testerName;
+    f.FileALabel.FontColor = ColorGreen;
+    f.TypeALabel.Caption = type;
+    f.TypeALabel.FontColor = ColorGreen;
+    AddToFileHistory(state_, state_.FileAName);
+    CountPersonBFiles(state_);
+    state_.OutputBase = MakeOutputBase(type, fileName);
+    state_.PeopleFileName = PeopleFileNameFor(state_.OutputBase);
+    CheckPeopleFile();
+}
+
+void WindowModel::SetFileB(const QString &fileName)
+{
+    MainFormControls &f = state_.Form;
+    if (fileName.isEmpty()) {
+        state_.FileBName.clear();
+        RefuseFile(f.FileBLabel, f.TypeBLabel,
+                   f.FileBCheckBox.Checked ? QStringLiteral("*** File needed") : QString());
+        return;
+    }
+    f.FileBComboBox.Text = QFileInfo(fileName).fileName();
+    if (!QFileInfo(fileName).isFile()) {
+        RefuseFile(f.FileBLabel, f.TypeBLabel, QStringLiteral("*** File does not exist"));
+        return;
+    }
+    if (IsFileInUse(fileName)) {
+        RefuseFile(f.FileBLabel, f.TypeBLabel, QStringLiteral("*** File is in use"));
+        return;
+    }
+    state_.PersonBFiles = {fileName};
+    AddToFolderHistory(state_, FolderOf(fileName), 2);
+    f.InclSubBCheckBox.Enabled = false;
+    f.CombineAllResultsCheckBox.Enabled = false;
+    CountPersonBFiles(state_);
+    Detection d;
+    DetectFileType(fileName, state_.TypeB, d.subType, d.header, d.testerName);
+    const QString &type = state_.TypeB;
+    QString refusal;
+    if (type == MatchFileTypes::FTDNA && d.subType == MatchFileVariants::FTDNANewJuly2021 && d.testerName.isEmpty())
+        refusal = QStringLiteral("*** Tester Name not in cell G1");
+    else if (type == MatchFileTypes::MyHeritage && d.subType == MatchFileVariants::MyHeritagePriorJune2019)
+        refusal = QStringLiteral("*** MH before May 2019");
+    else if (type.isEmpty())
+        refusal = QStringLiteral("*** Invalid Input File");
+    if (!refusal.isEmpty()) {
+        RefuseFile(f.FileBLabel, f.TypeBLabel, refusal);
+        state_.FileBName.clear();
+        return;
+    }
+    state_.FileBName = fileName;
+    f.FileBLabel.Caption = d.testerName;
+    f.TypeBLabel.Caption = type;
+    AddToFileHistory(state_, state_.FileBName);
+    AddToFileHistory(state_, state_.FileAName);
+    SetChecked(f.FileBCheckBox, true);
+}
+
+void WindowModel::CheckPeopleFile()
+{
+    MainFormControls &f = state_.Form;
+    f.PeopleFileButton.Enabled = QFileInfo(state_.PeopleFileName).isFile();
+    if (f.PeopleFileButton.Enabled) {
+        const SexCellRead a1 = ReadPeopleSexCell(state_.PeopleFileName);
+        if (!a1.Ok) {
+            // Reported, and File A stays accepted; the caller goes on so the status line stays current.
+            ShowError(QStringLiteral("Could not read the People file %1: %2")
+                          .arg(QDir::toNativeSeparators(state_.PeopleFileName), a1.Error));
+            return;
+        }
+        if (a1.IsText) {
+            const QString text = a1.Text.trimmed();
+            if (text == SexCellHeader(0))
+                SelectComboItem(f.MaleFemaleComboBox, 0);
+            else if (text == SexCellHeader(1))
+                SelectComboItem(f.MaleFemaleComboBox, 1);
+        }
+    }
+    state_.SexA = f.MaleFemaleComboBox.ItemIndex;
+}
+
+void WindowModel::RescanFolderBAfterFileA()
+{
+    const MainFormControls &f = state_.Form;
+    if (f.FolderBCheckBox.Checked && !f.FolderBComboBox.Text.isEmpty())
+        ScanFolderB(state_, f.FolderBComboBox.Text);
+}
+
+void WindowModel::FileAButtonClick()
+{
+    FileDialogRequest request;
+    request.Title = QStringLiteral("Select File A");
+    request.Filters = OpenDialogFilters;
+    request.FilterIndex = 0;
+    if (!state_.FileAName.isEmpty())
+        request.InitialDir = FolderOf(state_.FileAName);
+    const QString chosen = state_.UI().OpenFileDialog(request);
+    if (!chosen.isEmpty()) {
+        SetFileA(chosen);
+        RescanFolderBAfterFileA();
+    }
+    UpdateRunState();
+}
+
+void WindowModel::FileAComboBoxSelect()
+{
+    const ComboBoxState &box = state_.Form.FileAComboBox;
+    const int entry = box.ItemTags.value(box.ItemIndex, -1);
+    if (entry >= 0 && entry < state_.FileHistory.size()) {
+        SetFileA(state_.FileHistory[entry]);
+        RescanFolderBAfterFileA();
+    }
+    UpdateRunState();
+}
+
+void WindowModel::FileAComboBoxChange()
+{
+    SetFileA(FolderOf(state_.FileAName) + state_.Form.FileAComboBox.Text);
+    RescanFolderBAfterFileA();
+    UpdateRunState();
+}
+
+void WindowModel::FileBButtonClick()
+{
+    static const QStringList vendors = {MatchFileTypes::FTDNA, MatchFileTypes::GEDmatch,
+                                        MatchFileTypes::TwentyThreeAndMe, MatchFileTypes::MyHeritage};
+    FileDialogRequest request;
+    request.Filters = OpenDialogFilters;
+    request.FilterIndex = int(vendors.indexOf(state_.TypeA)) + 1;  // 0 (any match file) for no vendor
+    request.Title = request.FilterIndex == 0
+                        ? QStringLiteral("Select File B")
+                        : QStringLiteral("Select a ") + state_.TypeA + QStringLiteral(" file as File B");
+    if (state_.TypeA == state_.TypeB && !state_.FileBName.isEmpty())
+        request.InitialDir = FolderOf(state_.FileBName);
+    else if (!state_.FileAName.isEmpty())
+        request.InitialDir = FolderOf(state_.FileAName);
+    const QString chosen = state_.UI().OpenFileDialog(request);
+    if (!chosen.isEmpty())
+        SetFileB(chosen);
+    UpdateRunState();
+}
+
+void WindowModel::FileBComboBoxSelect()
+{
+    const ComboBoxState &box = state_.Form.FileBComboBox;
+    const int entry = box.ItemTags.value(box.ItemIndex, -1);
+    if (entry >= 0 && entry < state_.FileHistory.size())
+        SetFileB(state_.FileHistory[entry]);
+    UpdateRunState();
+}
+
+void WindowModel::FileBComboBoxChange()
+{
+    SetFileB(FolderOf(state_.FileBName) + state_.Form.FileBComboBox.Text);
+    UpdateRunState();
+}
+
+void WindowModel::FileBCheckBoxClick()
+{
+    MainFormControls &f = state_.Form;
+    if (f.FileBCheckBox.Checked) {
+        SetFileB(FolderOf(state_.FileBName) + f.FileBComboBox.Text);
+        f.FolderBLabel.FontColor = state_.DefaultLabelColor;
+        reg_.WriteInteger(FileOrFolder, PersonB, 0);
+        SetChecked(f.FolderBCheckBox, false);
+    } else if (f.FolderBCheckBox.Checked) {
+        reg_.WriteInteger(FileOrFolder, PersonB, 1);
+    } else {
+        reg_.WriteInteger(FileOrFolder, PersonB, 2);
+        state_.PersonBFiles.clear();
+        CountPersonBFiles(state_);
+    }
+    UpdateRunState();
+}
+
+void WindowModel::FolderBCheckBoxClick()
+{
+    MainFormControls &f = state_.Form;
+    if (f.FolderBCheckBox.Checked) {
+        ScanFolderB(state_, f.FolderBComboBox.Text);
+        f.FileBLabel.FontColor = state_.DefaultLabelColor;
+        f.TypeBLabel.FontColor = state_.DefaultLabelColor;
+        reg_.WriteInteger(FileOrFolder, PersonB, 1);
+        SetChecked(f.FileBCheckBox, false);
+    } else if (f.FileBCheckBox.Checked) {
+        reg_.WriteInteger(FileOrFolder, PersonB, 0);
+    } else {
+        reg_.WriteInteger(FileOrFolder, PersonB, 2);
+        state_.PersonBFiles.clear();
+        CountPersonBFiles(state_);
+    }
+    f.InclSubBCheckBox.Enabled = f.FolderBCheckBox.Checked;
+    f.CombineAllResultsCheckBox.Enabled = f.FolderBCheckBox.Checked;
+    f.AncestorFileCheckBox.Enabled = f.CombineAllResultsCheckBox.Checked && f.FolderBCheckBox.Checked;
+    UpdateRunState();
+}
+
+void WindowModel::FolderBButtonClick()
+{
+    MainFormControls &f = state_.Form;
+    const QString chosen = state_.UI().FolderDialog(QStringLiteral("Select Folder for File B"),
+                                                    f.FolderBComboBox.Text);
+    if (!chosen.isEmpty()) {
+        ScanFolderB(state_, chosen);
+        SetChecked(f.FolderBCheckBox, true);
+        f.FileBLabel.FontColor = state_.DefaultLabelColor;
+        f.TypeBLabel.FontColor = state_.DefaultLabelColor;
+    }
+    UpdateRunState();
+}
+
+void WindowModel::FolderBComboBoxSelect()
+{
+    MainFormControls &f = state_.Form;
+    const int entry = f.FolderBComboBox.ItemIndex;
+    if (entry >= 0 && entry < state_.FolderHistory.size()) {
+        ScanFolderB(state_, state_.FolderHistory[entry]);
+        SetChecked(f.FolderBCheckBox, true);
+        f.FileBLabel.FontColor = state_.DefaultLabelColor;
+        f.TypeBLabel.FontColor = state_.DefaultLabelColor;
+        f.InclSubBCheckBox.Enabled = true;
+        f.CombineAllResultsCheckBox.Enabled = true;
+    }
+    UpdateRunState();
+}
+
+void WindowModel::FolderBComboBoxChange()
+{
+    ScanFolderB(state_, state_.Form.FolderBComboBox.Text);
+    UpdateRunState();
+}
+
+void WindowModel::FileAComboBoxDropDown()
+{
+    ::FileAComboBoxDropDown(state_);
+}
+
+void WindowModel::FileBComboBoxDropDown()
+{
+    ::FileBComboBoxDropDown(state_);
+}
+
+void WindowModel::FolderBComboBoxDropDown()
+{
+    ::FolderBComboBoxDropDown(state_);
+}

@@ -1,0 +1,139 @@
+// The main window's model: thresholds, Person A's sex, option boxes and window commands.
+
+#include "run/window_model.h"
+
+#include "import/folder_scan.h"
+#include "import/shared_routines.h"
+#include "run/people_sex_cell.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+const QString Settings = QStringLiteral("Settings");
+const QString FileOrFolder = QStringLiteral("FileOrFolder");
+const QString Output = QStringLiteral("Output");
+}  // namespace
+
+bool WindowModel::ThresholdHandler(ComboBoxState &box, LabelState &label, int sep1, int sep2, int target,
+                                   int greyFrom, int greenFrom, const QString &settingName)
+{
+    if (box.ItemIndex == sep1 || box.ItemIndex == sep2)
+        SelectComboItem(box, target);
+    const int index = box.ItemIndex;  // -1 when the user typed a value
+    label.FontColor = index >= greenFrom ? ColorGreen : index >= greyFrom ? ColorGrey : ColorRed;
+    const bool readable = UpdateRunState();
+    // A text without a number is not kept; a typed number is stored as -1 and restarts on the default.
+    if (readable)
+        reg_.WriteInteger(Settings, settingName, index);
+    return readable;
+}
+
+void WindowModel::MinTriangComboBoxChange()
+{
+    MainFormControls &f = state_.Form;
+    ThresholdHandler(f.MinTriangComboBox, f.MinTriangLabel, 7, 9, 8, 5, 8, QStringLiteral("MinTriang"));
+}
+
+void WindowModel::MinSingleComboBoxChange()
+{
+    MainFormControls &f = state_.Form;
+    ThresholdHandler(f.MinSingleComboBox, f.MinSingleLabel, 11, 13, 12, 9, 12, QStringLiteral("MinSingle"));
+}
+
+void WindowModel::MaleFemaleComboBoxChange()
+{
+    ComboBoxState &box = state_.Form.MaleFemaleComboBox;
+    state_.SexA = box.ItemIndex;
+    const QString &people = state_.PeopleFileName;
+    if (state_.SexA < 0 || state_.SexA > 1 || people.isEmpty() || !QFileInfo(people).isFile())
+        return;
+    const SexCellRead a1 = ReadPeopleSexCell(people);
+    if (!a1.Ok) {
+        ShowError(QStringLiteral("Could not read the People file %1: %2")
+                      .arg(QDir::toNativeSeparators(people), a1.Error));
+        return;
+    }
+    const QString header = SexCellHeader(state_.SexA);
+    if (!a1.IsText || a1.Text.trimmed() == header)
+        return;
+    if (IsFileInUse(people))
+        state_.UI().MessageBox(QStringLiteral("Please close the QVR People file if it is open. Then press OK"),
+                               ApplicationTitle, MsgButtons::OK, MsgIcon::None);
+    QString error;
+    if (!WritePeopleSexCell(people, header, &error)) {
+        state_.UI().MessageBox(
+            QStringLiteral("Could not save the modified (1 X)/(2 X) value into the People file. If you have the "
+                           "People file open, please close it and try again."),
+            ApplicationTitle, MsgButtons::OK, MsgIcon::Error);
+        // The list goes back to what the workbook still records, and so does the run state.
+        SelectComboItem(box, 1 - state_.SexA);
+        state_.SexA = box.ItemIndex;
+    }
+}
+
+void WindowModel::InclSubBCheckBoxClick()
+{
+    MainFormControls &f = state_.Form;
+    if (!f.FolderBComboBox.Text.isEmpty()) {
+        if (f.FileBCheckBox.Checked) {
+            f.FolderBLabel.FontColor = ColorGreen;
+            f.FileBLabel.FontColor = state_.DefaultLabelColor;
+            f.TypeBLabel.FontColor = state_.DefaultLabelColor;
+        } else {
+            ScanFolderB(state_, f.FolderBComboBox.Text);
+        }
+    }
+    UpdateRunState();
+    WriteFlag(FileOrFolder, QStringLiteral("IncludeSubfolders"), f.InclSubBCheckBox.Checked);
+}
+
+void WindowModel::CombineAllResultsCheckBoxClick()
+{
+    MainFormControls &f = state_.Form;
+    UpdateRunState();
+    WriteFlag(FileOrFolder, QStringLiteral("CombineAllResults"), f.CombineAllResultsCheckBox.Checked);
+    f.AncestorFileCheckBox.Enabled = f.CombineAllResultsCheckBox.Checked && f.FolderBCheckBox.Checked;
+}
+
+void WindowModel::DNAPainterCheckBoxClick()
+{
+    WriteFlag(Output, QStringLiteral("DNAPainterFiles"), state_.Form.DNAPainterCheckBox.Checked);
+    UpdateRunState();
+}
+
+void WindowModel::AncestorFileCheckBoxClick()
+{
+    WriteFlag(Output, QStringLiteral("AncestorFile"), state_.Form.AncestorFileCheckBox.Checked);
+    UpdateRunState();
+}
+
+void WindowModel::CancelButtonClick()
+{
+    state_.Cancelled = true;
+    state_.Form.PressRunLabel.Caption = QStringLiteral("*** Finishing this build, then Cancelling ...");
+    state_.Form.PressRunLabel.FontColor = ColorRed;
+}
+
+// The desktop's "open" reports nothing for a missing target, so a missing one is not asked for.
+void WindowModel::HelpButtonClick()
+{
+    const QString help = QDir(ProgramFolder).filePath(QStringLiteral("QVRHelpFile.chm"));
+    if (QFileInfo(help).isFile())
+        state_.UI().ShellOpen(help);
+}
+
+void WindowModel::ViewFolderAButtonClick()
+{
+    if (state_.FileAName.isEmpty())
+        return;
+    const QString folder = QFileInfo(state_.FileAName).path();
+    if (QFileInfo(folder).isDir())
+        state_.UI().ShellOpen(folder);
+}
+
+void WindowModel::PeopleFileButtonClick()
+{
+    if (!state_.PeopleFileName.isEmpty() && QFileInfo(state_.PeopleFileName).isFile())
+        state_.UI().ShellOpen(state_.PeopleFileName);
+}

@@ -1,0 +1,295 @@
+// The main window's model: design, start-up, shut-down, activation and resizing.
+
+#include "run/window_model.h"
+
+#include "import/folder_scan.h"
+#include "run/histories.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+
+const QString LayoutSection = QStringLiteral("Layout");
+const QString Settings = QStringLiteral("Settings");
+const QString FileOrFolder = QStringLiteral("FileOrFolder");
+const QString Output = QStringLiteral("Output");
+
+QStringList CmItems(std::initializer_list<const char *> tail)
+{
+    QStringList items;
+    for (int i = 0; i <= 6; ++i)
+        items << QStringLiteral("%1 cM").arg(i);
+    for (const char *t : tail)
+        items << QString::fromLatin1(t);
+    return items;
+}
+
+}  // namespace
+
+QString FormatProgramVersion(const QString &fileVersion)
+{
+    const QString trimmed = fileVersion.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    const QStringList parts = trimmed.split(QLatin1Char('.'));
+    // A missing part counts as 0, so a three-part version gets no trailing point.
+    auto part = [&](int i) { return i < parts.size() && !parts[i].isEmpty() ? parts[i] : QStringLiteral("0"); };
+    const QString ab = parts.value(0) + QLatin1Char('.') + parts.value(1);
+    if (part(3) != QLatin1String("0"))
+        return ab + QLatin1Char('.') + part(2) + QLatin1Char('.') + part(3);
+    if (part(2) != QLatin1String("0"))
+        return ab + QLatin1Char('.') + part(2);
+    return ab;
+}
+
+QString GetProgramVersion()
+{
+    return FormatProgramVersion(QStringLiteral(QVR_VERSION));
+}
+
+QDate ProgramReleaseDate()
+{
+    return QDate::fromString(QStringLiteral(QVR_RELEASE_DATE), Qt::ISODate);
+}
+
+QString MainWindowCaption()
+{
+    return QStringLiteral("Quorvane ") + GetProgramVersion() + QStringLiteral(", ") +
+           QString::number(int(sizeof(void *) * 8)) + QStringLiteral("-bit");
+}
+
+QStringList MinTriangItems()
+{
+    return CmItems({"------", "7 cM", "------", "8 cM", "10 cM", "12 cM", "15 cM", "20 cM", "25 cM"});
+}
+
+QStringList MinSingleItems()
+{
+    return CmItems({"7 cM", "8 cM", "10 cM", "12 cM", "------", "15 cM", "------", "20 cM", "25 cM"});
+}
+
+void SelectComboItem(ComboBoxState &box, int index)
+{
+    box.ItemIndex = (index >= 0 && index < box.Items.size()) ? index : -1;
+    box.Text = box.ItemIndex >= 0 ? box.Items[box.ItemIndex] : QString();
+}
+
+WindowModel::WindowModel(Host &host, const QString &settingsFolder)
+    : reg_(settingsFolder)
+{
+    state_.host = &host;
+    ProgramFolder = QCoreApplication::applicationDirPath();
+    DesignForm();
+    FormCreate();
+}
+
+WindowModel::~WindowModel()
+{
+    if (!destroyed_)
+        FormDestroy();
+}
+
+void WindowModel::DesignForm()
+{
+    MainFormControls &f = state_.Form;
+    f.Label1.Caption = QStringLiteral("File A:");
+    f.FileaButton = {QStringLiteral("..."), true, QStringLiteral("Select the Person A file")};
+    f.PeopleFileButton.Caption = QStringLiteral("People File");
+    f.MaleFemaleComboBox.Items = {QStringLiteral("Male (1 X)"), QStringLiteral("Female (2 X)")};
+    SelectComboItem(f.MaleFemaleComboBox, 1);
+    f.SaveGEDmatchButton.Caption = QStringLiteral("Save GEDmatch 1-1");
+    f.FileBCheckBox.Caption = QStringLiteral("File B:");
+    f.FilebButton = {QStringLiteral("..."), true, QStringLiteral("Select the Person B file")};
+    f.FolderBCheckBox.Caption = QStringLiteral("Folder B:");
+    f.FolderBButton = {QStringLiteral("..."), true, QStringLiteral("Select the Person B folder")};
+    f.InclSubBCheckBox.Caption = QStringLiteral("Include subfolders");
+    f.CombineAllResultsCheckBox.Caption = QStringLiteral("Combine all results");
+    f.MinTriangLabel.Caption = QStringLiteral("Min\nTriang");
+    f.MinTriangComboBox.Items = MinTriangItems();
+    f.MinTriangComboBox.Text = QStringLiteral("7 cM");
+    f.MinSingleLabel.Caption = QStringLiteral("Min\nSingle");
+    f.MinSingleComboBox.Items = MinSingleItems();
+    SelectComboItem(f.MinSingleComboBox, MinSingleDefaultIndex);
+    f.RunButton.Caption = QStringLiteral("Run");
+    f.CancelButton.Caption = QStringLiteral("Cancel");
+    f.CancelButton.Enabled = false;
+    f.ViewFolderAButton.Caption = QStringLiteral("Folder A");
+    f.Label2.Caption = QStringLiteral("Output:");
+    f.DNAPainterCheckBox.Caption = QStringLiteral("DNA Painter file(s)");
+    f.AncestorFileCheckBox.Caption = QStringLiteral("Ancestor file");
+    f.AncestorFileCheckBox.Visible = false;
+    f.AncestorFileCheckBox.Enabled = false;
+    f.HelpButton.Caption = QStringLiteral("Help");
+    f.NewVersionLabel.Caption = QStringLiteral("Check online for new version");
+    f.NewVersionLabel.FontColor = ColorBlue;
+}
+
+void WindowModel::FormCreate()
+{
+    MainFormControls &f = state_.Form;
+    // 1-2. Version, release date and caption.
+    state_.ReleaseDate = ProgramReleaseDate();
+    state_.ProgramVersion = GetProgramVersion() + QStringLiteral(", ") +
+                            QLocale().toString(state_.ReleaseDate, QStringLiteral("dd MMM yyyy"));
+    f.Caption = MainWindowCaption();
+    // 3. The settings store exists (a member); the run state reaches it.
+    state_.Reg = &reg_;
+    // 4. Bounds, within the window's designed minimum size.
+    Bounds.Width = std::max(MinWindowWidth, reg_.ReadInteger(LayoutSection, QStringLiteral("Width"), 700));
+    Bounds.Height = std::max(MinWindowHeight, reg_.ReadInteger(LayoutSection, QStringLiteral("Height"), 500));
+    Bounds.Top = reg_.ReadInteger(LayoutSection, QStringLiteral("Top"), 100);
+    Bounds.Left = reg_.ReadInteger(LayoutSection, QStringLiteral("Left"), 100);
+    FormResize();
+    // 5-6. Thresholds, each through its handler.
+    RestoreThreshold(f.MinTriangComboBox, QStringLiteral("MinTriang"), MinTriangDefaultIndex);
+    MinTriangComboBoxChange();
+    RestoreThreshold(f.MinSingleComboBox, QStringLiteral("MinSingle"), MinSingleDefaultIndex);
+    MinSingleComboBoxChange();
+    // 7-8.
+    state_.SexA = f.MaleFemaleComboBox.ItemIndex;
+    for (LabelState *label : {&f.FileALabel, &f.FileBLabel, &f.TypeALabel, &f.TypeBLabel})
+        label->Caption.clear();
+    // 9-11. The run state's lists are members of RunState and start empty.
+    state_.FileAName.clear();
+    state_.FileBName.clear();
+    state_.DefaultLabelColor = f.FileALabel.FontColor;
+    state_.TypeA.clear();
+    state_.TypeB.clear();
+    // 12.
+    f.FileAComboBox.Text.clear();
+    f.FileBComboBox.Text.clear();
+    f.FolderBComboBox.Text.clear();
+    f.FolderBLabel.Caption.clear();
+    f.Memo1.Lines.clear();
+    f.ViewFolderAButton.Enabled = false;
+    f.CancelButton.Enabled = false;
+    // 13-14.
+    state_.FormReady = false;
+    LoadHistory(QStringLiteral("FileHistory"), state_.FileHistory, false);
+    // 15-17.
+    const int personB = reg_.ReadInteger(FileOrFolder, QStringLiteral("PersonB"), 0);
+    state_.FileAName = state_.FileHistory.value(0);
+    SetFileA(state_.FileAName);
+    state_.FileBName = state_.FileHistory.value(1);
+    SetFileB(state_.FileBName);
+    // 18-20. Ticks go through the click handlers, as the window's own setting of them does.
+    SetChecked(f.FileBCheckBox, personB == 0);
+    SetChecked(f.FolderBCheckBox, personB == 1);
+    SetChecked(f.InclSubBCheckBox, reg_.ReadInteger(FileOrFolder, QStringLiteral("IncludeSubfolders"), 0) == 1);
+    SetChecked(f.CombineAllResultsCheckBox,
+               reg_.ReadInteger(FileOrFolder, QStringLiteral("CombineAllResults"), 0) == 1);
+    f.InclSubBCheckBox.Enabled = f.FolderBCheckBox.Checked;
+    f.CombineAllResultsCheckBox.Enabled = f.FolderBCheckBox.Checked;
+    SetChecked(f.DNAPainterCheckBox, reg_.ReadInteger(Output, QStringLiteral("DNAPainterFiles"), 0) == 1);
+    SetChecked(f.AncestorFileCheckBox, reg_.ReadInteger(Output, QStringLiteral("AncestorFile"), 0) == 1);
+    // 21-22.
+    LoadHistory(QStringLiteral("FolderHistory"), state_.FolderHistory, true);
+    state_.FormReady = true;
+    // 23-26.
+    FillPathColors();
+    state_.TotalMbSlots = TotalMbSlotsValue;
+    OpenDialogFilters = {
+        QStringLiteral("Any Segment Match file (*_Chromosome_Browser_Results_*.csv csvsegmatch*.csv "
+                       "*_relatives_download*.csv *23andMe_FIA*.csv *DNA Matches shared segments*.csv)"),
+        QStringLiteral("FTDNA CBR files (*_Chromosome_Browser_Results_*.csv)"),
+        QStringLiteral("GEDMatch SM files (csvsegmatch*.csv)"),
+        QStringLiteral("23andMe RD files (*_relatives_download*.csv *23andMe_FIA*.csv)"),
+        QStringLiteral("MyHeritage MSS files (*DNA Matches shared segments*.csv)"),
+        QStringLiteral("All Files (*)"),
+    };
+    StartupVersionCheck();
+}
+
+void WindowModel::FillPathColors()
+{
+    // Hook: the path colour table is filled here once it exists.
+}
+
+void WindowModel::StartupVersionCheck()
+{
+    // Hook: the web version check at start ("VersionCheck"/"Auto") runs here once it exists.
+}
+
+void WindowModel::RestoreThreshold(ComboBoxState &box, const QString &name, int defaultIndex)
+{
+    int index = reg_.ReadInteger(Settings, name, defaultIndex);
+    // A typed threshold was stored as -1; it and any other index outside the list restore the default.
+    if (index < 0 || index >= box.Items.size())
+        index = defaultIndex;
+    SelectComboItem(box, index);
+}
+
+void WindowModel::LoadHistory(const QString &section, QStringList &history, bool folders)
+{
+    history.clear();
+    for (int n = 1; n <= StoredHistoryEntries; ++n) {
+        const QString entry = reg_.ReadString(section, QStringLiteral("F%1").arg(n));
+        if (entry.isEmpty())
+            break;
+        const QFileInfo info(entry);
+        const bool exists = folders ? info.isDir() : info.exists();
+        if (exists && !history.contains(entry, Qt::CaseInsensitive))
+            history.append(entry);
+    }
+}
+
+void WindowModel::FormDestroy()
+{
+    destroyed_ = true;
+    reg_.WriteInteger(LayoutSection, QStringLiteral("Width"), Bounds.Width);
+    reg_.WriteInteger(LayoutSection, QStringLiteral("Height"), Bounds.Height);
+    reg_.WriteInteger(LayoutSection, QStringLiteral("Top"), Bounds.Top);
+    reg_.WriteInteger(LayoutSection, QStringLiteral("Left"), Bounds.Left);
+    state_.PersonBNames.clear();
+    state_.PersonBFiles.clear();
+    state_.OneToOneFiles.clear();
+}
+
+void WindowModel::FormActivate()
+{
+    if (!state_.FolderHistory.isEmpty())
+        ScanFolderB(state_, state_.FolderHistory[0]);
+    UpdateRunState();
+}
+
+void WindowModel::FormResize()
+{
+    const int w = Bounds.Width;
+    Layout.PathBoxWidth = w - 306;
+    Layout.BrowseButtonLeft = w - 212;
+    Layout.LabelLeft = w - 180;
+    Layout.LabelWidth = w - 550;
+}
+
+void WindowModel::SetChecked(CheckBoxState &box, bool checked)
+{
+    if (box.Checked == checked)
+        return;
+    box.Checked = checked;
+    MainFormControls &f = state_.Form;
+    if (&box == &f.FileBCheckBox)
+        FileBCheckBoxClick();
+    else if (&box == &f.FolderBCheckBox)
+        FolderBCheckBoxClick();
+    else if (&box == &f.InclSubBCheckBox)
+        InclSubBCheckBoxClick();
+    else if (&box == &f.CombineAllResultsCheckBox)
+        CombineAllResultsCheckBoxClick();
+    else if (&box == &f.DNAPainterCheckBox)
+        DNAPainterCheckBoxClick();
+    else if (&box == &f.AncestorFileCheckBox)
+        AncestorFileCheckBoxClick();
+}
+
+void WindowModel::WriteFlag(const QString &section, const QString &name, bool value)
+{
+    reg_.WriteInteger(section, name, value ? 1 : 0);
+}
+
+void WindowModel::ShowError(const QString &text)
+{
+    state_.UI().MessageBox(text, ApplicationTitle, MsgButtons::OK, MsgIcon::Error);
+}
