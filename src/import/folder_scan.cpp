@@ -43,7 +43,7 @@ QStringList ListFolderBFiles(const QString &typeA, const QString &folder, bool s
     return {};
 }
 
-void ScanFolderB(RunState &state, const QString &folder)
+void ScanFolderB(RunState &state, QString folder)
 {
     MainFormControls &form = state.Form;
     form.FolderBComboBox.Text = folder;

@@ -6,7 +6,8 @@
 
 struct RunState;
 
-void ScanFolderB(RunState &state, const QString &folder);
+// By value: callers pass entries of the folder history, which the scan reorders.
+void ScanFolderB(RunState &state, QString folder);
 void CountPersonBFiles(RunState &state);
 // The files of a folder that fit File A's vendor, before recognition; exposed for tests.
 QStringList ListFolderBFiles(const QString &typeA, const QString &folder, bool subfolders);

@@ -116,8 +116,8 @@ public:
 
 private:
     void DesignForm();
-    // Later work: the path colour table and the web version check at start.
     void FillPathColors();
+    // Hook for the web version check at start; that check is later work.
     void StartupVersionCheck();
 
     void LoadHistory(const QString &section, QStringList &history, bool folders);

@@ -3,6 +3,7 @@
 #include "run/window_model.h"
 
 #include "import/folder_scan.h"
+#include "output/colour_tables.h"
 #include "run/histories.h"
 
 #include <QCoreApplication>
@@ -205,7 +206,7 @@ void WindowModel::FormCreate()
 
 void WindowModel::FillPathColors()
 {
-    // Hook: the path colour table is filled here once it exists.
+    ::FillPathColors(state_);
 }
 
 void WindowModel::StartupVersionCheck()
