@@ -29,7 +29,28 @@ struct Detection {
     QString subType, header, testerName;
 };
 
+// The refusal of a recognised file whose layout cannot be used; empty when it can.
+QString LayoutRefusal(const QString &type, const Detection &d)
+{
+    if (type == MatchFileTypes::FTDNA && d.subType == MatchFileVariants::FTDNANewJuly2021 && d.testerName.isEmpty())
+        return QStringLiteral("*** Tester Name not in cell G1");
+    if (type == MatchFileTypes::MyHeritage && d.subType == MatchFileVariants::MyHeritagePriorJune2019)
+        return QStringLiteral("*** MH before May 2019");
+    return QString();
+}
+
 }  // namespace
+
+bool WindowModel::RefuseUnreadableFile(const QString &fileName, LabelState &label, LabelState &typeLabel)
+{
+    if (!QFileInfo(fileName).isFile())
+        RefuseFile(label, typeLabel, QStringLiteral("*** File does not exist"));
+    else if (IsFileInUse(fileName))
+        RefuseFile(label, typeLabel, QStringLiteral("*** File is in use"));
+    else
+        return false;
+    return true;
+}
 
 void WindowModel::RefuseFile(LabelState &label, LabelState &typeLabel, const QString &text)
 {
@@ -52,34 +73,21 @@ void WindowModel::SetFileA(const QString &fileName)
     f.FileAComboBox.Text = QFileInfo(fileName).fileName();
     // A refused name stays in FileAName here, so that typing on in the box keeps its folder; the
     // status line refuses the run by the label instead.
-    if (!QFileInfo(fileName).isFile()) {
-        RefuseFile(f.FileALabel, f.TypeALabel, QStringLiteral("*** File does not exist"));
+    if (RefuseUnreadableFile(fileName, f.FileALabel, f.TypeALabel))
         return;
-    }
-    if (IsFileInUse(fileName)) {
-        RefuseFile(f.FileALabel, f.TypeALabel, QStringLiteral("*** File is in use"));
-        return;
-    }
     Detection d;
     DetectFileType(fileName, state_.TypeA, d.subType, d.header, d.testerName);
     const QString &type = state_.TypeA;
-    if (type == MatchFileTypes::FTDNA && d.subType == MatchFileVariants::FTDNANewJuly2021 &&
-        d.testerName.isEmpty()) {
-        RefuseFile(f.FileALabel, f.TypeALabel, QStringLiteral("*** Tester Name not in cell G1"));
-        state_.FileAName.clear();
-        return;
-    }
-    if (type == MatchFileTypes::MyHeritage && d.subType == MatchFileVariants::MyHeritagePriorJune2019) {
-        RefuseFile(f.FileALabel, f.TypeALabel, QStringLiteral("*** MH before May 2019"));
-        state_.FileAName.clear();
-        return;
-    }
-    if (type.isEmpty()) {
+    QString refusal = LayoutRefusal(type, d);
+    if (refusal.isEmpty() && type.isEmpty()) {
+        // A MyHeritage match list rather than its shared-segments file.
         const bool matchList = fileName.contains(QLatin1String(" DN")) &&
                                fileName.contains(QLatin1String(" list ")) &&
                                d.header.contains(QLatin1String("Name,Age,Country"));
-        RefuseFile(f.FileALabel, f.TypeALabel,
-                   matchList ? QStringLiteral("*** MH Not Shared Segm") : QStringLiteral("*** Invalid Input File"));
+        refusal = matchList ? QStringLiteral("*** MH Not Shared Segm") : QStringLiteral("*** Invalid Input File");
+    }
+    if (!refusal.isEmpty()) {
+        RefuseFile(f.FileALabel, f.TypeALabel, refusal);
         state_.FileAName.clear();
         return;
     }
@@ -105,14 +113,8 @@ void WindowModel::SetFileB(const QString &fileName)
         return;
     }
     f.FileBComboBox.Text = QFileInfo(fileName).fileName();
-    if (!QFileInfo(fileName).isFile()) {
-        RefuseFile(f.FileBLabel, f.TypeBLabel, QStringLiteral("*** File does not exist"));
+    if (RefuseUnreadableFile(fileName, f.FileBLabel, f.TypeBLabel))
         return;
-    }
-    if (IsFileInUse(fileName)) {
-        RefuseFile(f.FileBLabel, f.TypeBLabel, QStringLiteral("*** File is in use"));
-        return;
-    }
     state_.PersonBFiles = {fileName};
     AddToFolderHistory(state_, FolderOf(fileName), 2);
     f.InclSubBCheckBox.Enabled = false;
@@ -121,12 +123,8 @@ void WindowModel::SetFileB(const QString &fileName)
     Detection d;
     DetectFileType(fileName, state_.TypeB, d.subType, d.header, d.testerName);
     const QString &type = state_.TypeB;
-    QString refusal;
-    if (type == MatchFileTypes::FTDNA && d.subType == MatchFileVariants::FTDNANewJuly2021 && d.testerName.isEmpty())
-        refusal = QStringLiteral("*** Tester Name not in cell G1");
-    else if (type == MatchFileTypes::MyHeritage && d.subType == MatchFileVariants::MyHeritagePriorJune2019)
-        refusal = QStringLiteral("*** MH before May 2019");
-    else if (type.isEmpty())
+    QString refusal = LayoutRefusal(type, d);
+    if (refusal.isEmpty() && type.isEmpty())
         refusal = QStringLiteral("*** Invalid Input File");
     if (!refusal.isEmpty()) {
         RefuseFile(f.FileBLabel, f.TypeBLabel, refusal);
@@ -240,6 +238,17 @@ void WindowModel::FileBComboBoxChange()
     UpdateRunState();
 }
 
+void WindowModel::PersonBBoxUnticked(bool otherTicked, int otherSource)
+{
+    if (otherTicked) {
+        reg_.WriteInteger(FileOrFolder, PersonB, otherSource);
+    } else {
+        reg_.WriteInteger(FileOrFolder, PersonB, 2);  // File A alone
+        state_.PersonBFiles.clear();
+        CountPersonBFiles(state_);
+    }
+}
+
 void WindowModel::FileBCheckBoxClick()
 {
     MainFormControls &f = state_.Form;
@@ -248,12 +257,8 @@ void WindowModel::FileBCheckBoxClick()
         f.FolderBLabel.FontColor = state_.DefaultLabelColor;
         reg_.WriteInteger(FileOrFolder, PersonB, 0);
         SetChecked(f.FolderBCheckBox, false);
-    } else if (f.FolderBCheckBox.Checked) {
-        reg_.WriteInteger(FileOrFolder, PersonB, 1);
     } else {
-        reg_.WriteInteger(FileOrFolder, PersonB, 2);
-        state_.PersonBFiles.clear();
-        CountPersonBFiles(state_);
+        PersonBBoxUnticked(f.FolderBCheckBox.Checked, 1);
     }
     UpdateRunState();
 }
@@ -267,12 +272,8 @@ void WindowModel::FolderBCheckBoxClick()
         f.TypeBLabel.FontColor = state_.DefaultLabelColor;
         reg_.WriteInteger(FileOrFolder, PersonB, 1);
         SetChecked(f.FileBCheckBox, false);
-    } else if (f.FileBCheckBox.Checked) {
-        reg_.WriteInteger(FileOrFolder, PersonB, 0);
     } else {
-        reg_.WriteInteger(FileOrFolder, PersonB, 2);
-        state_.PersonBFiles.clear();
-        CountPersonBFiles(state_);
+        PersonBBoxUnticked(f.FileBCheckBox.Checked, 0);
     }
     f.InclSubBCheckBox.Enabled = f.FolderBCheckBox.Checked;
     f.CombineAllResultsCheckBox.Enabled = f.FolderBCheckBox.Checked;

@@ -125,7 +125,11 @@ private:
     bool ThresholdHandler(ComboBoxState &box, LabelState &label, int sep1, int sep2, int target,
                           int greyFrom, int greenFrom, const QString &settingName);
     void RefuseFile(LabelState &label, LabelState &typeLabel, const QString &text);
+    // Refuses a file that does not exist or that another program holds; false when neither.
+    bool RefuseUnreadableFile(const QString &fileName, LabelState &label, LabelState &typeLabel);
     void RescanFolderBAfterFileA();
+    // "PersonB" after File B or Folder B was unticked: the other source when it is ticked, else neither.
+    void PersonBBoxUnticked(bool otherTicked, int otherSource);
     void WriteFlag(const QString &section, const QString &name, bool value);
     void ShowError(const QString &text);
 

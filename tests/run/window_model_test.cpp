@@ -145,77 +145,57 @@ TEST_F(WindowTest, StoredThresholdOutsideTheListRestoresTheDefault)
     EXPECT_EQ(model->Bounds.Width, MinWindowWidth);
 }
 
-TEST_F(WindowTest, FileARefusals)
+TEST_F(WindowTest, FileRefusals)
 {
-    const QString good = Write("a/" + Ftdna(1), FtdnaBytes);
-    const QString busy = Write("a/" + Ftdna(2), FtdnaBytes);
+    const QString goodA = Write("a/" + Ftdna(1), FtdnaBytes);
+    const QString goodB = Write("b/" + Ftdna(2), FtdnaBytes);
+    const QString busy = Write("c/" + Ftdna(3), FtdnaBytes);
     Lock(busy);
     const struct {
         const char *what;
         QString file;
-        QString label;
+        QString labelA, labelB;
     } cases[] = {
-        {"missing", Path("a/" + Ftdna(9)), "*** File does not exist"},
-        {"in use", busy, "*** File is in use"},
-        {"no tester name", Write("a/x_Chromosome_Browser_Results_1.csv", FtdnaNoTesterBytes),
-         "*** Tester Name not in cell G1"},
-        {"old MyHeritage", Write("a/Tess DNA Matches shared segments.csv", MhOldBytes), "*** MH before May 2019"},
-        {"MyHeritage match list", Write("a/Tess DNA Matches list 2023.csv", MhListBytes), "*** MH Not Shared Segm"},
-        {"MyHeritage list, other header", Write("a/Tess DNA Matches list 2024.csv", "Name,Country\r\n"),
+        {"missing", Path("c/" + Ftdna(9)), "*** File does not exist", "*** File does not exist"},
+        {"in use", busy, "*** File is in use", "*** File is in use"},
+        {"no tester name", Write("c/x_Chromosome_Browser_Results_1.csv", FtdnaNoTesterBytes),
+         "*** Tester Name not in cell G1", "*** Tester Name not in cell G1"},
+        {"old MyHeritage", Write("c/Tess DNA Matches shared segments.csv", MhOldBytes), "*** MH before May 2019",
+         "*** MH before May 2019"},
+        {"MyHeritage match list", Write("c/Tess DNA Matches list 2023.csv", MhListBytes), "*** MH Not Shared Segm",
          "*** Invalid Input File"},
-        {"not a match file", Write("a/notes.csv", "hello\r\n"), "*** Invalid Input File"},
+        {"MyHeritage list, other header", Write("c/Tess DNA Matches list 2024.csv", "Name,Country\r\n"),
+         "*** Invalid Input File", "*** Invalid Input File"},
+        {"not a match file", Write("c/notes.csv", "hello\r\n"), "*** Invalid Input File", "*** Invalid Input File"},
     };
     Start();
     for (const auto &c : cases) {
-        ChooseFileA(good);
+        ChooseFileA(goodA);
         ASSERT_EQ(F().FileALabel.Caption, "Tess Ter");
         ChooseFileA(c.file);
-        EXPECT_EQ(F().FileALabel.Caption, c.label) << c.what;
+        EXPECT_EQ(F().FileALabel.Caption, c.labelA) << c.what;
         EXPECT_EQ(F().FileALabel.FontColor, ColorRed) << c.what;
         EXPECT_TRUE(F().TypeALabel.Caption.isEmpty()) << c.what;
         EXPECT_EQ(F().FileAComboBox.Text, QFileInfo(c.file).fileName()) << c.what;
         // Also where the earlier File A is still held, the run is refused.
         EXPECT_EQ(Status(), " File A is needed.") << c.what;
         EXPECT_FALSE(F().RunButton.Enabled) << c.what;
+
+        ChooseFileA(goodA);
+        ChooseFileB(goodB);
+        ASSERT_EQ(Status(), " Press \"Run\" to build 1 QVR file");
+        ChooseFileB(c.file);
+        EXPECT_EQ(F().FileBLabel.Caption, c.labelB) << c.what;
+        EXPECT_EQ(F().FileBLabel.FontColor, ColorRed) << c.what;
+        EXPECT_TRUE(F().TypeBLabel.Caption.isEmpty()) << c.what;
+        EXPECT_EQ(Status(), " File B is needed.") << c.what;
     }
-    EXPECT_EQ(S().FileHistory, QStringList({good}));
+    EXPECT_EQ(S().FileHistory, QStringList({goodA, goodB}));
 
     // A File A whose folder is gone disables "Folder A".
     ChooseFileA(Path("gone/" + Ftdna(1)));
     EXPECT_EQ(F().FileALabel.Caption, "*** File does not exist");
     EXPECT_FALSE(F().ViewFolderAButton.Enabled);
-}
-
-TEST_F(WindowTest, FileBRefusals)
-{
-    const QString a = Write("a/" + Ftdna(1), FtdnaBytes);
-    const QString good = Write("b/" + Ftdna(2), FtdnaBytes);
-    const QString busy = Write("b/" + Ftdna(3), FtdnaBytes);
-    Lock(busy);
-    const struct {
-        const char *what;
-        QString file;
-        QString label;
-    } cases[] = {
-        {"missing", Path("b/" + Ftdna(9)), "*** File does not exist"},
-        {"in use", busy, "*** File is in use"},
-        {"no tester name", Write("b/x_Chromosome_Browser_Results_1.csv", FtdnaNoTesterBytes),
-         "*** Tester Name not in cell G1"},
-        {"old MyHeritage", Write("b/Tess DNA Matches shared segments.csv", MhOldBytes), "*** MH before May 2019"},
-        {"MyHeritage match list", Write("b/Tess DNA Matches list 2023.csv", MhListBytes), "*** Invalid Input File"},
-        {"not a match file", Write("b/notes.csv", "hello\r\n"), "*** Invalid Input File"},
-    };
-    Start();
-    ChooseFileA(a);
-    for (const auto &c : cases) {
-        ChooseFileB(good);
-        ASSERT_EQ(Status(), " Press \"Run\" to build 1 QVR file");
-        ChooseFileB(c.file);
-        EXPECT_EQ(F().FileBLabel.Caption, c.label) << c.what;
-        EXPECT_EQ(F().FileBLabel.FontColor, ColorRed) << c.what;
-        EXPECT_TRUE(F().TypeBLabel.Caption.isEmpty()) << c.what;
-        EXPECT_EQ(Status(), " File B is needed.") << c.what;
-    }
 }
 
 TEST_F(WindowTest, FileADialogAndTypedName)
