@@ -5,7 +5,7 @@
 
 namespace {
 const QString NotAvailable =
-    QStringLiteral("Reading and rewriting the People file is not available in this build.");
+    QStringLiteral("Could not read the People file: reading workbooks is not available in this build.");
 }
 
 QString SexCellHeader(int sex)

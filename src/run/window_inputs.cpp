@@ -147,8 +147,7 @@ void WindowModel::CheckPeopleFile()
         const SexCellRead a1 = ReadPeopleSexCell(state_.PeopleFileName);
         if (!a1.Ok) {
             // Reported, and File A stays accepted; the caller goes on so the status line stays current.
-            ShowError(QStringLiteral("Could not read the People file %1: %2")
-                          .arg(QDir::toNativeSeparators(state_.PeopleFileName), a1.Error));
+            ShowError(a1.Error);
             return;
         }
         if (a1.IsText) {

@@ -50,8 +50,7 @@ void WindowModel::MaleFemaleComboBoxChange()
         return;
     const SexCellRead a1 = ReadPeopleSexCell(people);
     if (!a1.Ok) {
-        ShowError(QStringLiteral("Could not read the People file %1: %2")
-                      .arg(QDir::toNativeSeparators(people), a1.Error));
+        ShowError(a1.Error);
         return;
     }
     const QString header = SexCellHeader(state_.SexA);
