@@ -117,7 +117,6 @@ public:
 private:
     void DesignForm();
     void FillPathColors();
-    // Hook for the web version check at start; that check is later work.
     void StartupVersionCheck();
 
     void LoadHistory(const QString &section, QStringList &history, bool folders);

@@ -5,6 +5,7 @@
 #include "import/folder_scan.h"
 #include "output/colour_tables.h"
 #include "run/histories.h"
+#include "webupdate/version_check.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -211,7 +212,7 @@ void WindowModel::FillPathColors()
 
 void WindowModel::StartupVersionCheck()
 {
-    // Hook: the web version check at start ("VersionCheck"/"Auto") runs here once it exists.
+    CheckVersionAtStart(state_);
 }
 
 void WindowModel::RestoreThreshold(ComboBoxState &box, const QString &name, int defaultIndex)
