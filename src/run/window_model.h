@@ -101,6 +101,7 @@ public:
     void MinTriangComboBoxChange();
     void MinSingleComboBoxChange();
     void MaleFemaleComboBoxChange();
+    void SaveGEDmatchButtonClick();
     void CancelButtonClick();
     void HelpButtonClick();
     void ViewFolderAButtonClick();

@@ -3,6 +3,7 @@
 #include "run/window_model.h"
 
 #include "import/folder_scan.h"
+#include "import/one_to_one_import.h"
 #include "import/shared_routines.h"
 #include "run/people_sex_cell.h"
 
@@ -105,6 +106,11 @@ void WindowModel::AncestorFileCheckBoxClick()
 {
     WriteFlag(Output, QStringLiteral("AncestorFile"), state_.Form.AncestorFileCheckBox.Checked);
     UpdateRunState();
+}
+
+void WindowModel::SaveGEDmatchButtonClick()
+{
+    ::SaveGEDmatchButtonClick(state_);
 }
 
 void WindowModel::CancelButtonClick()

@@ -157,6 +157,7 @@ void WindowModel::FormCreate()
     // 9-11. The run state's lists are members of RunState and start empty.
     state_.FileAName.clear();
     state_.FileBName.clear();
+    f.SaveGEDmatchDialog.InitialDir.clear();
     state_.DefaultLabelColor = f.FileALabel.FontColor;
     state_.TypeA.clear();
     state_.TypeB.clear();
