@@ -1,12 +1,7 @@
 #include "run/people_sex_cell.h"
 
-// The workbook reader and cell rewriter are not part of this build yet; until they are, the
-// cell cannot be read or written and the callers report that as they report any other failure.
-
-namespace {
-const QString NotAvailable =
-    QStringLiteral("Could not read the People file: reading workbooks is not available in this build.");
-}
+#include "platform/cell_rewriter.h"
+#include "platform/workbook_reader.h"
 
 QString SexCellHeader(int sex)
 {
@@ -16,13 +11,19 @@ QString SexCellHeader(int sex)
 SexCellRead ReadPeopleSexCell(const QString &peopleFile)
 {
     SexCellRead result;
-    result.Error = NotAvailable;
+    WorkbookReader book;
+    if (!book.Open(peopleFile) || !book.SelectSheet(PeopleSheetName)) {
+        result.Error = QStringLiteral("Could not read the People file: ") + book.ErrorString();
+        return result;
+    }
+    const CellValue a1 = book.Cell(1, 1);
+    result.Ok = true;
+    result.IsText = a1.Kind == CellKind::Text;
+    result.Text = a1.Text;
     return result;
 }
 
 bool WritePeopleSexCell(const QString &peopleFile, const QString &header, QString *error)
 {
-    if (error)
-        *error = NotAvailable;
-    return false;
+    return ReplaceCellText(peopleFile, PeopleSheetName, 1, 1, header, error);
 }
