@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr QChar PairKeySeparator = QChar(29);
 constexpr int NameCol = 2, MrcaCol = 3, ClusterCol = 4, StatusCol = 5, TriSegCol = 6, InfSegCol = 7;
 constexpr int FirstBTotalCol = 12;  // NUMBC of a separate-B run
 

@@ -9,6 +9,9 @@
 #include <QString>
 
 struct RunState;
+
+// Joins a Person B name and a Person C name in the keys of PairPaths.
+inline constexpr QChar PairKeySeparator = QChar(29);
 class WorkbookWriter;
 
 // Cluster ("" counts as "ZZ"), then ACTot and ACMax descending, then name descending.

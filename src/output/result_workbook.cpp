@@ -14,7 +14,6 @@ namespace {
 
 const QString MessageCaption = QStringLiteral("Quorvane");
 constexpr int LastSegmentColumn = 17;
-constexpr QChar PairKeySeparator = QChar(29);
 
 const char *const SegmentHeaders[LastSegmentColumn] = {
     "NAME-A", "NAME-B, MRCA-B", "NAME-C, MRCA-C", "CLUSTER", "CHR", "START-AC", "END-AC", "CM-AC", "START-BC",
@@ -293,7 +292,7 @@ void AddPairPath(RunState &state, const TAnalysis &row)
         list += QLatin1Char(',') + item;
 }
 
-bool SaveResultWorkbook(RunState &state, WorkbookWriter &book, const QString &FileName)
+bool SaveResultWorkbook(RunState &state, WorkbookWriter &book, const QString &FileName, QString &reason)
 {
     if (IsFileInUse(FileName))
         state.UI().MessageBox(QStringLiteral("Please close any QVR result files you have open. Then press OK"),
@@ -303,6 +302,8 @@ bool SaveResultWorkbook(RunState &state, WorkbookWriter &book, const QString &Fi
         return true;
     state.UI().MessageBox(QStringLiteral("Could not save a QVR result file. It might have been open."),
                           MessageCaption, MsgButtons::OK, MsgIcon::Warning);
+    // The reason goes to the log file only, after the lines that name the file.
+    reason = book.ErrorString();
     return false;
 }
 
@@ -375,6 +376,7 @@ bool BuildExcelFile(RunState &state, AnalysisList &Rows, const QString &FileName
               [](const TAnalysis &a, const TAnalysis &b) { return CompareAnalyses(a, b) < 0; });
 
     bool saved = false;
+    QString reason;
     {
         WorkbookWriter book;
         ResultSheet sheet(state, book);
@@ -436,7 +438,7 @@ bool BuildExcelFile(RunState &state, AnalysisList &Rows, const QString &FileName
         if (!state.CombineAll)
             CreatePeoplePageOrFile(state, book, QStringLiteral("Page"));
 
-        saved = SaveResultWorkbook(state, book, FileName);
+        saved = SaveResultWorkbook(state, book, FileName, reason);
     }
 
     const qint64 elapsed = timer.elapsed();
@@ -445,6 +447,8 @@ bool BuildExcelFile(RunState &state, AnalysisList &Rows, const QString &FileName
     } else {
         Log(state, QStringLiteral("Could not save the following QVR result file. It might have been open:"));
         Log(state, FileName);
+        if (state.LogWriter && !reason.isEmpty())
+            state.LogWriter->WriteLine(reason);
     }
     return saved;
 }

@@ -448,11 +448,15 @@ TEST_F(ResultWorkbookTest, FailedSaveIsReported)
     const QString missing = fx.Path(QStringLiteral("no such folder/QVR_Ann_Bob.xlsx"));
     EXPECT_FALSE(BuildExcelFile(state, rows, missing));
     EXPECT_EQ(host.MessageTexts(), QStringList{"Could not save a QVR result file. It might have been open."});
-    const QStringList log = fx.LogFileLines();
-    ASSERT_GE(log.size(), 2);
-    EXPECT_EQ(log.mid(log.size() - 2),
+    const QStringList window = fx.WindowLines();
+    ASSERT_GE(window.size(), 2);
+    EXPECT_EQ(window.mid(window.size() - 2),
               (QStringList{"Could not save the following QVR result file. It might have been open:", missing}));
-    EXPECT_EQ(fx.WindowLines().mid(fx.WindowLines().size() - 2), log.mid(log.size() - 2));
+    // The log file has the same two lines and then the reason.
+    const QStringList log = fx.LogFileLines();
+    ASSERT_GE(log.size(), 3);
+    EXPECT_EQ(log.mid(log.size() - 3, 2), window.mid(window.size() - 2));
+    EXPECT_TRUE(log.last().contains(QStringLiteral("folder does not exist"))) << log.last().toStdString();
 }
 
 TEST_F(ResultWorkbookTest, ReplacesAnOlderWorkbook)
