@@ -3,6 +3,7 @@
 // the same cells with the same kinds of format directly, in constant-memory mode, in the same run.
 // Prints both times, their ratio, the file sizes and the peak resident memory.
 
+#include "bench_timing.h"
 #include "import/shared_routines.h"
 #include "output/colour_tables.h"
 #include "output/result_workbook.h"
@@ -23,11 +24,6 @@ namespace {
 
 constexpr int RowCount = 100000;
 constexpr int PeopleCount = 5000;
-
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
 
 long PeakKb()
 {
