@@ -227,13 +227,14 @@ TEST_F(PeopleSheetTest, CombinedRunPersonBColumns)
     state.PairPaths.insert("Bob" + QString(gs) + "Gus", "fm");
     state.PairPaths.insert("Cy \"the\" Kid" + QString(gs) + "Gus", "MF");
     state.PairPaths.insert("Cy the Kid" + QString(gs) + "Finn", "MM");  // not the listed name
+    state.People["Carl"].Prefix = QStringLiteral("##");  // a shared name still finds its pairs
 
     ASSERT_TRUE(Write(QStringLiteral("File")));
     auto book = Read();
     EXPECT_EQ(RowTexts(*book, 1, 36).mid(33), (QStringList{"ACX", "Bob", "Cy the Kid"}));
     EXPECT_EQ(book->Cell(1, 12).Text, QStringLiteral("AC1"));
     // Rows: Dora, Carl, Finn, Eve, Bob, Gus.
-    EXPECT_EQ(Column(*book, 2).mid(1), (QStringList{"##Dora", "Carl", "Finn", "Eve", "Bob", "Gus"}));
+    EXPECT_EQ(Column(*book, 2).mid(1), (QStringList{"##Dora", "##Carl", "Finn", "Eve", "Bob", "Gus"}));
     EXPECT_EQ(RowTexts(*book, 3, 36).mid(34), (QStringList{"FM: FM,fm,FM", ""}));
     EXPECT_EQ(RowTexts(*book, 6, 36).mid(34), (QStringList{"----", ""}));
     EXPECT_EQ(RowTexts(*book, 7, 36).mid(34), (QStringList{"fm", "MF"}));
