@@ -77,3 +77,19 @@ Color PathFillColor(const RunState &state, const QString &code)
 {
     return state.PathColors[PathFillEntry(code)];
 }
+
+ConditionalRule MakeColorRule(const RunState &state, const QString &formula, const QString &code)
+{
+    ConditionalRule rule;
+    rule.Formula = formula;
+    rule.Format.Pattern = FillPattern::Solid;
+    rule.Format.FillColor = PathFillColor(state, code);
+    return rule;
+}
+
+CellFormat MakePathFormat(const RunState &state, const QString &code)
+{
+    CellFormat format = state.FillFormatTemplate;
+    format.FillColor = PathFillColor(state, code);
+    return format;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The colours of ancestral-path codes: DNA Painter colour texts and spreadsheet fills.
 
+#include "platform/workbook_writer.h"
 #include "run/form_controls.h"
 
 #include <QString>
@@ -24,3 +25,10 @@ void FillPathColors(RunState &state);
 QString DNAPainterColor(const QString &code);
 PathColorEntry PathFillEntry(const QString &code);
 Color PathFillColor(const RunState &state, const QString &code);
+
+// A conditional-format rule with the formula (written for cell A1) whose format sets only the
+// fill, in the path colour of the code.
+ConditionalRule MakeColorRule(const RunState &state, const QString &formula, const QString &code);
+// A copy of the run state's FillFormatTemplate with the path colour of the code as its fill. The
+// caller registers it with the workbook.
+CellFormat MakePathFormat(const RunState &state, const QString &code);

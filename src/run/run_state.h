@@ -3,6 +3,7 @@
 // owned by the window model, passed by reference to every subsystem.
 
 #include "import/records.h"
+#include "platform/cell_format.h"
 #include "platform/host.h"
 #include "platform/text_writer.h"
 #include "run/form_controls.h"
@@ -105,7 +106,9 @@ struct RunState {
     FlagTable TriangulatedF, TriangulatedM;
     int TotalMbSlots = TotalMbSlotsValue;
     std::array<Color, 16> PathColors{};
-    int FillFormatTemplate = -1;  // a format index of the workbook being built
+    // The base of every path-coloured cell format of the sheet being built: the sheet's A1 format
+    // with a solid fill.
+    CellFormat FillFormatTemplate;
 
     // 8. Outputs
     std::unique_ptr<TextWriter> LogWriter;

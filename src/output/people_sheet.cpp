@@ -1,0 +1,256 @@
+#include "output/people_sheet.h"
+
+#include "analysis/people_summary.h"
+#include "output/colour_tables.h"
+#include "platform/workbook_writer.h"
+#include "run/run_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int NameCol = 2, MrcaCol = 3, ClusterCol = 4, StatusCol = 5, TriSegCol = 6, InfSegCol = 7;
+constexpr int FirstBTotalCol = 12;  // NUMBC of a separate-B run
+
+int CompareDescending(double left, double right)
+{
+    const double tolerance = std::max(1e-12, 1e-12 * std::min(std::fabs(left), std::fabs(right)));
+    if (std::fabs(left - right) <= tolerance)
+        return 0;
+    return left > right ? -1 : 1;
+}
+
+// A comma list shown by its consensus, with the list behind it when they differ.
+QString PathCellText(const QString &list)
+{
+    QString s = list;
+    ConsensusPath(s);
+    if (s != list)
+        s += QStringLiteral(": ") + list;
+    return s;
+}
+
+struct Layout {
+    bool separateB = false;
+    int ac1 = 0;
+    int acx = 0;
+    int firstB = 0;  // first Person B column of a combined run
+    int lastCol = 0;
+};
+
+struct Formats {
+    int header = 0;
+    int right = 0;
+    int fatherFill = 0;
+    int motherFill = 0;
+};
+
+void AddPeopleConditionalFormats(RunState &state, WorkbookWriter &book, const Layout &layout, int n)
+{
+    const int last = n + 1;
+    auto rule = [&state](const QString &formula, const char *code) {
+        return MakeColorRule(state, formula, QString::fromLatin1(code));
+    };
+
+    // On the MRCA, which the user types: the spreadsheet's "=" ignores case.
+    QList<ConditionalRule> mrca;
+    static const char *const triangulated[7] = {"FF", "FM", "MF", "MM", "F", "M", "R"};
+    for (const char *code : triangulated)
+        mrca.append(rule(QStringLiteral("=and(mid($C1,1,%1)=\"%2\",$F1>0)")
+                             .arg(qstrlen(code))
+                             .arg(QLatin1String(code)),
+                         code));
+    static const char *const weak[7][2] = {{"FF", "ff"}, {"FM", "fm"}, {"MF", "mf"}, {"MM", "mm"},
+                                          {"F", "f"},   {"M", "m"},   {"R", "r"}};
+    for (const auto &w : weak)
+        mrca.append(rule(QStringLiteral("=mid($C1,1,%1)=\"%2\"").arg(qstrlen(w[0])).arg(QLatin1String(w[0])), w[1]));
+    book.AddConditionalFormat({CellRange{2, NameCol, last, MrcaCol}}, mrca);
+
+    // On the cluster, case-sensitive.
+    static const char *const letters[9] = {"FF", "FM", "MF", "MM", "F", "M", "R", "U", "X"};
+    QList<ConditionalRule> cluster;
+    for (const char *test : {">0", "=0"})
+        for (const char *code : letters) {
+            const QString fill = QString::fromLatin1(code);
+            cluster.append(MakeColorRule(state,
+                                         QStringLiteral("=and(A1<>\"\",exact(mid($D1,1,%1),\"%2\"),$F1%3)")
+                                             .arg(fill.size())
+                                             .arg(fill, QLatin1String(test)),
+                                         test[0] == '>' ? fill : fill.toLower()));
+        }
+    book.AddConditionalFormat({CellRange{2, ClusterCol, last, InfSegCol}}, cluster);
+
+    // On the path cell's own text, whose consensus comes first.
+    QList<ConditionalRule> paths;
+    for (bool upper : {true, false})
+        for (const char *code : letters) {
+            const QString c = upper ? QString::fromLatin1(code) : QString::fromLatin1(code).toLower();
+            paths.append(MakeColorRule(
+                state, QStringLiteral("=and(A1<>\"\",exact(mid(A1,1,%1),\"%2\"))").arg(c.size()).arg(c), c));
+        }
+    book.AddConditionalFormat({CellRange{2, layout.ac1, last, layout.lastCol}}, paths);
+}
+
+}  // namespace
+
+int ComparePeople(const TPerson &Left, const TPerson &Right)
+{
+    static const QString NoCluster = QStringLiteral("ZZ");
+    const QString &leftCluster = Left.Cluster.isEmpty() ? NoCluster : Left.Cluster;
+    const QString &rightCluster = Right.Cluster.isEmpty() ? NoCluster : Right.Cluster;
+    if (int c = QString::compare(leftCluster, rightCluster, Qt::CaseSensitive))
+        return c;
+    if (int c = CompareDescending(Left.ACTot, Right.ACTot))
+        return c;
+    if (int c = CompareDescending(Left.ACMax, Right.ACMax))
+        return c;
+    return QString::compare(Right.Name, Left.Name, Qt::CaseSensitive);
+}
+
+void CreatePeoplePageOrFile(RunState &state, WorkbookWriter &book, const QString &mode)
+{
+    const bool page = mode == QLatin1String("Page");
+
+    PersonList rows;
+    rows.reserve(state.People.size() + 1);
+    for (const TPerson &p : std::as_const(state.People))
+        rows.append(p);
+    const bool separateB = !state.CombineAll && !state.NoPersonB;
+    if (separateB && state.MatchesAB.isEmpty()) {
+        TPerson b;
+        b.Name = state.PersonBName;
+        rows.append(b);
+    }
+    std::sort(rows.begin(), rows.end(), [](const TPerson &a, const TPerson &b) { return ComparePeople(a, b) < 0; });
+    state.UI().ProcessMessages();
+
+    if (page)
+        book.SelectSheet(book.AddSheet());
+    book.RenameSheet(QStringLiteral("People"));
+    book.SetZoom(70);
+
+    Layout layout;
+    layout.separateB = separateB;
+    layout.ac1 = separateB ? 16 : 12;
+    layout.acx = layout.ac1 + ChromosomeCount - 1;
+    layout.firstB = layout.acx + 1;
+    const qsizetype bCount = state.CombineAll ? state.PersonBNames.size() : 0;
+    layout.lastCol = state.CombineAll ? layout.acx + int(bCount) : layout.acx;
+
+    // Made from the still empty sheet.
+    Formats formats;
+    state.FillFormatTemplate = book.ShownFormat(1, 1);
+    state.FillFormatTemplate.Pattern = FillPattern::Solid;
+    formats.header = book.AddFormat(book.ShownFormat(1, 1).WithSolidFill(0xFFFFAA));
+    formats.right = book.AddFormat(book.ShownFormat(1, 22).WithAlign(HorizontalAlign::Right));
+    formats.fatherFill = book.AddFormat(MakePathFormat(state, QStringLiteral("F")));
+    formats.motherFill = book.AddFormat(MakePathFormat(state, QStringLiteral("M")));
+
+    QString a1 = QStringLiteral("NAME-A");
+    if (state.SexA == 0)
+        a1 += QStringLiteral(" (1 X)");
+    else if (state.SexA == 1)
+        a1 += QStringLiteral(" (2 X)");
+    QStringList headers = {a1, "NAME-C", "MRCA-C", "CLUSTER", "STATUS", "TRISEG", "INFSEG",
+                           "NUMAC", "TOTAC", "MAXAC", "XTOTAC"};
+    if (separateB)
+        headers << "NUMBC" << "TOTBC" << "MAXBC" << "XTOTBC";
+    for (int c = 1; c <= 22; ++c)
+        headers << QStringLiteral("AC%1").arg(c);
+    headers << QStringLiteral("ACX");
+    for (int col = 1; col <= headers.size(); ++col)
+        book.WriteText(1, col, headers[col - 1]);
+    for (qsizetype j = 0; j < bCount; ++j) {
+        QString name = state.PersonBNames[j];
+        name.remove(QLatin1Char('"'));
+        book.WriteText(1, layout.firstB + int(j), name, formats.header);
+    }
+
+    int r = 1;
+    for (const TPerson &p : std::as_const(rows)) {
+        ++r;
+        book.WriteText(r, 1, state.PersonAName);
+        book.WriteText(r, NameCol, p.Prefix + p.Name);
+        if (!p.MRCA.isEmpty())
+            book.WriteText(r, MrcaCol, p.MRCA);
+        book.WriteText(r, ClusterCol, p.Cluster);
+        book.WriteInteger(r, TriSegCol, p.TriSeg);
+        book.WriteInteger(r, InfSegCol, p.InfSeg);
+        book.WriteInteger(r, 8, p.ANSeg);
+        book.WriteReal(r, 9, p.ACTot);
+        book.WriteReal(r, 10, p.ACMax);
+        book.WriteReal(r, 11, p.AXtot);
+        if (separateB) {
+            if (p.BNSeg == -999) {
+                for (int col = FirstBTotalCol; col < FirstBTotalCol + 4; ++col)
+                    book.WriteText(r, col, QStringLiteral("C is B"));
+            } else {
+                book.WriteInteger(r, FirstBTotalCol, p.BNSeg);
+                book.WriteReal(r, FirstBTotalCol + 1, p.BCTot);
+                book.WriteReal(r, FirstBTotalCol + 2, p.BCMax);
+                book.WriteReal(r, FirstBTotalCol + 3, p.BXtot);
+            }
+        }
+        for (int c = 1; c <= ChromosomeCount; ++c)
+            if (!p.ACChrAncPath[size_t(c)].isEmpty())
+                book.WriteText(r, layout.ac1 + c - 1, PathCellText(p.ACChrAncPath[size_t(c)]));
+
+        bool inCommon = false;
+        for (qsizetype j = 0; j < bCount; ++j) {
+            const QString &personB = state.PersonBNames[j];
+            const int col = layout.firstB + int(j);
+            if (p.Name == personB) {
+                book.WriteText(r, col, QStringLiteral("----"), formats.right);
+                continue;
+            }
+            auto pair = state.PairPaths.constFind(personB + PairKeySeparator + p.Name);
+            if (pair != state.PairPaths.constEnd()) {
+                inCommon = true;
+                book.WriteText(r, col, PathCellText(pair.value()));
+            }
+        }
+
+        if (p.Name == state.FatherName) {
+            book.WriteText(r, StatusCol, QStringLiteral("C is Father"), formats.fatherFill);
+        } else if (p.Name == state.MotherName) {
+            book.WriteText(r, StatusCol, QStringLiteral("C is Mother"), formats.motherFill);
+        } else {
+            const bool withB = state.CombineAll ? inCommon : p.BNSeg > 0;
+            const char *status = p.TriSeg > 0 ? "Has Triangulations" : (withB ? "In Common With B" : "Only AC matches");
+            book.WriteText(r, StatusCol, QString::fromLatin1(status));
+        }
+    }
+    const int n = r - 1;
+
+    if (state.CombineAll) {
+        for (int row = 1; row <= n + 1; ++row) {
+            CellFormat f = book.ShownFormat(row, layout.acx);
+            f.Right = BorderStyle::Thick;
+            book.ApplyFormat(row, layout.acx, book.AddFormat(f));
+        }
+    }
+    if (n > 0) {
+        book.ApplyFormat(CellRange{2, InfSegCol, n + 1, InfSegCol}, formats.right);
+        if (separateB)
+            book.ApplyFormat(CellRange{2, FirstBTotalCol, n + 1, FirstBTotalCol + 3}, formats.right);
+    }
+
+    book.AutoFitColumns(1, 1, 1, 3, 1.1, 512);
+    book.SetColWidth(NameCol, NameCol, 7862);
+    book.SetColWidth(MrcaCol, ClusterCol, 2606);
+    book.SetColWidth(StatusCol, StatusCol, 5130);
+    if (separateB)
+        book.SetColWidth(FirstBTotalCol, FirstBTotalCol + 3, 2606);
+    book.SetColWidth(layout.ac1, layout.acx, 2121);
+    if (bCount > 0)
+        book.AutoFitColumns(layout.firstB, layout.lastCol, 1, 1, 1.1, 512);
+    book.FreezePanes(QStringLiteral("D2"));
+
+    // Without data rows there is nothing to colour.
+    if (n > 0)
+        AddPeopleConditionalFormats(state, book, layout, n);
+
+    if (page)
+        book.SelectSheet(1);
+}

@@ -1,0 +1,454 @@
+#include "output/result_workbook.h"
+
+#include "import/shared_routines.h"
+#include "output/colour_tables.h"
+#include "output/people_sheet.h"
+#include "platform/workbook_writer.h"
+#include "run/run_state.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <algorithm>
+
+namespace {
+
+const QString MessageCaption = QStringLiteral("Quorvane");
+constexpr int LastSegmentColumn = 17;
+
+const char *const SegmentHeaders[LastSegmentColumn] = {
+    "NAME-A", "NAME-B, MRCA-B", "NAME-C, MRCA-C", "CLUSTER", "CHR", "START-AC", "END-AC", "CM-AC", "START-BC",
+    "END-BC", "CM-BC", "STATUS", "TRI GROUP", "ANCEST PATH", "START-AB", "END-AB", "CM-AB"};
+
+int CompareInts(int64_t a, int64_t b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+int CompareTexts(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseSensitive);
+}
+
+QChar SideLetter(const TAnalysis &row)
+{
+    return row.TGroup.size() >= 3 ? row.TGroup[2] : QChar();
+}
+
+bool IsInferred(const TAnalysis &row)
+{
+    return row.Status == Status::Inferred || row.Status == Status::SmallInferred;
+}
+
+// The code whose fills colour a row: the group's side, or the row's path where it names one.
+QString SideCode(const TAnalysis &row)
+{
+    if (row.AncestPath.isEmpty() || row.AncestPath == QLatin1String("both")) {
+        const QChar side = SideLetter(row);
+        return side.isNull() ? QString() : QString(side);
+    }
+    return row.AncestPath.left(2);
+}
+
+// The light fill of a name cell by the MRCA it shows; empty when it gets none.
+QString MrcaFillCode(const QString &mrca)
+{
+    const QStringView two = QStringView(mrca).left(2);
+    for (const char *family : {"FF", "FM", "MF", "MM"})
+        if (two == QLatin1String(family))
+            return two.toString().toLower();
+    if (mrca.startsWith(u'F'))
+        return QStringLiteral("f");
+    if (mrca.startsWith(u'M'))
+        return QStringLiteral("m");
+    if (mrca.startsWith(u'R'))
+        return QStringLiteral("r");
+    return QString();
+}
+
+// The pair-path item of a row; empty when the row adds none.
+QString PairPathItem(const TAnalysis &row)
+{
+    if (row.Status == Status::Inferred)
+        return QStringLiteral("i");
+    const QChar side = SideLetter(row);
+    if (side == u'U' || side == u'X')
+        return row.TriStart != 0 ? QString(side) : QString(side.toLower());
+    const QString word = ExtractField(row.AncestPath, u' ', 1);
+    return row.TriStart != 0 ? word : word.toLower();
+}
+
+// Formats and texts shared by every row of one build.
+class ResultSheet {
+public:
+    ResultSheet(RunState &state, WorkbookWriter &book) : state_(state), book_(book)
+    {
+        state_.FillFormatTemplate = book_.ShownFormat(1, 1);
+        state_.FillFormatTemplate.Pattern = FillPattern::Solid;
+        CellFormat centred = book_.Format(WorkbookWriter::DefaultFormatIndex);
+        centred.Align = HorizontalAlign::Center;
+        centredFormat_ = book_.AddFormat(centred);
+        centred.FontSize = 10;
+        mapHeaderFormat_ = book_.AddFormat(centred);
+        for (char c : {'b', 'x', 'u', 'U', 'X', 'F', 'M', 'f', 'm'})
+            letters_[uchar(c)] = QString(QLatin1Char(c));
+    }
+
+    int CentredFormat() const { return centredFormat_; }
+    int MapHeaderFormat() const { return mapHeaderFormat_; }
+
+    // The registered format of a path fill, made once per code.
+    int Fill(const QString &code)
+    {
+        auto it = fills_.constFind(code);
+        if (it != fills_.constEnd())
+            return it.value();
+        const int index = book_.AddFormat(MakePathFormat(state_, code));
+        fills_.insert(code, index);
+        return index;
+    }
+
+    // The text a map letter shows in a bin of a chromosome.
+    const QString &MapText(char letter, int chrNo, int bin)
+    {
+        const bool path = letter == 'F' || letter == 'M' || letter == 'f' || letter == 'm';
+        if (!path || chrNo < 1 || chrNo > ChromosomeCount)
+            return Letter(letter);
+        BinTexts &texts = binTexts_[size_t(chrNo)];
+        if (!texts.ready)
+            MakeBinTexts(chrNo, texts);
+        switch (letter) {
+        case 'F': return texts.upperF[size_t(bin)];
+        case 'M': return texts.upperM[size_t(bin)];
+        case 'f': return texts.lowerF[size_t(bin)];
+        default: return texts.lowerM[size_t(bin)];
+        }
+    }
+
+private:
+    struct BinTexts {
+        bool ready = false;
+        std::array<QString, MapLength> upperF, upperM, lowerF, lowerM;
+    };
+
+    const QString &Letter(char letter)
+    {
+        QString &text = letters_[uchar(letter)];
+        if (text.isEmpty())
+            text = QString(QLatin1Char(letter));
+        return text;
+    }
+
+    void MakeBinTexts(int chrNo, BinTexts &texts)
+    {
+        for (int bin = 0; bin < MapLength; ++bin) {
+            const QString f = state_.PathF.at(chrNo, bin).left(2);
+            const QString m = state_.PathM.at(chrNo, bin).left(2);
+            texts.upperF[size_t(bin)] = f.isEmpty() ? Letter('F') : f;
+            texts.upperM[size_t(bin)] = m.isEmpty() ? Letter('M') : m;
+            texts.lowerF[size_t(bin)] = f.isEmpty() ? Letter('f') : f.toLower();
+            texts.lowerM[size_t(bin)] = m.isEmpty() ? Letter('m') : m.toLower();
+        }
+        texts.ready = true;
+    }
+
+    RunState &state_;
+    WorkbookWriter &book_;
+    int centredFormat_ = 0;
+    int mapHeaderFormat_ = 0;
+    QHash<QString, int> fills_;
+    std::array<QString, 256> letters_;
+    std::array<BinTexts, ChromosomeCount + 1> binTexts_;
+};
+
+CellFormat BorderFormat(BorderStyle bottom, BorderStyle left = BorderStyle::None,
+                        BorderStyle right = BorderStyle::None)
+{
+    CellFormat f;
+    f.Bottom = bottom;
+    f.Left = left;
+    f.Right = right;
+    return f;
+}
+
+void AddResultConditionalFormats(RunState &state, WorkbookWriter &book, int n)
+{
+    const int last = n + 1;
+    auto rule = [&state](const char *formula, const char *code) {
+        return MakeColorRule(state, QString::fromLatin1(formula), QString::fromLatin1(code));
+    };
+
+    book.AddConditionalFormat({CellRange{2, 4, last, 4}},
+                              {rule("=mid($D1,1,2)=\"FF\"", "ff"), rule("=mid($D1,1,2)=\"FM\"", "fm"),
+                               rule("=mid($D1,1,2)=\"MF\"", "mf"), rule("=mid($D1,1,2)=\"MM\"", "mm"),
+                               rule("=mid($D1,1,1)=\"F\"", "f"), rule("=mid($D1,1,1)=\"M\"", "m"),
+                               rule("=mid($D1,1,1)=\"R\"", "r")});
+
+    const CellRange segments{2, 1, last, LastSegmentColumn};
+    book.AddConditionalFormat({segments},
+                              {ConditionalRule{QStringLiteral("=$M1<>$M2"), BorderFormat(BorderStyle::Thick)}});
+    if (state.CombineAll)
+        book.AddConditionalFormat({segments}, {ConditionalRule{QStringLiteral("=or($C1<>$C2,$F1<>$F2)"),
+                                                               BorderFormat(BorderStyle::Thin)}});
+
+    QList<ConditionalRule> map = {
+        {QStringLiteral("=value(mid($M1,5,3))=(column(A1)-18)"),
+         BorderFormat(BorderStyle::None, BorderStyle::Thick)},
+        {QStringLiteral("=value(mid($M1,9,3))=(column(A1)-18)"),
+         BorderFormat(BorderStyle::None, BorderStyle::None, BorderStyle::Thick)},
+        {QStringLiteral("=and($M1<>$M2,value(mid($M2,5,3))<(column(A2)-17),value(mid($M2,9,3))>(column(A2)-19))"),
+         BorderFormat(BorderStyle::Thick)},
+        {QStringLiteral("=and($M1<>$M2,value(mid($M1,5,3))<(column(A1)-17),value(mid($M1,9,3))>(column(A1)-19))"),
+         BorderFormat(BorderStyle::Thick)},
+    };
+    static const char *const fills[17][2] = {
+        {"FF", "FF"}, {"FM", "FM"}, {"MF", "MF"}, {"MM", "MM"}, {"ff", "ff"}, {"fm", "fm"},
+        {"mf", "mf"}, {"mm", "mm"}, {"F", "F"},   {"M", "M"},   {"f", "f"},   {"m", "m"},
+        {"b", "x"},   {"U", "U"},   {"u", "u"},   {"X", "X"},   {"x", "x"}};
+    for (const auto &f : fills)
+        map.append(MakeColorRule(state, QStringLiteral("=exact(A1, \"%1\")").arg(QLatin1String(f[0])),
+                                 QString::fromLatin1(f[1])));
+    // The map rules span every bin column, also when this chromosome's map is narrower.
+    book.AddConditionalFormat({CellRange{2, MapFirstColumn, last, MapFirstColumn + MapLength - 1}}, map);
+}
+
+void WriteSegmentRow(RunState &state, WorkbookWriter &book, ResultSheet &sheet, const TAnalysis &row, int r)
+{
+    if (!IsInferred(row))
+        book.WriteText(r, 1, state.PersonAName);
+
+    QString nameB = row.PersonB_Name;
+    if (!row.B_MRCA.isEmpty())
+        nameB += QStringLiteral(", ") + row.B_MRCA;
+    const QString fillB = MrcaFillCode(row.B_MRCA);
+    book.WriteText(r, 2, nameB, fillB.isEmpty() ? WorkbookWriter::NoOwnFormat : sheet.Fill(fillB));
+
+    QString mrcaC, cluster;
+    auto person = state.People.constFind(row.MatchName);
+    if (person != state.People.constEnd()) {
+        mrcaC = person->MRCA;
+        if (!mrcaC.isEmpty() && mrcaC.endsWith(u'R'))
+            cluster = mrcaC == QLatin1String("R") ? mrcaC : mrcaC.chopped(1);
+        else
+            cluster = person->Cluster;
+    }
+    if (row.ACStart == 0 && row.BCStart == 0) {
+        auto personB = state.People.constFind(row.PersonB_Name);
+        if (personB != state.People.constEnd())
+            cluster = personB->Cluster;
+    }
+    QString nameC = row.MatchNamePrefix + row.MatchName;
+    if (!mrcaC.isEmpty())
+        nameC += QStringLiteral(", ") + mrcaC;
+    const QString fillC = MrcaFillCode(mrcaC);
+    book.WriteText(r, 3, nameC, fillC.isEmpty() ? WorkbookWriter::NoOwnFormat : sheet.Fill(fillC));
+    book.WriteText(r, 4, cluster);
+    if (row.Chromosome == QLatin1String("X"))
+        book.WriteText(r, 5, row.Chromosome);
+    else
+        book.WriteInteger(r, 5, ParseInteger(row.Chromosome));
+
+    const QString side = SideCode(row);
+    const int dark = sheet.Fill(side);
+    const int light = sheet.Fill(side.toLower());
+    const int darkB = sheet.Fill(QStringLiteral("B"));
+    const int lightB = sheet.Fill(QStringLiteral("b"));
+    auto pick = [](bool isDark, int d, int l) { return isDark ? d : l; };
+
+    if (row.ACStart != 0) {
+        book.WriteInteger(r, 6, row.ACStart, pick(row.ACStart == row.TriStart, dark, light));
+        book.WriteInteger(r, 7, row.ACEnd, pick(row.ACEnd == row.TriEnd, dark, light));
+        book.WriteReal(r, 8, row.AcM,
+                         pick(row.ACStart == row.TriStart && row.ACEnd == row.TriEnd, dark, light));
+    }
+    if (row.BCStart != 0) {
+        book.WriteInteger(r, 9, row.BCStart, pick(row.BCStart == row.TriStart, darkB, lightB));
+        book.WriteInteger(r, 10, row.BCEnd, pick(row.BCEnd == row.TriEnd, darkB, lightB));
+        book.WriteReal(r, 11, row.BcM,
+                         pick(row.BCStart == row.TriStart && row.BCEnd == row.TriEnd, darkB, lightB));
+    }
+    const int statusFill = pick(row.TriStart > 0, dark, light);
+    book.WriteText(r, 12, row.Status, statusFill);
+    book.WriteText(r, 13, row.TGroup, statusFill);
+    book.WriteText(r, 14, row.AncestPath, statusFill);
+    if (row.ABStart != 0) {
+        book.WriteInteger(r, 15, row.ABStart, pick(row.ABStart == row.TriStart, dark, light));
+        book.WriteInteger(r, 16, row.ABEnd, pick(row.ABEnd == row.TriEnd, dark, light));
+        book.WriteReal(r, 17, row.ABcM,
+                         pick(row.ABStart == row.TriStart && row.ABEnd == row.TriEnd, dark, light));
+    }
+}
+
+void AddPairPath(RunState &state, const TAnalysis &row)
+{
+    if (row.PersonB_Name.isEmpty())
+        return;
+    QString &list = state.PairPaths[row.PersonB_Name + PairKeySeparator + row.MatchName];
+    const QString item = PairPathItem(row);
+    if (item.isEmpty())
+        return;
+    if (list.isEmpty())
+        list = item;
+    else
+        list += QLatin1Char(',') + item;
+}
+
+bool SaveResultWorkbook(RunState &state, WorkbookWriter &book, const QString &FileName, QString &reason)
+{
+    if (IsFileInUse(FileName))
+        state.UI().MessageBox(QStringLiteral("Please close any QVR result files you have open. Then press OK"),
+                              MessageCaption, MsgButtons::OK, MsgIcon::Information);
+    // The new file replaces the old one by a rename, so a failed save keeps the old file.
+    if (book.Save(FileName))
+        return true;
+    state.UI().MessageBox(QStringLiteral("Could not save a QVR result file. It might have been open."),
+                          MessageCaption, MsgButtons::OK, MsgIcon::Warning);
+    // The reason goes to the log file only, after the lines that name the file.
+    reason = book.ErrorString();
+    return false;
+}
+
+}  // namespace
+
+int CompareAnalyses(const TAnalysis &Left, const TAnalysis &Right)
+{
+    if (int c = CompareTexts(Left.TGroup, Right.TGroup))
+        return c;
+    const int32_t leftStart = Left.ACStart != 0 ? Left.ACStart : Left.BCStart;
+    const int32_t rightStart = Right.ACStart != 0 ? Right.ACStart : Right.BCStart;
+    if (int c = CompareInts(leftStart, rightStart))
+        return c;
+    const int32_t leftEnd = Left.ACEnd != 0 ? Left.ACEnd : Left.BCEnd;
+    const int32_t rightEnd = Right.ACEnd != 0 ? Right.ACEnd : Right.BCEnd;
+    if (int c = CompareInts(leftEnd, rightEnd))
+        return c;
+    if (int c = CompareTexts(Left.MatchName, Right.MatchName))
+        return c;
+    if (int c = CompareTexts(Left.Status, Right.Status))
+        return c;
+    if (int c = CompareInts(Left.TriStart, Right.TriStart))
+        return c;
+    if (int c = CompareInts(Left.TriEnd, Right.TriEnd))
+        return c;
+    if (int c = CompareInts(Left.BCStart, Right.BCStart))
+        return c;
+    if (int c = CompareInts(Left.BCEnd, Right.BCEnd))
+        return c;
+    return CompareTexts(Left.PersonB_Name, Right.PersonB_Name);
+}
+
+void MarkMbRange(MapLine &line, char Letter, int32_t StartBp, int32_t EndBp)
+{
+    const int first = std::max(0, MbBin(StartBp));
+    const int last = std::min(MapLength - 1, MbBin(EndBp));
+    for (int bin = first; bin <= last; ++bin)
+        line[size_t(bin)] = Letter;
+}
+
+MapLine BuildMapLine(const TAnalysis &row)
+{
+    MapLine line;
+    line.fill(' ');
+    if (row.BCStart != 0)
+        MarkMbRange(line, 'b', row.BCStart, row.BCEnd);
+    if (row.ValidACStart > row.ACStart)
+        MarkMbRange(line, 'x', row.ACStart, row.ValidACStart);
+    if (row.ACEnd > row.ValidACEnd)
+        MarkMbRange(line, 'x', row.ValidACEnd, row.ACEnd);
+    const QChar side = SideLetter(row);
+    const char upper = side.toLatin1();
+    const char lower = side.toLower().toLatin1();
+    if (!row.TGroup.isEmpty() && !IsInferred(row) && upper != 0) {
+        if (row.ValidACStart > 0)
+            MarkMbRange(line, lower, row.ValidACStart, row.ValidACEnd);
+        else if (row.ABStart != 0)  // a row without either range would mark bin 0
+            MarkMbRange(line, lower, row.ABStart, row.ABEnd);
+    }
+    if (row.TriStart != 0 && upper != 0)
+        MarkMbRange(line, upper, row.TriStart, row.TriEnd);
+    return line;
+}
+
+bool BuildExcelFile(RunState &state, AnalysisList &Rows, const QString &FileName)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::sort(Rows.begin(), Rows.end(),
+              [](const TAnalysis &a, const TAnalysis &b) { return CompareAnalyses(a, b) < 0; });
+
+    bool saved = false;
+    QString reason;
+    {
+        WorkbookWriter book;
+        ResultSheet sheet(state, book);
+
+        const bool named = state.CombineAll && !Rows.isEmpty();
+        book.RenameSheet(named ? QStringLiteral("Chr ") + Rows.front().Chromosome : QStringLiteral("Chr 1-23"));
+        int buildChr = 1;
+        if (named) {
+            buildChr = ChromosomeNumber(Rows.front().Chromosome);
+            if (Rows.front().Chromosome == QLatin1String("1"))
+                state.PairPaths.clear();
+        }
+        // A chromosome text that names none still gets a map of the usual width.
+        const int lastBin = (buildChr >= 1 && buildChr <= ChromosomeCount) ? ChromosomeMbp[size_t(buildChr)]
+                                                                           : MapLength - 1;
+        const int lastMapCol = MapFirstColumn + lastBin;
+
+        book.SetColFormat(5, 5, sheet.CentredFormat());
+        book.SetColFormat(MapFirstColumn, lastMapCol, sheet.CentredFormat());
+        book.SetZoom(70);
+        for (int c = 0; c < LastSegmentColumn; ++c)
+            book.WriteText(1, c + 1, QString::fromLatin1(SegmentHeaders[c]));
+        for (int bin = 0; bin <= lastBin; ++bin)
+            book.WriteInteger(1, MapFirstColumn + bin, bin, sheet.MapHeaderFormat());
+
+        book.WriteText(2, 1, state.PersonAName);
+        book.AutoFitColumns(1, 1, 1, 2, 1.12, 512);
+        book.WriteText(2, 1, QString());
+
+        static const struct { int first, last, width; } widths[] = {
+            {2, 3, 7862}, {4, 4, 3181}, {5, 5, 1353}, {6, 7, 3181}, {8, 8, 2121}, {9, 10, 3181},
+            {11, 11, 2121}, {12, 12, 4654}, {13, 13, 3547}, {14, 14, 3958}, {15, 16, 3181}, {17, 17, 2121}};
+        for (const auto &w : widths)
+            book.SetColWidth(w.first, w.last, w.width);
+        book.SetColWidth(MapFirstColumn, lastMapCol, 1010);
+
+        int r = 1;
+        for (const TAnalysis &row : std::as_const(Rows)) {
+            ++r;
+            const int chrNo = ChromosomeNumber(row.Chromosome);
+            if (state.CombineAll)
+                AddPairPath(state, row);
+            const MapLine line = BuildMapLine(row);
+            WriteSegmentRow(state, book, sheet, row, r);
+            for (int bin = 0; bin < MapLength; ++bin) {
+                const char letter = line[size_t(bin)];
+                if (letter != ' ')
+                    book.WriteText(r, MapFirstColumn + bin, sheet.MapText(letter, chrNo, bin));
+            }
+        }
+        const int n = r - 1;
+
+        book.FreezePanes(QStringLiteral("O2"));
+        if (n > 0)
+            AddResultConditionalFormats(state, book, n);
+        else
+            book.WriteText(2, 1, QStringLiteral("No segments were found for this chromosome."));
+
+        if (!state.CombineAll)
+            CreatePeoplePageOrFile(state, book, QStringLiteral("Page"));
+
+        saved = SaveResultWorkbook(state, book, FileName, reason);
+    }
+
+    const qint64 elapsed = timer.elapsed();
+    if (saved) {
+        Log(state, QStringLiteral("Time taken to build this QVR result file: ") + FormatElapsed(elapsed));
+    } else {
+        Log(state, QStringLiteral("Could not save the following QVR result file. It might have been open:"));
+        Log(state, FileName);
+        if (state.LogWriter && !reason.isEmpty())
+            state.LogWriter->WriteLine(reason);
+    }
+    return saved;
+}

@@ -1,0 +1,470 @@
+#include "output/result_workbook.h"
+
+#include "output_fixtures.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QString LineText(const MapLine &line)
+{
+    return QString::fromLatin1(line.data(), MapLength);
+}
+
+// The bins of a map line that hold a letter, as "bin:letter" items.
+QStringList Marks(const MapLine &line)
+{
+    QStringList out;
+    for (int b = 0; b < MapLength; ++b)
+        if (line[size_t(b)] != ' ')
+            out << QStringLiteral("%1:%2").arg(b).arg(QLatin1Char(line[size_t(b)]));
+    return out;
+}
+
+TAnalysis Row(const QString &group, const QString &status, const QString &name = QStringLiteral("Carl"))
+{
+    TAnalysis r;
+    r.TGroup = group;
+    r.Status = status;
+    r.MatchName = name;
+    r.Chromosome = QStringLiteral("5");
+    return r;
+}
+
+// The side F example: B-C in bins 10..20, A-C and valid range in 12..15, triangulated 13..14.
+TAnalysis SideFExample()
+{
+    TAnalysis r = Row(QStringLiteral("05F.010.020"), Status::FullTriangulation);
+    r.PersonB_Name = QStringLiteral("Bob");
+    r.B_MRCA = QStringLiteral("MF");
+    r.ACStart = r.ValidACStart = 12500000;
+    r.ACEnd = r.ValidACEnd = 15800000;
+    r.AcM = 12.5;
+    r.BCStart = 10200000;
+    r.BCEnd = 20100000;
+    r.BcM = 30.25;
+    r.ABStart = r.TriStart = 13100000;
+    r.ABEnd = r.TriEnd = 14900000;
+    r.ABcM = 8.5;
+    r.AncestPath = QStringLiteral("FM");
+    return r;
+}
+
+}  // namespace
+
+TEST(ResultOrder, KeysInTurn)
+{
+    struct Case { const char *what; TAnalysis left, right; int want; };
+    auto with = [](auto edit) {
+        TAnalysis r = Row(QStringLiteral("05F.001.002"), Status::FullTriangulation);
+        r.ACStart = 5000000;
+        r.ACEnd = 9000000;
+        edit(r);
+        return r;
+    };
+    const TAnalysis base = with([](TAnalysis &) {});
+    const Case cases[] = {
+        {"group first", with([](TAnalysis &r) { r.TGroup = "05M.000.001"; r.ACStart = 1; }), base, 1},
+        {"B-C start stands in for a missing A-C start",
+         with([](TAnalysis &r) { r.ACStart = 0; r.BCStart = 4000000; }), base, -1},
+        {"B-C end stands in for a missing A-C end", with([](TAnalysis &r) { r.ACEnd = 0; r.BCEnd = 9500000; }), base, 1},
+        {"match name", with([](TAnalysis &r) { r.MatchName = "Abe"; }), base, -1},
+        {"name by code unit", with([](TAnalysis &r) { r.MatchName = "carl"; }), base, 1},
+        {"status", with([](TAnalysis &r) { r.Status = Status::MissingAB; }), base, 1},
+        {"triangulated start", with([](TAnalysis &r) { r.TriStart = 6000000; }), base, 1},
+        {"triangulated end", with([](TAnalysis &r) { r.TriEnd = 1; }), base, 1},
+        {"B-C start", with([](TAnalysis &r) { r.BCStart = 1; }), base, 1},
+        {"B-C end", with([](TAnalysis &r) { r.BCEnd = 1; }), base, 1},
+        {"Person B", with([](TAnalysis &r) { r.PersonB_Name = "Zed"; }), base, 1},
+        {"all equal", base, base, 0},
+    };
+    for (const Case &c : cases) {
+        const int got = CompareAnalyses(c.left, c.right);
+        EXPECT_EQ((got > 0) - (got < 0), c.want) << c.what;
+        const int back = CompareAnalyses(c.right, c.left);
+        EXPECT_EQ((back > 0) - (back < 0), -c.want) << c.what << " (reversed)";
+    }
+}
+
+TEST(ResultMap, MapLines)
+{
+    struct Case { const char *what; TAnalysis row; QStringList want; };
+    TAnalysis bc = Row(QStringLiteral("05F.000.001"), Status::MissingAB);
+    bc.BCStart = 999999;
+    bc.BCEnd = 1000000;
+
+    TAnalysis invalidStart = Row(QStringLiteral("05M.003.006"), Status::SingleAC);
+    invalidStart.ACStart = 3200000;
+    invalidStart.ValidACStart = 5100000;
+    invalidStart.ACEnd = invalidStart.ValidACEnd = 6900000;
+
+    TAnalysis invalidEnd = Row(QStringLiteral("05U.003.006"), Status::SingleAC);
+    invalidEnd.ACStart = invalidEnd.ValidACStart = 3200000;
+    invalidEnd.ValidACEnd = 4000000;
+    invalidEnd.ACEnd = 5500000;
+
+    TAnalysis inferred = Row(QStringLiteral("05F.010.012"), Status::Inferred);
+    inferred.BCStart = 10000000;
+    inferred.BCEnd = 11999999;
+    inferred.ABStart = 10000000;
+    inferred.ABEnd = 11000000;
+    TAnalysis smallInferred = inferred;
+    smallInferred.Status = Status::SmallInferred;
+
+    TAnalysis abOnly = Row(QStringLiteral("05X.020.021"), Status::MissingBC);
+    abOnly.ABStart = 20000000;
+    abOnly.ABEnd = 21000000;
+
+    TAnalysis nothing = Row(QStringLiteral("05F.000.000"), Status::MissingAB);
+
+    TAnalysis pastEnd = Row(QStringLiteral("01F.248.249"), Status::SingleAC);
+    pastEnd.ACStart = pastEnd.ValidACStart = 248500000;
+    pastEnd.ACEnd = pastEnd.ValidACEnd = 250000000;
+
+    TAnalysis noGroup = SideFExample();
+    noGroup.TGroup.clear();
+
+    const Case cases[] = {
+        {"B-C segment over a bin boundary", bc, {"0:b", "1:b"}},
+        {"side F example", SideFExample(),
+         {"10:b", "11:b", "12:f", "13:F", "14:F", "15:f", "16:b", "17:b", "18:b", "19:b", "20:b"}},
+        {"A-C start outside the valid range", invalidStart, {"3:x", "4:x", "5:m", "6:m"}},
+        {"A-C end outside the valid range", invalidEnd, {"3:u", "4:u", "5:x"}},
+        {"inferred rows keep only their B-C marks", inferred, {"10:b", "11:b"}},
+        {"small inferred likewise", smallInferred, {"10:b", "11:b"}},
+        {"A-B range when there is no valid A-C range", abOnly, {"20:x", "21:x"}},
+        {"no valid A-C range and no A-B segment: no mark at bin 0", nothing, {}},
+        {"bin 250 is dropped", pastEnd, {"248:f", "249:f"}},
+        {"no group key: no side marks", noGroup,
+         {"10:b", "11:b", "12:b", "13:b", "14:b", "15:b", "16:b", "17:b", "18:b", "19:b", "20:b"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Marks(BuildMapLine(c.row)), c.want) << c.what;
+}
+
+TEST(ResultMap, MarkMbRangeBounds)
+{
+    MapLine line;
+    line.fill(' ');
+    MarkMbRange(line, 'b', 5000000, 3000000);  // end before start: nothing
+    MarkMbRange(line, 'b', 249999999, 2000000000);
+    EXPECT_EQ(LineText(line).trimmed(), QStringLiteral("b"));
+    EXPECT_EQ(line[249], 'b');
+}
+
+namespace {
+
+struct ResultWorkbookTest : OutputFixture {
+    QString file;
+    AnalysisList rows;
+
+    void SetUp() override
+    {
+        OutputFixture::SetUp();
+        file = fx.Path(QStringLiteral("QVR_Ann_Bob.xlsx"));
+        Person(QStringLiteral("Carl"), QStringLiteral("FMR"), QStringLiteral("FF"));
+        Person(QStringLiteral("Dora"), QString(), QStringLiteral("MF"));
+        Person(QStringLiteral("Eve"), QString(), QStringLiteral("X"));
+        Person(QStringLiteral("Bob"), QStringLiteral("MF"), QStringLiteral("MM")).BNSeg = -999;
+        state.PathF.at(5, 12) = QStringLiteral("FMM");
+        state.PathF.at(5, 13) = QStringLiteral("FMF");
+        state.PathM.at(23, 11) = QStringLiteral("MF");
+        state.MatchesAB.append(TMatchAB{});
+
+        rows.append(SideFExample());
+
+        TAnalysis inferred = Row(QStringLiteral("05F.000.001"), Status::Inferred, QStringLiteral("Dora"));
+        inferred.MatchNamePrefix = QStringLiteral("##");
+        inferred.PersonB_Name = QStringLiteral("Bob");
+        inferred.BCStart = 999999;
+        inferred.BCEnd = 1000000;
+        inferred.BcM = 7;
+        inferred.AncestPath = QStringLiteral("not FM");
+        rows.append(inferred);
+
+        TAnalysis single = Row(QStringLiteral("05U.050.060"), Status::SingleAC, QStringLiteral("Eve"));
+        single.ACStart = single.ValidACStart = 50000000;
+        single.ACEnd = single.ValidACEnd = 60400000;
+        single.AcM = 9.75;
+        rows.append(single);
+
+        TAnalysis onX = Row(QStringLiteral("23M.010.012"), Status::MissingBC, QStringLiteral("Eve"));
+        onX.Chromosome = QStringLiteral("X");
+        onX.PersonB_Name = QStringLiteral("Bob");
+        onX.ACStart = onX.ValidACStart = 10100000;
+        onX.ACEnd = onX.ValidACEnd = 12900000;
+        onX.AcM = 6;
+        onX.ABStart = 10500000;
+        onX.ABEnd = 12000000;
+        onX.ABcM = 4;
+        onX.TriStart = 11200000;
+        onX.TriEnd = 11800000;
+        onX.AncestPath = QStringLiteral("MF");
+        rows.append(onX);
+    }
+};
+
+}  // namespace
+
+TEST_F(ResultWorkbookTest, SegmentColumnsAndMapReadBack)
+{
+    ASSERT_TRUE(BuildExcelFile(state, rows, file));
+    EXPECT_TRUE(host.Messages.isEmpty());
+    EXPECT_EQ(rows.front().Status, Status::Inferred) << "the caller's list is sorted in place";
+
+    WorkbookReader book;
+    ASSERT_TRUE(book.Open(file)) << book.ErrorString().toStdString();
+    EXPECT_EQ(book.SheetNames(), (QStringList{"Chr 1-23", "People"}));
+    ASSERT_TRUE(book.SelectSheet(1));
+    EXPECT_EQ(RowTexts(book, 1, 17),
+              (QStringList{"NAME-A", "NAME-B, MRCA-B", "NAME-C, MRCA-C", "CLUSTER", "CHR", "START-AC", "END-AC",
+                           "CM-AC", "START-BC", "END-BC", "CM-BC", "STATUS", "TRI GROUP", "ANCEST PATH", "START-AB",
+                           "END-AB", "CM-AB"}));
+    EXPECT_EQ(RowTexts(book, 2, 17),
+              (QStringList{"", "Bob", "##Dora", "MF", "5", "", "", "", "999999", "1000000", "7", "Inferred",
+                           "05F.000.001", "not FM", "", "", ""}));
+    EXPECT_EQ(RowTexts(book, 3, 17),
+              (QStringList{"Ann Able", "Bob, MF", "Carl, FMR", "FM", "5", "12500000", "15800000", "12.5", "10200000",
+                           "20100000", "30.25", "Full Triangulation", "05F.010.020", "FM", "13100000", "14900000",
+                           "8.5"}));
+    EXPECT_EQ(RowTexts(book, 4, 17),
+              (QStringList{"Ann Able", "", "Eve", "X", "5", "50000000", "60400000", "9.75", "", "", "",
+                           "Single AC", "05U.050.060", "", "", "", ""}));
+    EXPECT_EQ(RowTexts(book, 5, 17),
+              (QStringList{"Ann Able", "Bob", "Eve", "X", "X", "10100000", "12900000", "6", "", "", "",
+                           "Missing BC", "23M.010.012", "MF", "10500000", "12000000", "4"}));
+    EXPECT_EQ(book.LastRow(), 5);
+
+    // Map header: bin numbers 0..249 in R..JG.
+    EXPECT_EQ(book.Cell(1, 18).Number, 0);
+    EXPECT_EQ(book.Cell(1, 267).Number, 249);
+    EXPECT_EQ(book.Cell(1, 268).Kind, CellKind::Empty);
+    // The B-C segment 999,999..1,000,000 marks R and S.
+    EXPECT_EQ(RowTexts(book, 2, 20).mid(16), (QStringList{"", "b", "b", ""}));
+    // The side F example, bins 9..21: path codes where the bins hold them, else the side letter.
+    EXPECT_EQ(RowTexts(book, 3, 18 + 21).mid(18 + 9 - 1),
+              (QStringList{"", "b", "b", "fm", "FM", "F", "f", "b", "b", "b", "b", "b", ""}));
+    // The X row reads the mother's table of chromosome 23.
+    EXPECT_EQ(RowTexts(book, 5, 18 + 13).mid(18 + 9 - 1), (QStringList{"", "m", "MF", "m", ""}));
+}
+
+TEST_F(ResultWorkbookTest, LayoutFillsAndConditionalFormatsWithOpenpyxl)
+{
+    REQUIRE_OPENPYXL();
+    state.CombineAll = false;
+    ASSERT_TRUE(BuildExcelFile(state, rows, file));
+
+    const QJsonObject thickBottom{{"bottom", "thick"}};
+    QJsonArray conditional = {
+        Rule("D2:D5", "=mid($D1,1,2)=\"FF\"", Fill("ff")), Rule("D2:D5", "=mid($D1,1,2)=\"FM\"", Fill("fm")),
+        Rule("D2:D5", "=mid($D1,1,2)=\"MF\"", Fill("mf")), Rule("D2:D5", "=mid($D1,1,2)=\"MM\"", Fill("mm")),
+        Rule("D2:D5", "=mid($D1,1,1)=\"F\"", Fill("f")),   Rule("D2:D5", "=mid($D1,1,1)=\"M\"", Fill("m")),
+        Rule("D2:D5", "=mid($D1,1,1)=\"R\"", Fill("r")),   Rule("A2:Q5", "=$M1<>$M2", thickBottom),
+        Rule("R2:JG5", "=value(mid($M1,5,3))=(column(A1)-18)", {{"left", "thick"}}),
+        Rule("R2:JG5", "=value(mid($M1,9,3))=(column(A1)-18)", {{"right", "thick"}}),
+        Rule("R2:JG5",
+             "=and($M1<>$M2,value(mid($M2,5,3))<(column(A2)-17),value(mid($M2,9,3))>(column(A2)-19))", thickBottom),
+        Rule("R2:JG5",
+             "=and($M1<>$M2,value(mid($M1,5,3))<(column(A1)-17),value(mid($M1,9,3))>(column(A1)-19))", thickBottom),
+    };
+    const char *mapFills[17][2] = {{"FF", "FF"}, {"FM", "FM"}, {"MF", "MF"}, {"MM", "MM"}, {"ff", "ff"},
+                                   {"fm", "fm"}, {"mf", "mf"}, {"mm", "mm"}, {"F", "F"},   {"M", "M"},
+                                   {"f", "f"},   {"m", "m"},   {"b", "x"},   {"U", "U"},   {"u", "u"},
+                                   {"X", "X"},   {"x", "x"}};
+    for (const auto &f : mapFills)
+        conditional.append(
+            Rule("R2:JG5", QStringLiteral("=exact(A1, \"%1\")").arg(QLatin1String(f[0])), Fill(f[1])));
+
+    QJsonObject fills{
+        // Row 3, the triangulated side F example with path FM.
+        {"B3", Argb("mf")}, {"C3", Argb("fm")}, {"D3", QJsonValue()}, {"A3", QJsonValue()},
+        {"F3", Argb("fm")}, {"G3", Argb("fm")}, {"H3", Argb("fm")},
+        {"I3", Argb("b")},  {"J3", Argb("b")},  {"K3", Argb("b")},
+        {"L3", Argb("FM")}, {"M3", Argb("FM")}, {"N3", Argb("FM")},
+        {"O3", Argb("FM")}, {"P3", Argb("FM")}, {"Q3", Argb("FM")},
+        // Row 2, inferred: no A-C cells, the B-C end is the (empty) triangulated end's partner.
+        {"C2", QJsonValue()}, {"F2", QJsonValue()}, {"I2", Argb("b")}, {"L2", Argb("no")},
+        // Row 4, untriangulated side U.
+        {"F4", Argb("u")}, {"L4", Argb("u")}, {"B4", QJsonValue()}, {"C4", QJsonValue()},
+        // Row 5, X: the triangulated range lies inside the A-C and A-B segments.
+        {"F5", Argb("mf")}, {"L5", Argb("MF")}, {"O5", Argb("mf")},
+        // Map cells carry no fill of their own.
+        {"AC3", QJsonValue()},
+    };
+    const QJsonObject expect{
+        {"sheets", QJsonArray{"Chr 1-23", "People"}},
+        {"active", "Chr 1-23"},
+        {"sheet",
+         QJsonObject{{"Chr 1-23",
+                      QJsonObject{{"zoom", 70},
+                                  {"freeze", "O2"},
+                                  {"max_row", 5},
+                                  {"widths", QJsonObject{{"A", 10.0},      {"B", 7862 / 256.0}, {"C", 7862 / 256.0},
+                                                         {"D", 3181 / 256.0}, {"E", 1353 / 256.0}, {"F", 3181 / 256.0},
+                                                         {"H", 2121 / 256.0}, {"K", 2121 / 256.0}, {"L", 4654 / 256.0},
+                                                         {"M", 3547 / 256.0}, {"N", 3958 / 256.0}, {"P", 3181 / 256.0},
+                                                         {"Q", 2121 / 256.0}, {"R", 1010 / 256.0},
+                                                         {"JG", 1010 / 256.0}}},
+                                  {"align", QJsonObject{{"E1", "center"}, {"E3", "center"}, {"R1", "center"},
+                                                        {"AB3", "center"}, {"A3", QJsonValue()}}},
+                                  {"font_size", QJsonObject{{"R1", 10}, {"JG1", 10}, {"A1", 11}}},
+                                  {"fills", fills},
+                                  {"conditional", conditional}}}}},
+    };
+    const CheckRun run = CheckWithOpenpyxl(file, expect, fx.dir);
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
+TEST_F(ResultWorkbookTest, EmptyListStillMakesAWorkbook)
+{
+    REQUIRE_OPENPYXL();
+    AnalysisList none;
+    ASSERT_TRUE(BuildExcelFile(state, none, file));
+    const QJsonObject expect{
+        {"sheets", QJsonArray{"Chr 1-23", "People"}},
+        {"sheet", QJsonObject{{"Chr 1-23", QJsonObject{{"freeze", "O2"},
+                                                       {"max_row", 2},
+                                                       {"cells", QJsonObject{{"A2", "No segments were found for this chromosome."},
+                                                                             {"Q1", "CM-AB"},
+                                                                             {"JG1", 249}}},
+                                                       {"conditional", QJsonArray{}}}}}},
+    };
+    const CheckRun run = CheckWithOpenpyxl(file, expect, fx.dir);
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+    EXPECT_TRUE(fx.LogFileLines().last().startsWith("Time taken to build this QVR result file: "));
+}
+
+TEST_F(ResultWorkbookTest, CombinedChromosomeWorkbooksGatherPairPaths)
+{
+    REQUIRE_OPENPYXL();
+    state.CombineAll = true;
+    state.PairPaths.insert(QStringLiteral("Old") + QChar(29) + QStringLiteral("Run"), QStringLiteral("F"));
+
+    AnalysisList chr1;
+    TAnalysis a = SideFExample();
+    a.Chromosome = QStringLiteral("1");
+    a.TGroup = QStringLiteral("01F.010.020");
+    a.AncestPath = QStringLiteral("FM more");
+    chr1.append(a);
+    TAnalysis b = a;  // the same Person C without triangulation: lower-case item
+    b.TriStart = b.TriEnd = 0;
+    b.ACStart = b.ValidACStart = 30000000;
+    b.ACEnd = b.ValidACEnd = 32000000;
+    chr1.append(b);
+    TAnalysis c = a;  // an undetermined side
+    c.TGroup = QStringLiteral("01U.040.041");
+    c.ACStart = 40000000;
+    chr1.append(c);
+    TAnalysis d = a;  // an inferred row
+    d.Status = Status::Inferred;
+    d.TGroup = QStringLiteral("01F.050.051");
+    d.ACStart = 0;
+    d.BCStart = 50000000;
+    chr1.append(d);
+    TAnalysis e = a;  // no Person B: no item
+    e.PersonB_Name.clear();
+    e.TGroup = QStringLiteral("01F.060.061");
+    chr1.append(e);
+    ASSERT_TRUE(BuildExcelFile(state, chr1, fx.Path("QVR_chr1.xlsx")));
+
+    AnalysisList chrX;
+    TAnalysis x = a;
+    x.Chromosome = QStringLiteral("X");
+    x.TGroup = QStringLiteral("23F.010.020");
+    x.AncestPath = QStringLiteral("FF");
+    chrX.append(x);
+    ASSERT_TRUE(BuildExcelFile(state, chrX, fx.Path("QVR_chrX.xlsx")));
+
+    EXPECT_EQ(state.PairPaths.size(), 1) << "chromosome 1 empties the pairs of an earlier run";
+    EXPECT_EQ(state.PairPaths.value(QStringLiteral("Bob") + QChar(29) + QStringLiteral("Carl")),
+              QStringLiteral("FM,fm,i,U,FF"));
+
+    const QJsonObject expect{
+        {"sheets", QJsonArray{"Chr X"}},
+        {"sheet",
+         QJsonObject{{"Chr X",
+                      QJsonObject{{"cells", QJsonObject{{"FP1", 154}, {"FQ1", QJsonValue()}}},
+                                  {"widths", QJsonObject{{"FP", 1010 / 256.0}}},
+                                  {"align", QJsonObject{{"AB2", "center"}}}}}}},
+    };
+    CheckRun run = CheckWithOpenpyxl(fx.Path("QVR_chrX.xlsx"), expect, fx.dir);
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+
+    // The thin separator of combined workbooks comes after the group line and before the map rules.
+    WorkbookReader book;
+    ASSERT_TRUE(book.Open(fx.Path("QVR_chr1.xlsx")));
+    EXPECT_EQ(book.SheetNames(), QStringList{"Chr 1"});
+    const QString script = QStringLiteral(
+        "import openpyxl,sys\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+        "rules = sorted(((r.priority, str(cf.sqref), r.formula[0]) for cf in ws.conditional_formatting for r in cf.rules))\n"
+        "print(rules[7][1:], rules[8][1:], rules[8][0] - rules[7][0])\n");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, fx.Path("QVR_chr1.xlsx")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+              QStringLiteral("('A2:Q6', '$M2<>$M3') ('A2:Q6', 'or($C2<>$C3,$F2<>$F3)') 1"));
+}
+
+TEST_F(ResultWorkbookTest, EveryStatusRowKeepsColumnAUnlessInferred)
+{
+    const QString statuses[] = {Status::FullTriangulation, Status::MRCAsDiffer, Status::BIsFather, Status::BIsMother,
+                                Status::CIsFather,        Status::CIsMother,   Status::MissingAB, Status::MissingBC,
+                                Status::SingleAC,         Status::SmallAC,     Status::Inferred,  Status::SmallInferred,
+                                Status::MRCABadOnX};
+    AnalysisList list;
+    int i = 0;
+    for (const QString &s : statuses) {
+        TAnalysis r = Row(QStringLiteral("05F.%1.%1").arg(i, 3, 10, QLatin1Char('0')), s);
+        r.ACStart = r.ValidACStart = (i + 1) * 1000000;
+        r.ACEnd = r.ValidACEnd = (i + 1) * 1000000 + 500000;
+        list.append(r);
+        ++i;
+    }
+    ASSERT_TRUE(BuildExcelFile(state, list, file));
+    WorkbookReader book;
+    ASSERT_TRUE(book.Open(file));
+    ASSERT_TRUE(book.SelectSheet(1));
+    for (int row = 2; row <= 14; ++row) {
+        const QString status = book.Cell(row, 12).Text;
+        const bool inferred = status == Status::Inferred || status == Status::SmallInferred;
+        EXPECT_EQ(book.Cell(row, 1).Text, inferred ? QString() : state.PersonAName) << status.toStdString();
+        EXPECT_EQ(book.Cell(row, 6).Number, (row - 1) * 1000000) << status.toStdString();
+    }
+}
+
+TEST_F(ResultWorkbookTest, InUsePromptThenSave)
+{
+    ASSERT_TRUE(BuildExcelFile(state, rows, file));
+    // A spreadsheet program's lock file beside the workbook marks it as open.
+    fx.WriteFile(QStringLiteral(".~lock.QVR_Ann_Bob.xlsx#"), "lock");
+    ASSERT_TRUE(BuildExcelFile(state, rows, file));
+    EXPECT_EQ(host.MessageTexts(), QStringList{"Please close any QVR result files you have open. Then press OK"});
+}
+
+TEST_F(ResultWorkbookTest, FailedSaveIsReported)
+{
+    const QString missing = fx.Path(QStringLiteral("no such folder/QVR_Ann_Bob.xlsx"));
+    EXPECT_FALSE(BuildExcelFile(state, rows, missing));
+    EXPECT_EQ(host.MessageTexts(), QStringList{"Could not save a QVR result file. It might have been open."});
+    const QStringList window = fx.WindowLines();
+    ASSERT_GE(window.size(), 2);
+    EXPECT_EQ(window.mid(window.size() - 2),
+              (QStringList{"Could not save the following QVR result file. It might have been open:", missing}));
+    // The log file has the same two lines and then the reason.
+    const QStringList log = fx.LogFileLines();
+    ASSERT_GE(log.size(), 3);
+    EXPECT_EQ(log.mid(log.size() - 3, 2), window.mid(window.size() - 2));
+    EXPECT_TRUE(log.last().contains(QStringLiteral("folder does not exist"))) << log.last().toStdString();
+}
+
+TEST_F(ResultWorkbookTest, ReplacesAnOlderWorkbook)
+{
+    fx.WriteFile(QStringLiteral("QVR_Ann_Bob.xlsx"), "an older file");
+    ASSERT_TRUE(BuildExcelFile(state, rows, file));
+    WorkbookReader book;
+    ASSERT_TRUE(book.Open(file)) << book.ErrorString().toStdString();
+    EXPECT_EQ(QDir(fx.dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"QVR_Ann_Bob.xlsx", "run_log.txt"}));
+}
