@@ -94,6 +94,10 @@ public:
     void FileBComboBoxDropDown();
     void FolderBComboBoxDropDown();
 
+    // The Run button: one whole run.
+    void RunButtonClick();
+    bool IsRunning() const { return running_; }
+
     // Status line. False when a threshold text holds no whole number (the line says so).
     bool UpdateRunState();
 
@@ -136,4 +140,5 @@ private:
     RunState state_;
     SettingsStore reg_;
     bool destroyed_ = false;
+    bool running_ = false;
 };

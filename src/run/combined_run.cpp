@@ -1,0 +1,398 @@
+#include "run/combined_run.h"
+
+#include "analysis/bin_votes.h"
+#include "analysis/compare_with_b.h"
+#include "analysis/group_regions.h"
+#include "analysis/people_summary.h"
+#include "analysis/triangulation.h"
+#include "import/file_recognition.h"
+#include "import/shared_routines.h"
+#include "output/dna_painter.h"
+#include "output/result_workbook.h"
+#include "run/run_driver.h"
+#include "run/run_state.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <algorithm>
+
+namespace {
+
+const QString FullTriangulation = QStringLiteral("Full Triangulation");
+
+void LogFile(RunState &state, const QString &line)
+{
+    if (state.LogWriter)
+        state.LogWriter->WriteLine(line);
+}
+
+QChar SideLetter(const TAnalysis &row)
+{
+    return row.TGroup.size() >= 3 ? row.TGroup[2] : QChar();
+}
+
+// Below "Full Triangulation" (the parent statuses), equal, or above.
+int StatusClass(const QString &status)
+{
+    const int c = QString::compare(status, FullTriangulation, Qt::CaseSensitive);
+    return c < 0 ? -1 : (c == 0 ? 0 : 1);
+}
+
+bool EndsWithIgnoringAsciiCase(const QString &text, const QString &tail)
+{
+    return text.size() >= tail.size() && SameIgnoringAsciiCase(text.right(tail.size()), tail);
+}
+
+// Drops Person A's own files, repeats and people who do not match Person A.
+void PrePass(RunState &state, RunContext &run)
+{
+    const MainFormControls &form = state.Form;
+    Log(state, QString());
+    LogFile(state, QStringLiteral("Comparing and then combining with up to ") +
+                       Plural(int(state.PersonBFiles.size()), state.TypeA + QStringLiteral(" segment match file"), QStringLiteral("s")) +
+                       (form.InclSubBCheckBox.Checked ? QStringLiteral(" in the folder and subfolders of: ")
+                                                      : QStringLiteral(" in the folder: ")) +
+                       state.FolderBName);
+    int kept = 0;
+    for (qsizetype k = state.PersonBFiles.size() - 1; k >= 0; --k) {
+        state.UI().ProcessMessages();
+        if (state.Cancelled)
+            return;
+        const QString entry = state.PersonBFiles[k];
+        QString subType, header;
+        DetectFileType(entry, state.TypeB, subType, header, state.PersonBName);
+        const QString name = state.PersonBName;
+        if (SameIgnoringAsciiCase(name, state.PersonAName)) {
+            LogFile(state, QStringLiteral("*** Name of Person B ") + name + QStringLiteral(" is the same as Person A, file: ") + entry);
+            state.PersonBFiles.removeAt(k);
+            ++run.FilesDroppedCount;
+            continue;
+        }
+        bool repeat = state.PersonBNames.contains(name);
+        if (!repeat && state.TypeA == QLatin1String("GEDmatch")) {
+            for (const QString &n : std::as_const(state.PersonBNames))
+                repeat = repeat || n.contains(name);
+        }
+        if (repeat) {
+            LogFile(state, QStringLiteral("Already found ") + name + QStringLiteral(" so skipping file: ") + entry);
+            state.PersonBFiles.removeAt(k);
+            ++run.FilesDroppedCount;
+            continue;
+        }
+        const TMatch *found = nullptr;
+        const bool gedmatch = state.TypeB == QLatin1String("GEDmatch");
+        for (const TMatch &m : std::as_const(state.MatchesA)) {
+            if (SameIgnoringAsciiCase(m.MatchName, name) || (gedmatch && EndsWithIgnoringAsciiCase(m.MatchName, name))) {
+                found = &m;
+                break;
+            }
+        }
+        if (found) {
+            state.PersonBName = found->MatchName;
+            state.PersonBNames.prepend(state.PersonBName);
+            ++kept;
+            LogFile(state, QStringLiteral("Match %1 with: ").arg(kept) + state.PersonBName + QStringLiteral(" in file: ") + entry);
+        } else {
+            LogFile(state, QStringLiteral("*** No match with: ") + name + QStringLiteral(", file: ") + entry);
+            state.PersonBFiles.removeAt(k);
+            ++run.FilesDroppedCount;
+        }
+    }
+}
+
+}  // namespace
+
+void MergeCombinedPaths(const PathTable &from, PathTable &into)
+{
+    for (int c = 1; c <= ChromosomeCount; ++c) {
+        for (int b = 0; b <= ChromosomeMbp[c]; ++b) {
+            const QString &code = from.at(c, b);
+            QString &merged = into.at(c, b);
+            if (merged.isEmpty()) {
+                merged = code;
+            } else if (!code.isEmpty()) {
+                merged += QLatin1Char(',');
+                merged += code;
+            }
+        }
+    }
+}
+
+namespace {
+
+void GatherRows(RunState &state, bool firstComparison)
+{
+    QString previousChromosome;
+    int number = 0;
+    for (const TAnalysis &row : std::as_const(state.Analyses)) {
+        if (row.Chromosome != previousChromosome || number == 0) {
+            number = ChromosomeNumber(row.Chromosome);
+            previousChromosome = row.Chromosome;
+        }
+        if (number < 1 || number > ChromosomeCount)
+            continue;  // only the table chromosomes have lists
+        if (firstComparison || (row.Status != Status::SingleAC && row.Status != Status::SmallAC))
+            state.AnalysisByChr[number].append(row);
+    }
+}
+
+QString Percent(int part, int total)
+{
+    return QLocale().toString(double(part) * 100.0 / (total == 0 ? 1 : total), 'f', 1);
+}
+
+}  // namespace
+
+void SettleCombinedChromosome(RunState &state, int c, PathTable &combinedF, PathTable &combinedM, bool fatherIsB,
+                              bool motherIsB)
+{
+    AnalysisList &rows = state.AnalysisByChr[c];
+    state.UI().ProcessMessages();
+    std::sort(rows.begin(), rows.end(), [](const TAnalysis &l, const TAnalysis &r) { return CompareCombinedRows(l, r) < 0; });
+    state.UI().ProcessMessages();
+
+    for (int b = 0; b <= ChromosomeMbp[c]; ++b) {
+        VoteBinPath(QLatin1Char('F'), combinedF.at(c, b), QString());
+        VoteBinPath(QLatin1Char('M'), combinedM.at(c, b), QString());
+        state.PathF.at(c, b) = combinedF.at(c, b);
+        state.PathM.at(c, b) = combinedM.at(c, b);
+    }
+
+    QChar groupSide = QLatin1Char(' ');
+    QString groupName;
+    int32_t groupStart = 0;
+    bool fatherSeen = false, motherSeen = false;
+    for (TAnalysis &row : rows) {
+        if (row.Status == Status::Inferred) {
+            row.TGroup = row.TGroup.left(3);
+            continue;
+        }
+        QChar s = SideLetter(row);
+        if (row.MatchName != groupName || row.ACStart != groupStart) {
+            groupSide = QLatin1Char(' ');
+            groupName = row.MatchName;
+            groupStart = row.ACStart;
+            fatherSeen = motherSeen = false;
+        } else if (row.Status == Status::SingleAC || row.Status == Status::SmallAC) {
+            row.Status = QStringLiteral("DEL");
+            continue;
+        }
+        const int cls = StatusClass(row.Status);
+        if (cls < 0) {
+            if (s == QLatin1Char('F'))
+                fatherSeen = true;
+            if (s == QLatin1Char('M'))
+                motherSeen = true;
+        }
+        if (cls <= 0) {
+            if (s == QLatin1Char('U')) {
+                if (groupSide == QLatin1Char('F') || groupSide == QLatin1Char('M'))
+                    s = groupSide;
+            } else if (groupSide == QLatin1Char(' ')) {
+                groupSide = s;
+            } else if (groupSide != s) {
+                groupSide = QLatin1Char('U');
+            }
+        } else if (groupSide == QLatin1Char('F') || groupSide == QLatin1Char('M')) {
+            s = groupSide;
+        }
+        if (s == QLatin1Char('U') && groupSide == QLatin1Char('U'))
+            row.AncestPath = QStringLiteral("both");
+        if (fatherIsB && motherIsB && !fatherSeen && !motherSeen) {
+            s = QLatin1Char('U');
+            row.AncestPath = QStringLiteral("No Parent");
+        }
+        row.TGroup = row.TGroup.left(2) + s;
+    }
+
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        if (rows[i].Status == QLatin1String("DEL"))
+            rows.removeAt(i);
+    }
+
+    AssignGroupRegions(rows, QLatin1Char('F'), c, state.PathF);
+    AssignGroupRegions(rows, QLatin1Char('M'), c, state.PathM);
+
+    for (TAnalysis &row : rows) {
+        const QChar side = SideLetter(row);
+        if (row.Status == Status::Inferred || (side != QLatin1Char('F') && side != QLatin1Char('M')))
+            continue;
+        const QString old = row.AncestPath;
+        row.AncestPath = RegionPath(state, side, c, row.ValidACStart, row.ValidACEnd);
+        if (!old.isEmpty() && old != row.AncestPath)
+            row.AncestPath += QStringLiteral(" was ") + old;
+    }
+}
+
+int CompareCombinedRows(const TAnalysis &l, const TAnalysis &r)
+{
+    int c = CompareChromosomes(l.Chromosome, r.Chromosome);
+    if (c != 0)
+        return c;
+    if (l.ACStart != r.ACStart)
+        return l.ACStart < r.ACStart ? -1 : 1;
+    if (l.ACEnd != r.ACEnd)
+        return l.ACEnd < r.ACEnd ? -1 : 1;
+    c = QString::compare(l.MatchName, r.MatchName, Qt::CaseSensitive);
+    if (c != 0)
+        return c;
+    c = CompareBooleans(StatusClass(l.Status) < 0, StatusClass(r.Status) < 0);
+    if (c != 0)
+        return c;
+    c = CompareBooleans(l.Status == FullTriangulation, r.Status == FullTriangulation);
+    if (c != 0)
+        return c;
+    const QChar ls = SideLetter(l), rs = SideLetter(r);
+    if (ls != rs)
+        return ls < rs ? -1 : 1;
+    if (l.BCStart != r.BCStart)
+        return l.BCStart < r.BCStart ? -1 : 1;
+    if (l.BCEnd != r.BCEnd)
+        return l.BCEnd < r.BCEnd ? -1 : 1;
+    return QString::compare(l.PersonB_Name, r.PersonB_Name, Qt::CaseSensitive);
+}
+
+QStringList SegmentSizeSummary(const RunState &state)
+{
+    enum { F, M, U, X, Inf, Tables };
+    std::array<std::array<int, 26>, Tables> counts{};
+    int inferredWithoutCM = 0;
+    for (int c = 1; c <= ChromosomeCount; ++c) {
+        const AnalysisList &rows = state.AnalysisByChr[c];
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const TAnalysis &row = rows[i];
+            if (row.Status == Status::Inferred || row.Status == Status::SmallInferred) {
+                if (row.BcM == 0)
+                    ++inferredWithoutCM;
+                else
+                    ++counts[Inf][std::clamp(int(row.BcM), 0, 25)];
+                continue;
+            }
+            if (i > 0 && rows[i - 1].MatchName == row.MatchName && rows[i - 1].ACStart == row.ACStart)
+                continue;
+            const int bucket = std::clamp(int(row.AcM), 0, 25);
+            switch (SideLetter(row).unicode()) {
+            case 'F': ++counts[F][bucket]; break;
+            case 'M': ++counts[M][bucket]; break;
+            case 'U': ++counts[U][bucket]; break;
+            case 'X': ++counts[X][bucket]; break;
+            default: break;
+            }
+        }
+    }
+    QStringList lines;
+    std::array<int, Tables> sums{};
+    for (int k = 25; k >= state.MinTriangCM && k >= 0; --k) {
+        bool any = false;
+        for (int t = 0; t < Tables; ++t)
+            any = any || counts[t][k] > 0;
+        if (!any)
+            continue;
+        for (int t = 0; t < Tables; ++t)
+            sums[t] += counts[t][k];
+        const int total = counts[F][k] + counts[M][k] + counts[U][k] + counts[X][k];
+        const QString label = k == 25 ? QStringLiteral("At least 25") : QStringLiteral("%1-%1.99").arg(k);
+        lines << label + QStringLiteral(" cM: %1 F, %2 M, %3 U, %4 X, %5 total, ")
+                             .arg(counts[F][k]).arg(counts[M][k]).arg(counts[U][k]).arg(counts[X][k]).arg(total) +
+                     Percent(counts[X][k], total) + QStringLiteral("% excluded, %1 Inferred").arg(counts[Inf][k]);
+    }
+    bool anySum = false;
+    for (int t = 0; t < Tables; ++t)
+        anySum = anySum || sums[t] > 0;
+    if (anySum) {
+        const int total = sums[F] + sums[M] + sums[U] + sums[X];
+        lines << QStringLiteral("Total: %1 F, %2 M, %3 U, %4 X, %5 total, ")
+                         .arg(sums[F]).arg(sums[M]).arg(sums[U]).arg(sums[X]).arg(total) +
+                     Percent(sums[X], total) +
+                     QStringLiteral("% excluded, %1 Inferred (%2 without cM)").arg(sums[Inf] + inferredWithoutCM).arg(inferredWithoutCM);
+    }
+    return lines;
+}
+
+void RunCombinedComparisons(RunState &state, RunContext &run)
+{
+    state.PairPaths.clear();  // pair paths of an earlier combined run must not mix in
+    PrePass(state, run);
+    if (state.PersonBFiles.isEmpty()) {
+        Log(state, QStringLiteral("*** Did not find any people who match Person A in the files scanned"));
+        return;
+    }
+    Log(state, QStringLiteral("Found and will try to use ") +
+                   Plural(int(state.PersonBFiles.size()), QStringLiteral("file"), QStringLiteral("s")) +
+                   QStringLiteral(" of different people who match Person A"));
+
+    for (int c = 1; c <= ChromosomeCount; ++c)
+        state.AnalysisByChr[c].clear();
+    auto combinedF = std::make_unique<PathTable>();
+    auto combinedM = std::make_unique<PathTable>();
+    bool firstComparison = true;
+    const int fileCount = int(state.PersonBFiles.size());
+    for (qsizetype k = state.PersonBFiles.size() - 1; k >= 0; --k) {
+        state.UI().ProcessMessages();
+        if (state.Cancelled)
+            break;
+        ++run.FilesDoneCount;
+        state.Form.PressRunLabel.Caption = QStringLiteral("Matching ") + state.TypeA +
+                                           QStringLiteral(" file %1 of %2 ...").arg(run.FilesDoneCount).arg(fileCount);
+        state.Form.PressRunLabel.FontColor = ColorRed;
+        state.UI().ProcessMessages();
+        const QString entry = state.PersonBFiles[k];
+        if (!CompareWithFileB(state, entry))
+            continue;
+        TriangulateWithB(state);
+        if (state.Analyses.isEmpty()) {
+            LogFile(state, QStringLiteral("*** No match with: ") + state.PersonBName + QStringLiteral(", file: ") + entry);
+        } else {
+            Log(state, QStringLiteral("Merging matches from file %1 of %2").arg(run.FilesDoneCount).arg(fileCount));
+            MergeCombinedPaths(state.PathF, *combinedF);
+            MergeCombinedPaths(state.PathM, *combinedM);
+            GatherRows(state, firstComparison);
+        }
+        firstComparison = false;
+    }
+
+    state.UI().ProcessMessages();
+    bool settled = false;
+    if (!state.PersonBNames.isEmpty() && !state.Cancelled) {
+        const bool fatherIsB = state.PersonBNames.contains(state.FatherName);
+        bool motherIsB = false;
+        for (const QString &n : std::as_const(state.PersonBNames))
+            motherIsB = motherIsB || (n != state.FatherName && n == state.MotherName);
+        settled = true;
+        for (int c = 1; c <= ChromosomeCount; ++c) {
+            SettleCombinedChromosome(state, c, *combinedF, *combinedM, fatherIsB, motherIsB);
+            state.UI().ProcessMessages();
+            if (state.Cancelled) {
+                settled = false;
+                break;
+            }
+        }
+    }
+
+    if (settled && !state.Cancelled) {
+        SummarizePeople(state, SummaryMode::Multiple);
+        const QString painterFile = state.OutputBase + QStringLiteral("_dnapainter.csv");
+        for (int c = 1; c <= ChromosomeCount; ++c) {
+            const QString name = state.OutputBase + QStringLiteral("_Chromosome_%1.xlsx").arg(c);
+            Log(state, QString());
+            Log(state, QStringLiteral("QVR Chromosome file:  ") + QFileInfo(name).fileName());
+            state.Form.PressRunLabel.Caption = QStringLiteral("Building QVR Chromosome %1 file of 23 ...").arg(c);
+            Log(state, QStringLiteral("The map page will have ") +
+                           Plural(int(state.AnalysisByChr[c].size()) + 1, QStringLiteral("line"), QStringLiteral("s")));
+            state.Form.Memo1.Lines.append(QStringLiteral("Building QVR Chromosome %1 file of 23. Please wait ...").arg(c));
+            if (!BuildExcelFile(state, state.AnalysisByChr[c], name))
+                ++state.CouldNotCreateCount;
+            if (state.Form.DNAPainterCheckBox.Checked)
+                WriteDNAPainterFile(state, painterFile, c);
+            state.UI().ProcessMessages();
+            if (state.Cancelled)
+                break;
+        }
+        CloseDNAPainterFile(state);  // a stop before chromosome 23 leaves it open
+    }
+
+    LogFile(state, QString());
+    LogFile(state, QStringLiteral("Segment Size Summary"));
+    for (const QString &line : SegmentSizeSummary(state))
+        LogFile(state, line);
+}

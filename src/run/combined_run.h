@@ -1,0 +1,23 @@
+#pragma once
+// A Folder B run with "Combine all results": every Person B's rows gathered per chromosome, the
+// group sides settled across them, 23 chromosome workbooks, one DNA Painter file and a segment
+// size summary.
+
+#include "import/records.h"
+
+#include <QStringList>
+
+struct RunState;
+struct RunContext;
+
+class PathTable;
+
+void RunCombinedComparisons(RunState &state, RunContext &run);
+// Appends each bin's code to the combined table's comma list.
+void MergeCombinedPaths(const PathTable &from, PathTable &into);
+// Sort, bin votes, group sides, "DEL" rows, regions and region paths of one chromosome's rows.
+void SettleCombinedChromosome(RunState &state, int c, PathTable &combinedF, PathTable &combinedM, bool fatherIsB,
+                              bool motherIsB);
+int CompareCombinedRows(const TAnalysis &l, const TAnalysis &r);
+// The segment size summary lines of the log file (after "Segment Size Summary").
+QStringList SegmentSizeSummary(const RunState &state);

@@ -1,0 +1,145 @@
+#include "run/people_reading.h"
+
+#include "import/shared_routines.h"
+#include "platform/run_error.h"
+#include "platform/workbook_reader.h"
+#include "run/run_state.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString TextOf(const CellValue &cell, bool *isText = nullptr)
+{
+    if (isText)
+        *isText = cell.Kind == CellKind::Text;
+    return cell.Kind == CellKind::Text ? cell.Text : QString();
+}
+
+// Leading and trailing blanks and control characters.
+QString TrimmedText(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= 32)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 32)
+        --e;
+    return s.mid(b, e - b);
+}
+
+QString AsciiUpper(const QString &s)
+{
+    QString r = s;
+    for (QChar &c : r) {
+        if (c.unicode() >= 'a' && c.unicode() <= 'z')
+            c = QChar(char16_t(c.unicode() - 32));
+    }
+    return r;
+}
+
+void LogFile(RunState &state, const QString &line)
+{
+    if (state.LogWriter)
+        state.LogWriter->WriteLine(line);
+}
+
+[[noreturn]] void Fail(const RunState &state, const WorkbookReader &book)
+{
+    throw RunError(QStringLiteral("The People file could not be read: %1\n%2")
+                       .arg(QDir::toNativeSeparators(state.PeopleFileName), book.ErrorString()));
+}
+
+}  // namespace
+
+bool IsValidMRCA(const QString &code)
+{
+    qsizetype i = 0;
+    while (i < code.size() && (code[i] == QLatin1Char('F') || code[i] == QLatin1Char('M')))
+        ++i;
+    if (i < code.size() && code[i] == QLatin1Char('R'))
+        ++i;
+    return i == code.size();
+}
+
+void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile)
+{
+    if (!QFileInfo(state.PeopleFileName).isFile())
+        return;
+    WorkbookReader book;
+    if (!book.Open(state.PeopleFileName))
+        Fail(state, book);
+    LogFile(state, QString());
+    if (!book.SelectSheet(QStringLiteral("People")))
+        Fail(state, book);
+
+    bool isText = false;
+    const QString a1 = TrimmedText(TextOf(book.Cell(1, 1), &isText));
+    if (isText && a1 == QLatin1String("NAME-A (1 X)"))
+        state.SexA = 0;
+    else if (isText && a1 == QLatin1String("NAME-A (2 X)"))
+        state.SexA = 1;
+
+    if (state.TypeA == QLatin1String("MyHeritage")) {
+        const QString a2 = TrimmedText(TextOf(book.Cell(2, 1), &isText));
+        if (!isText || a2 != state.PersonAName) {
+            state.UI().MessageBox(QStringLiteral("QVR 4 or later needs a new People file for MyHeritage. Please rename your current People file. Then run QVR with Person A only to recreate it. Then put your MRCAs back in."),
+                                  QString(), MsgButtons::OK, MsgIcon::Warning);
+            state.Cancelled = true;
+            return;
+        }
+    }
+
+    const QString c1 = TextOf(book.Cell(1, 3), &isText);
+    if (!isText || !c1.startsWith(QLatin1String("MRCA"))) {
+        rebuildPeopleFile = true;
+        Log(state, QStringLiteral("The People file is in the old format. It will be deleted and recreated with the MRCA column."));
+        return;
+    }
+
+    LogFile(state, QStringLiteral("People File: ") + state.PeopleFileName);
+    int valid = 0, invalid = 0, notInFileA = 0;
+    int lastRow = book.LastRow();
+    while (lastRow > 0 && book.Cell(lastRow, 1).Kind != CellKind::Text)
+        --lastRow;
+
+    for (int r = 2; r <= lastRow; ++r) {
+        const CellValue mrcaCell = book.Cell(r, 3);
+        if (mrcaCell.Kind != CellKind::Text)
+            continue;
+        const QString code = AsciiUpper(mrcaCell.Text);
+        QString name = QStringLiteral("???");
+        const CellValue nameCell = book.Cell(r, 2);
+        if (nameCell.Kind == CellKind::Text) {
+            name = nameCell.Text;
+            if (name.startsWith(QLatin1String("##")))
+                name.remove(0, 2);
+        }
+        if (IsValidMRCA(code)) {
+            auto person = state.People.find(name);
+            if (person != state.People.end())
+                person->MRCA = code;
+            else
+                ++notInFileA;
+            ++valid;
+        } else {
+            Log(state, QStringLiteral("** People file: \"") + code + QStringLiteral("\" is not a valid MRCA for: ") + name);
+            ++invalid;
+        }
+    }
+
+    if (invalid > 0)
+        Log(state, QStringLiteral("** People file has ") + Plural(invalid, QStringLiteral("invalid MRCA"), QStringLiteral("s")) +
+                       QStringLiteral(" that will be ignored."));
+    if (notInFileA > 0)
+        Log(state, QStringLiteral("** People file has ") + Plural(notInFileA, QStringLiteral("MRCA"), QStringLiteral("s")) +
+                       QStringLiteral(" for people who are not in File A. These will be ignored."));
+    const int listed = std::max(lastRow - 1, 0);
+    Log(state, QStringLiteral("The People file has ") + Plural(valid - notInFileA, QStringLiteral("MRCA"), QStringLiteral("MRCAs")) +
+                   QStringLiteral(" that QVR will use out of ") +
+                   Plural(listed, QStringLiteral("person."), QStringLiteral("people.")));
+    if (listed != state.People.size()) {
+        rebuildPeopleFile = true;
+        Log(state, QStringLiteral("Different number of people in File A than in the People file. The people file will be deleted and recreated with the new people. Your assigned MRCAs will be retained."));
+    }
+}

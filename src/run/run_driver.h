@@ -1,0 +1,25 @@
+#pragma once
+// The steps of a run that the Run button drives, with the values they share for one run.
+
+#include <QElapsedTimer>
+#include <QString>
+
+struct RunState;
+
+struct RunContext {
+    QString LogFileName;
+    QElapsedTimer Stopwatch;
+    int FilesDoneCount = 0;
+    bool RebuildPeopleFile = false;
+    int FilesDroppedCount = 0;
+};
+
+// Totals per person, names shared by several people, and Person A's parents: one pass over
+// MatchesA.
+void TotalPeopleAndFindParents(RunState &state);
+// One result workbook (and DNA Painter file) per Person B file, or one for File A alone.
+void RunPerFileComparisons(RunState &state, RunContext &run);
+// Writes the People workbook anew from People.
+void RebuildPeopleWorkbook(RunState &state);
+// The GEDmatch one-to-one files that belong to a run with File A.
+QStringList OneToOneFilesOfRun(const RunState &state);

@@ -1,0 +1,132 @@
+#include "run/combined_run.h"
+#include "run/run_state.h"
+#include "support/qt_printers.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace {
+
+TAnalysis Row(const QString &status, const QString &group, const QString &person = "Cy", int acStart = 10000000)
+{
+    TAnalysis r;
+    r.MatchName = person;
+    r.Chromosome = "5";
+    r.ACStart = acStart;
+    r.ACEnd = acStart + 20000000;
+    r.ValidACStart = r.ACStart;
+    r.ValidACEnd = r.ACEnd;
+    r.AcM = 30;
+    r.Status = status;
+    r.TGroup = group;
+    return r;
+}
+
+QStringList Sides(const AnalysisList &rows)
+{
+    QStringList out;
+    for (const TAnalysis &r : rows)
+        out << r.Status + ":" + r.TGroup.left(3) + ":" + r.AncestPath;
+    return out;
+}
+
+struct SettleTest : ::testing::Test {
+    RunState state;
+    PathTable combinedF, combinedM;
+    void SetUp() override
+    {
+        state.FatherName = "Dad";
+        state.MotherName = "Mum";
+    }
+    QStringList Settle(const AnalysisList &rows, bool fatherIsB = false, bool motherIsB = false)
+    {
+        state.AnalysisByChr[5] = rows;
+        SettleCombinedChromosome(state, 5, combinedF, combinedM, fatherIsB, motherIsB);
+        return Sides(state.AnalysisByChr[5]);
+    }
+};
+
+}  // namespace
+
+TEST_F(SettleTest, GroupSidesAcrossPersonBs)
+{
+    // Given in another order: the sort puts the parent row first.
+    EXPECT_EQ(Settle({Row("Missing AB", "05U"), Row("Full Triangulation", "05U"), Row("C is Father", "05F")}),
+              QStringList({"C is Father:05F:F", "Full Triangulation:05F:F", "Missing AB:05F:F"}));
+
+    AnalysisList both = {Row("Full Triangulation", "05F"), Row("Full Triangulation", "05M"), Row("Full Triangulation", "05U")};
+    both[2].BCStart = 1;  // sorts after the F and M rows only by side, then B-C start
+    const QStringList settled = Settle(both);
+    EXPECT_EQ(settled.value(2), "Full Triangulation:05U:both");
+    EXPECT_EQ(settled.value(1).left(22), "Full Triangulation:05M");
+}
+
+TEST_F(SettleTest, NoParentAndDeletedSingles)
+{
+    EXPECT_EQ(Settle({Row("Full Triangulation", "05U"), Row("Missing AB", "05F")}, true, true),
+              QStringList({"Full Triangulation:05U:No Parent", "Missing AB:05U:No Parent"}));
+    EXPECT_EQ(Settle({Row("Single AC", "05U"), Row("Full Triangulation", "05F")}),
+              QStringList({"Full Triangulation:05F:F"}));
+    EXPECT_EQ(Settle({Row("Single AC", "05U")}), QStringList({"Single AC:05U:"}));
+
+    AnalysisList inferred = {Row("Inferred", "05M.010.020")};
+    Settle(inferred);
+    // The old region is dropped before the regions are formed anew.
+    EXPECT_TRUE(state.AnalysisByChr[5][0].TGroup.startsWith("05M."));
+    EXPECT_NE(state.AnalysisByChr[5][0].TGroup, "05M.010.020");
+}
+
+TEST_F(SettleTest, RegionPathNotesTheOldPath)
+{
+    for (int b = 9; b <= 31; ++b)
+        combinedF.at(5, b) = "FF,FF";
+    AnalysisList rows = {Row("Full Triangulation", "05F", "Cy"), Row("Full Triangulation", "05F", "Di", 10000001),
+                         Row("Full Triangulation", "05F", "Ed", 10000002)};
+    rows[0].AncestPath = "FM";
+    rows[2].AncestPath = "FF";
+    Settle(rows);
+    const AnalysisList &out = state.AnalysisByChr[5];
+    EXPECT_EQ(out[0].AncestPath, "FF was FM");
+    EXPECT_EQ(out[1].AncestPath, "FF");
+    EXPECT_EQ(out[2].AncestPath, "FF");
+}
+
+TEST(CombinedRows, OrderAndMerge)
+{
+    AnalysisList rows = {Row("Missing AB", "05U"), Row("Full Triangulation", "05M"), Row("C is Father", "05F"),
+                         Row("Full Triangulation", "05F")};
+    std::sort(rows.begin(), rows.end(), [](const TAnalysis &l, const TAnalysis &r) { return CompareCombinedRows(l, r) < 0; });
+    EXPECT_EQ(Sides(rows), QStringList({"C is Father:05F:", "Full Triangulation:05F:", "Full Triangulation:05M:",
+                                       "Missing AB:05U:"}));
+
+    PathTable merged, first, second, third;
+    first.at(2, 7) = "FM";
+    third.at(2, 7) = "FF";
+    for (const PathTable *t : {&first, &second, &third})
+        MergeCombinedPaths(*t, merged);
+    EXPECT_EQ(merged.at(2, 7), "FM,FF");
+}
+
+TEST(CombinedRows, SegmentSizeSummaryBuckets)
+{
+    QLocale::setDefault(QLocale::c());
+    RunState state;
+    state.MinTriangCM = 7;
+    int start = 1000000;
+    for (double cm : {7.5, 24.99, 30.0}) {
+        TAnalysis r = Row("Full Triangulation", "05F", "Cy", start += 1000000);
+        r.AcM = cm;
+        state.AnalysisByChr[5].append(r);
+    }
+    TAnalysis inferred = Row("Inferred", "05F", "Cy", 1);
+    inferred.BcM = 0;
+    state.AnalysisByChr[6].append(inferred);
+    TAnalysis small = Row("Full Triangulation", "06X", "Di");
+    small.AcM = 3;  // counted, below Min Triang: never printed
+    state.AnalysisByChr[6].append(small);
+    EXPECT_EQ(SegmentSizeSummary(state), QStringList({
+        "At least 25 cM: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 0 Inferred",
+        "24-24.99 cM: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 0 Inferred",
+        "7-7.99 cM: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 0 Inferred",
+        "Total: 3 F, 0 M, 0 U, 0 X, 3 total, 0.0% excluded, 1 Inferred (1 without cM)"}));
+}

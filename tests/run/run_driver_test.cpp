@@ -1,0 +1,371 @@
+#include "import/output_names.h"
+#include "platform/workbook_reader.h"
+#include "platform/workbook_writer.h"
+#include "run/window_fixture.h"
+
+#include <QDirIterator>
+#include <QLocale>
+#include <QRegularExpression>
+
+using namespace window_test;
+
+namespace {
+
+struct Seg {
+    QString match, chr;
+    int start, end;
+    double cm;
+};
+
+QByteArray FtdnaFile(const QString &tester, const QList<Seg> &segs)
+{
+    QByteArray out = "Name,Match Name,Chromosome,Start Location,End Location,Centimorgans,Matching SNPs\r\n";
+    for (const Seg &s : segs)
+        out += QStringLiteral("\"%1\",\"%2\",\"%3\",\"%4\",\"%5\",\"%6\",\"900\"\r\n")
+                   .arg(tester, s.match, s.chr, QString::number(s.start), QString::number(s.end), QString::number(s.cm))
+                   .toUtf8();
+    return out;
+}
+
+QString BName(int i) { return QStringLiteral("Bob%1 Tester").arg(i); }
+
+// Person A shares chromosome i with Bob i, and Cy with both of them there.
+QList<Seg> FileASegments(int persons)
+{
+    QList<Seg> segs;
+    for (int i = 1; i <= persons; ++i) {
+        segs << Seg{BName(i), QString::number(i), 11000000, 39000000, 30};
+        segs << Seg{"Cy Cousin", QString::number(i), 10000000, 40000000, 31};
+    }
+    segs << Seg{"Dee Distant", "7", 5000000, 20000000, 15} << Seg{"=Eve Formula", "8", 5000000, 30000000, 20};
+    return segs;
+}
+
+QList<Seg> FileBSegments(int i)
+{
+    return {Seg{"Ann Tester", QString::number(i), 11000000, 39000000, 30},
+            Seg{"Cy Cousin", QString::number(i), 12000000, 38000000, 28},
+            Seg{"Dee Distant", "7", 6000000, 19000000, 12}};
+}
+
+struct RunTest : WindowTest {
+    QString fileA;
+    void SetUp() override { QLocale::setDefault(QLocale::c()); }
+    QString FileB(int i, const QString &folder = "B")
+    {
+        return Write(QStringLiteral("%1/2%2_Chromosome_Browser_Results_20230202.csv").arg(folder).arg(i),
+                     FtdnaFile(BName(i), FileBSegments(i)));
+    }
+    void StartWithFileA(int persons = 5)
+    {
+        fileA = Write("A/111_Chromosome_Browser_Results_20230101.csv", FtdnaFile("Ann Tester", FileASegments(persons)));
+        Start();
+        ChooseFileA(fileA);
+    }
+    QString Out(const QString &name) const { return Path("A/" + name); }
+    QStringList LogLines(const QString &name) const
+    {
+        QFile f(Out(name));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+        QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
+        lines.removeLast();
+        return lines;
+    }
+    void Run()
+    {
+        ASSERT_TRUE(F().RunButton.Enabled) << Status().toStdString();
+        model->RunButtonClick();
+    }
+    QStringList Window() { return F().Memo1.Lines; }
+};
+
+// Every cell of every sheet, for comparing two workbooks by content.
+QStringList WorkbookCells(const QString &file)
+{
+    WorkbookReader book;
+    QStringList out;
+    if (!book.Open(file))
+        return {"cannot open: " + book.ErrorString()};
+    for (const QString &sheet : book.SheetNames()) {
+        book.SelectSheet(sheet);
+        out << "sheet " + sheet;
+        for (int r = 1; r <= book.LastRow(); ++r)
+            for (int c = 1; c <= 300; ++c) {
+                const CellValue v = book.Cell(r, c);
+                if (v.Kind != CellKind::Empty)
+                    out << QStringLiteral("%1,%2=%3%4").arg(r).arg(c).arg(v.Text).arg(v.Number);
+            }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(RunTest, FileAAloneHeaderOutputsAndClosing)
+{
+    StartWithFileA();
+    Click(F().FileBCheckBox);  // neither File B nor Folder B: File A alone
+    Run();
+    const QStringList log = LogLines("QVR_111_20230101_single_log.txt");
+    ASSERT_GE(log.size(), 6);
+    EXPECT_EQ(log[0], F().Caption + ", by Brenvik:  https://www.quorvane.example");
+    EXPECT_EQ(log[1], "This log file was saved as: QVR_111_20230101_single_log.txt in " + Path("A") + "/");
+    EXPECT_EQ(log[2], "Segment limits used:  Min Triang = 7 cM, Min Single = 15 cM.");
+    EXPECT_EQ(log[3], "");
+    EXPECT_EQ(log[4], "Person A: Ann Tester");
+    EXPECT_EQ(log[5], "File A: " + fileA);
+    EXPECT_EQ(Window().value(0), "Person A: Ann Tester");
+    EXPECT_TRUE(log.filter(QRegularExpression("^Completed processing using only File A. Total time taken: \\d+\\.\\d\\d sec\\.$")).size() == 1);
+    EXPECT_TRUE(log.filter("Comparing with").isEmpty());
+    EXPECT_TRUE(log.contains(QRegularExpression("^Building QVR file:  QVR_111_20230101_single.xlsx \\(\\d+ lines\\)$")));
+    EXPECT_TRUE(QFileInfo::exists(Out("QVR_111_20230101_single.xlsx")));
+    EXPECT_TRUE(QFileInfo::exists(Out("QVR_111_20230101_people.xlsx")));
+    EXPECT_TRUE(log.contains("Created the QVR People file for Person A:  QVR_111_20230101_people.xlsx"));
+    EXPECT_EQ(Window().mid(Window().size() - 2),
+              QStringList({"", "For more details about this run, see the log file: QVR_111_20230101_single_log.txt in Folder A"}));
+    EXPECT_EQ(host.CursorChanges, QList<bool>({true, false}));
+    EXPECT_TRUE(F().RunButton.Enabled);
+    EXPECT_FALSE(F().CancelButton.Enabled);
+    EXPECT_TRUE(F().PeopleFileButton.Enabled);
+}
+
+TEST_F(RunTest, OneFileBAndRepeatableWorkbooks)
+{
+    StartWithFileA();
+    ChooseFileB(FileB(1));
+    Click(F().DNAPainterCheckBox);
+    Run();
+    const QString stem = "QVR_111_20230101__21_20230202";
+    const QStringList log = LogLines(stem + "_log.txt");
+    EXPECT_TRUE(log.contains("Comparing with 1 FTDNA segment match file"));
+    EXPECT_TRUE(log.contains(QRegularExpression("^Building QVR file 1 of 1:  " + stem + ".xlsx \\(\\d+ lines\\)$")));
+    EXPECT_EQ(log.filter(QRegularExpression("^Completed processing for 1 FTDNA Person B file\\. Total time taken: ")).size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(Out(stem + "_dnapainter.csv")));
+    const QStringList first = WorkbookCells(Out(stem + ".xlsx"));
+    EXPECT_GT(first.size(), 10);
+
+    Run();  // same inputs, same workbook
+    EXPECT_EQ(WorkbookCells(Out(stem + ".xlsx")), first);
+}
+
+TEST_F(RunTest, FolderBPerFileRunLastFileFirstAndRefusedFile)
+{
+    StartWithFileA(3);
+    FileB(1);
+    FileB(2);
+    Write("B/23_Chromosome_Browser_Results_20230202.csv", FtdnaFile(BName(3), {Seg{"Ann Tester", "1", 10, 5, 9}}));
+    Click(F().FolderBCheckBox);
+    ChooseFolderB(Path("B"));
+    ASSERT_EQ(S().PersonBFileCount, 3);
+    Run();
+    const QStringList order = S().PersonBFiles;
+    const QStringList log = LogLines("QVR_111_20230101_all_doubles_log.txt");
+    EXPECT_TRUE(log.contains("Comparing with 3 FTDNA segment match files in the folder: " + Path("B")));
+    for (int k = 0; k < 3; ++k) {
+        const QString workbook = BuildOutputFileName("FTDNA", fileA, order[2 - k], ".xlsx");
+        const bool refused = order[2 - k].contains("23_");
+        EXPECT_EQ(QFileInfo::exists(workbook), !refused) << workbook.toStdString();
+        if (!refused)
+            EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral("^Building QVR file %1 of 3:  ").arg(k + 1) +
+                                                        QRegularExpression::escape(QFileInfo(workbook).fileName()) + " .*")));
+    }
+    EXPECT_EQ(log.filter(QRegularExpression("^Completed processing for 3 FTDNA Person B files\\.")).size(), 1);
+}
+
+TEST_F(RunTest, FileAThatCannotBeReadEndsTheRunCleanly)
+{
+    fileA = Write("A/111_Chromosome_Browser_Results_20230101.csv", FtdnaFile("Ann Tester", {Seg{"Bob", "1", 10, 5, 9}}));
+    Start();
+    ChooseFileA(fileA);
+    Click(F().FileBCheckBox);
+    Run();
+    const QStringList log = LogLines("QVR_111_20230101_single_log.txt");
+    EXPECT_EQ(log.mid(4), QStringList({"Person A: Ann Tester", "File A: " + fileA,
+                                       "*** Ignoring invalid line 2: \"Ann Tester\",\"Bob\",\"1\",\"10\",\"5\",\"9\",\"900\"",
+                                       "*** 1 invalid line has been ignored.", "*** No useable matches found in File A: " + fileA}));
+    EXPECT_EQ(Window().last(), "For more details about this run, see the log file: QVR_111_20230101_single_log.txt in Folder A");
+    EXPECT_FALSE(QFileInfo::exists(Out("QVR_111_20230101_people.xlsx")));
+    EXPECT_TRUE(F().RunButton.Enabled);
+}
+
+TEST_F(RunTest, PeopleWorkbookMrcasAreReadCheckedAndKept)
+{
+    StartWithFileA(1);
+    Click(F().FileBCheckBox);
+    Run();  // writes the People workbook
+    const QString people = Out("QVR_111_20230101_people.xlsx");
+
+    // The user's MRCAs, in a workbook with one person too many.
+    WorkbookWriter book;
+    book.WriteText(1, 1, "  NAME-A (1 X) ");
+    book.WriteText(1, 2, "NAME-B");
+    book.WriteText(1, 3, "MRCA");
+    const QStringList names = {"Bob1 Tester", "##Cy Cousin", "Dee Distant", "=Eve Formula", "Zed Unknown"};
+    const QStringList codes = {"fm", "FM", "F R", "", "M"};
+    for (int i = 0; i < names.size(); ++i) {
+        book.WriteText(i + 2, 1, "x");
+        book.WriteText(i + 2, 2, names[i]);
+        if (!codes[i].isEmpty())
+            book.WriteText(i + 2, 3, codes[i]);
+    }
+    ASSERT_TRUE(book.RenameSheet("People"));
+    ASSERT_TRUE(book.Save(people));
+    S().SexA = 1;
+    Run();
+    const QStringList log = LogLines("QVR_111_20230101_single_log.txt");
+    EXPECT_TRUE(log.contains("** People file: \"F R\" is not a valid MRCA for: Dee Distant"));
+    EXPECT_TRUE(log.contains("** People file has 1 invalid MRCA that will be ignored."));
+    EXPECT_TRUE(log.contains("** People file has 1 MRCA for people who are not in File A. These will be ignored."));
+    EXPECT_TRUE(log.contains("The People file has 2 MRCAs that QVR will use out of 5 people."));
+    EXPECT_TRUE(log.contains("Different number of people in File A than in the People file. The people file will be deleted and recreated with the new people. Your assigned MRCAs will be retained."));
+    EXPECT_EQ(S().SexA, 0);
+    EXPECT_EQ(S().People.value("Bob1 Tester").MRCA, "FM");
+
+    // The rebuilt workbook carries the MRCAs back.
+    WorkbookReader rebuilt;
+    ASSERT_TRUE(rebuilt.Open(people));
+    ASSERT_TRUE(rebuilt.SelectSheet("People"));
+    QHash<QString, QString> mrcaByName;
+    for (int r = 2; r <= rebuilt.LastRow(); ++r)
+        mrcaByName[rebuilt.Cell(r, 2).Text.remove(QRegularExpression("^##"))] = rebuilt.Cell(r, 3).Text;
+    EXPECT_EQ(mrcaByName.value("Bob1 Tester"), "FM");
+    EXPECT_EQ(mrcaByName.value("Cy Cousin"), "FM");
+}
+
+TEST_F(RunTest, OldFormatPeopleWorkbookIsRebuilt)
+{
+    StartWithFileA(1);
+    Click(F().FileBCheckBox);
+    WorkbookWriter book;
+    book.WriteText(1, 1, "NAME-A (2 X)");
+    book.WriteText(1, 3, "NAME-C");
+    book.RenameSheet("People");
+    ASSERT_TRUE(book.Save(Out("QVR_111_20230101_people.xlsx")));
+    Run();
+    const QStringList log = LogLines("QVR_111_20230101_single_log.txt");
+    EXPECT_TRUE(log.contains("The People file is in the old format. It will be deleted and recreated with the MRCA column."));
+    EXPECT_TRUE(log.contains("Created the QVR People file for Person A:  QVR_111_20230101_people.xlsx"));
+}
+
+TEST_F(RunTest, UnreadablePeopleWorkbookEndsTheRunAndIsLeftAlone)
+{
+    StartWithFileA(1);
+    Click(F().FileBCheckBox);
+    const QString people = Write("A/QVR_111_20230101_people.xlsx", "this is not a workbook");
+    Run();
+    ASSERT_EQ(host.Messages.size(), 1);
+    EXPECT_TRUE(host.Messages[0].Text.contains(people)) << host.Messages[0].Text.toStdString();
+    QFile f(people);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), "this is not a workbook");
+    EXPECT_EQ(Window().last(), "For more details about this run, see the log file: QVR_111_20230101_single_log.txt in Folder A");
+    EXPECT_TRUE(F().RunButton.Enabled);
+    EXPECT_EQ(host.CursorChanges, QList<bool>({true, false}));
+}
+
+TEST_F(RunTest, MyHeritageWorkbookOfSomeoneElseCancelsTheRun)
+{
+    const QString header = "ID,Name,Match name,Chromosome,Start Location,End Location,Start RSID,End RSID,Centimorgans,SNPs";
+    const QString id = "D-TESTER01" + QString(31, '-') + "MATCH001";
+    fileA = Write("A/Ann Tester DNA Matches shared segments.csv",
+                  (header + "\r\n" + id + ",Ann Tester,Bob,1,1000000,9000000,rs1,rs2,12,900\r\n").toUtf8());
+    Start();
+    ChooseFileA(fileA);
+    Click(F().FileBCheckBox);
+    WorkbookWriter book;
+    book.WriteText(1, 1, "NAME-A (2 X)");
+    book.WriteText(2, 1, "Someone Else");
+    book.WriteText(1, 3, "MRCA");
+    book.RenameSheet("People");
+    ASSERT_TRUE(book.Save(Out("QVR_Ann Tester_people.xlsx")));
+    Run();
+    EXPECT_EQ(host.MessageTexts(), QStringList({"QVR 4 or later needs a new People file for MyHeritage. Please rename your current People file. Then run QVR with Person A only to recreate it. Then put your MRCAs back in."}));
+    const QStringList log = LogLines("QVR_Ann Tester_single_log.txt");
+    EXPECT_EQ(log.mid(log.size() - 2), QStringList({"", "*** Processing was cancelled"}));
+    EXPECT_FALSE(QFileInfo::exists(Out("QVR_Ann Tester_single.xlsx")));
+}
+
+TEST_F(RunTest, FailedPeopleSaveKeepsTheOldWorkbook)
+{
+    StartWithFileA(1);
+    Click(F().FileBCheckBox);
+    const QString people = Out("QVR_111_20230101_people.xlsx");
+    WorkbookWriter book;
+    book.WriteText(1, 1, "NAME-A (2 X)");
+    book.WriteText(1, 3, "MRCA");
+    book.WriteText(2, 1, "x");
+    book.WriteText(2, 2, "Cy Cousin");
+    book.WriteText(2, 3, "MF");
+    book.RenameSheet("People");
+    ASSERT_TRUE(book.Save(people));  // one person where File A has three: the run rebuilds it
+    QFile before(people);
+    before.open(QIODevice::ReadOnly);
+    const QByteArray oldBytes = before.readAll();
+    before.close();
+    Lock(people);  // the spreadsheet program holds it
+    Run();
+    EXPECT_EQ(host.MessageTexts(), QStringList({"Please close the QVR People file if it is open. Then press OK",
+                                                "Could not save the QVR People file. It might have been open."}));
+    const QStringList log = LogLines("QVR_111_20230101_single_log.txt");
+    const qsizetype at = log.indexOf("Could not save the following QVR People file. It might have been open:");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(log.value(at + 1), people);
+    EXPECT_TRUE(log.contains("*** Could not create 1 QVR file that may have been open."));
+    QFile after(people);
+    after.open(QIODevice::ReadOnly);
+    EXPECT_EQ(after.readAll(), oldBytes);
+}
+
+TEST_F(RunTest, CombinedRunWritesChromosomesPainterFileAndSummary)
+{
+    StartWithFileA(5);
+    for (int i = 1; i <= 5; ++i)
+        FileB(i);
+    Write("B/99_Chromosome_Browser_Results_1.csv", FtdnaFile("ann tester", {Seg{"Cy Cousin", "1", 1, 9000000, 9}}));
+    Write("B/98_Chromosome_Browser_Results_1.csv", FtdnaFile("Stranger", {Seg{"Cy Cousin", "1", 1, 9000000, 9}}));
+    Click(F().FolderBCheckBox);
+    ChooseFolderB(Path("B"));
+    Click(F().CombineAllResultsCheckBox);
+    Click(F().DNAPainterCheckBox);
+    Run();
+    const QStringList log = LogLines("QVR_111_20230101_combined_log.txt");
+    for (int c = 1; c <= 23; ++c)
+        EXPECT_TRUE(QFileInfo::exists(Out(QStringLiteral("QVR_111_20230101_Chromosome_%1.xlsx").arg(c)))) << c;
+    EXPECT_TRUE(QFileInfo::exists(Out("QVR_111_20230101_dnapainter.csv")));
+    EXPECT_FALSE(S().DNAPainterWriter);
+    EXPECT_EQ(S().PersonBNames.size(), 5);
+    EXPECT_TRUE(log.contains("Found and will try to use 5 files of different people who match Person A"));
+    EXPECT_EQ(log.filter("*** Name of Person B ann tester is the same as Person A, file: ").size(), 1);
+    EXPECT_EQ(log.filter("*** No match with: Stranger, file: ").size(), 1);
+    EXPECT_TRUE(log.contains("Segment Size Summary"));
+    EXPECT_TRUE(log.contains("Did not use 2 non-matching, duplicate, or invalid segment match files"));
+    EXPECT_TRUE(log.contains("Created the QVR People file for Person A:  QVR_111_20230101_people.xlsx"));
+    EXPECT_EQ(log.filter(QRegularExpression("^Completed processing for 5 FTDNA Person B files\\.")).size(), 1);
+}
+
+TEST_F(RunTest, CancelDuringChromosomeFiveWorkbook)
+{
+    StartWithFileA(5);
+    for (int i = 1; i <= 5; ++i)
+        FileB(i);
+    Click(F().FolderBCheckBox);
+    ChooseFolderB(Path("B"));
+    Click(F().CombineAllResultsCheckBox);
+    Click(F().DNAPainterCheckBox);
+    host.OnPump = [&] {
+        if (Status() == "Building QVR Chromosome 5 file of 23 ..." && !S().Cancelled)
+            model->CancelButtonClick();
+    };
+    Run();
+    EXPECT_TRUE(QFileInfo::exists(Out("QVR_111_20230101_Chromosome_5.xlsx")));
+    EXPECT_FALSE(QFileInfo::exists(Out("QVR_111_20230101_Chromosome_6.xlsx")));
+    EXPECT_TRUE(QFileInfo::exists(Out("QVR_111_20230101_dnapainter.csv")));
+    EXPECT_FALSE(S().DNAPainterWriter);
+    EXPECT_FALSE(QFileInfo::exists(Out("QVR_111_20230101_people.xlsx")));
+    const QStringList log = LogLines("QVR_111_20230101_combined_log.txt");
+    EXPECT_TRUE(log.contains("Segment Size Summary"));
+    EXPECT_EQ(log.mid(log.size() - 2), QStringList({"", "*** Processing was cancelled"}));
+}
