@@ -1,0 +1,75 @@
+#include "simulate.h"
+#include "support/qt_printers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct BatchResult {
+    int exitCode = -1;
+    QString out, err;
+};
+
+BatchResult RunBatch(const QStringList &args, const QString &workDir = QString())
+{
+    QProcess p;
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    p.start(QStringLiteral(QVR_BINARY_DIR "/qvr-batch"), args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+struct BatchTest : ::testing::Test {
+    QTemporaryDir dir;
+    qvrsim::Summary summary;
+    QString data;
+    void SetUp() override
+    {
+        data = dir.filePath("data");
+        qvrsim::Options options;
+        options.outDir = data.toStdString();
+        options.seed = 11;
+        options.testers = 5;
+        options.unrelated = 200;
+        std::string error;
+        ASSERT_TRUE(qvrsim::Generate(options, summary, error)) << error;
+    }
+    QString FileA() const { return QString::fromStdString(summary.fileA); }
+};
+
+}  // namespace
+
+TEST_F(BatchTest, BadArgumentsAndRefusedStatusExitTwo)
+{
+    for (const QStringList &args : {QStringList{}, QStringList{"--file-a"}, QStringList{"--file-a", "x", "--bogus"},
+                                    QStringList{"--file-a", "x", "--min-triang", "seven"},
+                                    QStringList{"--file-a", "x", "--combine"},
+                                    QStringList{"--file-a", "x", "--file-b", "y", "--folder-b", "z"}}) {
+        const BatchResult r = RunBatch(args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith("qvr-batch: ")) << r.err.toStdString();
+    }
+    const BatchResult missing = RunBatch({"--file-a", dir.filePath("missing.csv")});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(missing.err.contains("the run cannot start")) << missing.err.toStdString();
+}
+
+TEST_F(BatchTest, FileAAloneAndCombinedRuns)
+{
+    const BatchResult single = RunBatch({"--file-a", FileA(), "--min-triang", "9", "--sex", "male"});
+    EXPECT_EQ(single.exitCode, 0) << single.err.toStdString();
+    EXPECT_TRUE(single.out.contains("Completed processing using only File A.")) << single.out.toStdString();
+
+    const BatchResult combined = RunBatch({"--file-a", FileA(), "--folder-b", data + "/B", "--combine", "--dna-painter"});
+    EXPECT_EQ(combined.exitCode, 0) << combined.err.toStdString();
+    EXPECT_TRUE(combined.out.contains("Completed processing for 5 FTDNA Person B files.")) << combined.out.toStdString();
+    const QString stem = QFileInfo(QString::fromStdString(summary.peopleFile)).fileName().chopped(QString("_people.xlsx").size());
+    EXPECT_TRUE(QFileInfo::exists(data + "/" + stem + "_Chromosome_23.xlsx"));
+    EXPECT_TRUE(QFileInfo::exists(data + "/" + stem + "_dnapainter.csv"));
+}

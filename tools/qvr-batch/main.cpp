@@ -1,0 +1,203 @@
+// qvr-batch: a whole run without a display. Sets the window's choices from its arguments as a user
+// would set the controls, presses Run, and prints the window's log. Test and benchmark tooling.
+
+#include "run/window_model.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+const char Usage[] =
+    "usage: qvr-batch --file-a FILE [--file-b FILE | --folder-b DIR [--include-subfolders] [--combine]]\n"
+    "                 [--min-triang N] [--min-single N] [--sex male|female] [--dna-painter] [--settings DIR]\n";
+
+void Print(FILE *to, const QString &line)
+{
+    std::fputs(line.toLocal8Bit().constData(), to);
+    std::fputc('\n', to);
+    std::fflush(to);
+}
+
+// Answers like a user who says Yes/OK to everything; shows the window's log as it grows.
+class ConsoleHost : public Host {
+public:
+    QStringList FileAnswers;
+    QStringList FolderAnswers;
+    const QStringList *Memo = nullptr;
+    qsizetype Printed = 0;
+
+    void FlushLog()
+    {
+        if (!Memo)
+            return;
+        if (Printed > Memo->size())
+            Printed = 0;  // the run cleared the log
+        for (; Printed < Memo->size(); ++Printed)
+            Print(stdout, Memo->at(Printed));
+    }
+    MsgResult MessageBox(const QString &text, const QString &caption, MsgButtons buttons, MsgIcon) override
+    {
+        FlushLog();
+        Print(stderr, QStringLiteral("[%1] %2").arg(caption, text));
+        return (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel) ? MsgResult::Yes : MsgResult::OK;
+    }
+    void ProcessMessages() override
+    {
+        FlushLog();
+        QCoreApplication::processEvents();
+    }
+    void SetBusyCursor(bool) override {}
+    void ShellOpen(const QString &) override {}
+    QString ClipboardText() override { return QString(); }
+    QString OpenFileDialog(const FileDialogRequest &) override { return FileAnswers.isEmpty() ? QString() : FileAnswers.takeFirst(); }
+    QString SaveFileDialog(const FileDialogRequest &) override { return QString(); }
+    QString FolderDialog(const QString &, const QString &) override
+    {
+        return FolderAnswers.isEmpty() ? QString() : FolderAnswers.takeFirst();
+    }
+};
+
+struct Options {
+    QString fileA, fileB, folderB, settings;
+    bool subfolders = false, combine = false, dnaPainter = false;
+    std::optional<int> minTriang, minSingle;
+    std::optional<int> sex;  // 0 male, 1 female
+};
+
+[[noreturn]] void Refuse(const QString &reason)
+{
+    Print(stderr, QStringLiteral("qvr-batch: ") + reason);
+    std::fputs(Usage, stderr);
+    std::exit(2);
+}
+
+Options ParseArguments(const QStringList &args)
+{
+    Options o;
+    auto value = [&](qsizetype &i) -> QString {
+        if (i + 1 >= args.size())
+            Refuse(args[i] + QStringLiteral(" needs a value"));
+        return args[++i];
+    };
+    auto number = [&](qsizetype &i) -> int {
+        const QString name = args[i];
+        bool ok = false;
+        const int n = value(i).toInt(&ok);
+        if (!ok || n < 0)
+            Refuse(name + QStringLiteral(" takes a whole number of cM"));
+        return n;
+    };
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--file-a"))
+            o.fileA = value(i);
+        else if (a == QLatin1String("--file-b"))
+            o.fileB = value(i);
+        else if (a == QLatin1String("--folder-b"))
+            o.folderB = value(i);
+        else if (a == QLatin1String("--include-subfolders"))
+            o.subfolders = true;
+        else if (a == QLatin1String("--combine"))
+            o.combine = true;
+        else if (a == QLatin1String("--dna-painter"))
+            o.dnaPainter = true;
+        else if (a == QLatin1String("--settings"))
+            o.settings = value(i);
+        else if (a == QLatin1String("--min-triang"))
+            o.minTriang = number(i);
+        else if (a == QLatin1String("--min-single"))
+            o.minSingle = number(i);
+        else if (a == QLatin1String("--sex")) {
+            const QString s = value(i);
+            if (s == QLatin1String("male"))
+                o.sex = 0;
+            else if (s == QLatin1String("female"))
+                o.sex = 1;
+            else
+                Refuse(QStringLiteral("--sex takes male or female"));
+        } else
+            Refuse(QStringLiteral("unknown argument ") + a);
+    }
+    if (o.fileA.isEmpty())
+        Refuse(QStringLiteral("--file-a is required"));
+    if (!o.fileB.isEmpty() && !o.folderB.isEmpty())
+        Refuse(QStringLiteral("give --file-b or --folder-b, not both"));
+    if ((o.subfolders || o.combine) && o.folderB.isEmpty())
+        Refuse(QStringLiteral("--include-subfolders and --combine go with --folder-b"));
+    return o;
+}
+
+// The list item "N cM" when there is one, else the number typed into the box.
+void ChooseThreshold(WindowModel &model, ComboBoxState &box, int cm, void (WindowModel::*handler)())
+{
+    const int index = int(box.Items.indexOf(QStringLiteral("%1 cM").arg(cm)));
+    if (index >= 0) {
+        SelectComboItem(box, index);
+    } else {
+        box.ItemIndex = -1;
+        box.Text = QString::number(cm);
+    }
+    (model.*handler)();
+}
+
+QString Absolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const Options o = ParseArguments(app.arguments());
+
+    QTemporaryDir tempSettings;
+    const QString settings = o.settings.isEmpty() ? tempSettings.path() : o.settings;
+    ConsoleHost host;
+    WindowModel model(host, settings);
+    MainFormControls &f = model.Form();
+    host.Memo = &f.Memo1.Lines;
+
+    host.FileAnswers = {Absolute(o.fileA)};
+    model.FileAButtonClick();
+    if (!o.fileB.isEmpty()) {
+        model.SetChecked(f.FileBCheckBox, true);
+        host.FileAnswers = {Absolute(o.fileB)};
+        model.FileBButtonClick();
+    } else if (!o.folderB.isEmpty()) {
+        model.SetChecked(f.InclSubBCheckBox, o.subfolders);
+        host.FolderAnswers = {Absolute(o.folderB)};
+        model.FolderBButtonClick();
+        model.SetChecked(f.CombineAllResultsCheckBox, o.combine);
+    } else {
+        model.SetChecked(f.FileBCheckBox, false);
+        model.SetChecked(f.FolderBCheckBox, false);
+    }
+    if (o.minTriang)
+        ChooseThreshold(model, f.MinTriangComboBox, *o.minTriang, &WindowModel::MinTriangComboBoxChange);
+    if (o.minSingle)
+        ChooseThreshold(model, f.MinSingleComboBox, *o.minSingle, &WindowModel::MinSingleComboBoxChange);
+    if (o.sex) {
+        SelectComboItem(f.MaleFemaleComboBox, *o.sex);
+        model.MaleFemaleComboBoxChange();
+    }
+    model.SetChecked(f.DNAPainterCheckBox, o.dnaPainter);
+
+    model.UpdateRunState();
+    if (!f.RunButton.Enabled) {
+        Print(stderr, QStringLiteral("qvr-batch: the run cannot start:") + f.PressRunLabel.Caption);
+        return 2;
+    }
+    model.RunButtonClick();
+    host.FlushLog();
+
+    const bool completed = !f.Memo1.Lines.filter(QStringLiteral("Completed processing")).isEmpty();
+    return completed && !model.State().Cancelled ? 0 : 1;
+}
