@@ -7,11 +7,6 @@
 
 namespace {
 
-void LogFile(RunState &state, const QString &line)
-{
-    if (state.LogWriter)
-        state.LogWriter->WriteLine(line);
-}
 
 QString SegmentLine(const QString &chromosome, int32_t start, int32_t end, double cm)
 {
@@ -65,8 +60,8 @@ bool CompareWithFileB(RunState &state, const QString &fileBPath)
         }
     }
 
-    LogFile(state, QStringLiteral("Person B: ") + state.PersonBName);
-    LogFile(state, QStringLiteral("File B: ") + fileBPath);
+    LogFileOnly(state, QStringLiteral("Person B: ") + state.PersonBName);
+    LogFileOnly(state, QStringLiteral("File B: ") + fileBPath);
 
     if ((state.TypeB == QLatin1String("GEDmatch") || state.TypeB == QLatin1String("MyHeritage")) &&
         state.PersonAName == state.PersonBName) {
@@ -95,7 +90,7 @@ bool CompareWithFileB(RunState &state, const QString &fileBPath)
         for (qsizetype i = 0; i < b.size(); ++i) {
             if (EndsWithOnlyOccurrence(b[i].MatchName, state.PersonAName)) {
                 state.PersonAName = b[i].MatchName;
-                LogFile(state, QStringLiteral("File B contains Person A's name: ") + state.PersonAName);
+                LogFileOnly(state, QStringLiteral("File B contains Person A's name: ") + state.PersonAName);
                 state.PersonANameMissing = false;
                 state.Form.FileALabel.Caption = state.PersonAName;
                 bStart = i;
@@ -155,11 +150,11 @@ bool CompareWithFileB(RunState &state, const QString &fileBPath)
     const auto bPerson = state.People.constFind(state.PersonBName);
     state.BMrca = bPerson != state.People.cend() ? bPerson->MRCA : QString();
     if (!state.BMrca.isEmpty())
-        LogFile(state, QStringLiteral("The MRCA of Person A and B is: ") + state.BMrca);
+        LogFileOnly(state, QStringLiteral("The MRCA of Person A and B is: ") + state.BMrca);
     if (state.PersonBName == state.FatherName)
-        LogFile(state, QStringLiteral("Person B is the Father of Person A."));
+        LogFileOnly(state, QStringLiteral("Person B is the Father of Person A."));
     if (state.PersonBName == state.MotherName)
-        LogFile(state, QStringLiteral("Person B is the Mother of Person A."));
+        LogFileOnly(state, QStringLiteral("Person B is the Mother of Person A."));
 
     double abTotal = 0, abLargest = 0;
     auto addABSegment = [&](const TMatch &row) {
@@ -173,7 +168,7 @@ bool CompareWithFileB(RunState &state, const QString &fileBPath)
     if (fromFileA) {
         for (qsizetype i = aStart; i < a.size() && a[i].MatchName == state.PersonBName; ++i)
             addABSegment(a[i]);
-        LogFile(state, QStringLiteral("These are Person A's matching segments with Person B:"));
+        LogFileOnly(state, QStringLiteral("These are Person A's matching segments with Person B:"));
     } else {
         Log(state, QStringLiteral("Person A's file does not have any segment matches with Person B."));
         if (bStart < b.size())
@@ -183,13 +178,13 @@ bool CompareWithFileB(RunState &state, const QString &fileBPath)
         if (bStart < b.size()) {
             for (qsizetype i = bStart; i < b.size() && b[i].MatchName == state.PersonAName; ++i)
                 addABSegment(b[i]);
-            LogFile(state, QStringLiteral("These are Person B's matching segments with Person A:"));
+            LogFileOnly(state, QStringLiteral("These are Person B's matching segments with Person A:"));
         }
     }
 
     if (fromFileA) {
         if (bStart >= b.size()) {
-            LogFile(state, QStringLiteral("Person B's file does not have any segment matches with Person A."));
+            LogFileOnly(state, QStringLiteral("Person B's file does not have any segment matches with Person A."));
         } else {
             qsizetype bEnd = bStart;
             while (bEnd < b.size() && b[bEnd].MatchName == state.PersonAName)
@@ -203,12 +198,12 @@ bool CompareWithFileB(RunState &state, const QString &fileBPath)
                           s.EndLocation != r.EndLocation || s.Centimorgans != r.Centimorgans;
             }
             if (differs) {
-                LogFile(state, QStringLiteral("Person B's matches with Person A are different than Person A's matches with Person B. They are:"));
+                LogFileOnly(state, QStringLiteral("Person B's matches with Person A are different than Person A's matches with Person B. They are:"));
                 for (qsizetype i = bStart; i < bEnd; ++i)
-                    LogFile(state, SegmentLine(b[i].Chromosome, b[i].StartLocation, b[i].EndLocation, b[i].Centimorgans));
-                LogFile(state, QStringLiteral("Person B's matches with Person A will not be used."));
+                    LogFileOnly(state, SegmentLine(b[i].Chromosome, b[i].StartLocation, b[i].EndLocation, b[i].Centimorgans));
+                LogFileOnly(state, QStringLiteral("Person B's matches with Person A will not be used."));
             } else {
-                LogFile(state, QStringLiteral("Person B's matches with Person A are the same as Person A's matches with Person B."));
+                LogFileOnly(state, QStringLiteral("Person B's matches with Person A are the same as Person A's matches with Person B."));
             }
         }
     }
@@ -222,7 +217,7 @@ bool CompareWithFileB(RunState &state, const QString &fileBPath)
             CheckParentMatches(state);
     }
 
-    LogFile(state, QStringLiteral("Persons A and B are in common with ") +
+    LogFileOnly(state, QStringLiteral("Persons A and B are in common with ") +
                        Plural(peopleInCommon, QStringLiteral("person"), QStringLiteral("people")) + QStringLiteral(" on ") +
                        Plural(segmentsWithA, QStringLiteral("segment"), QStringLiteral("segments")) +
                        QStringLiteral(" with A and ") +
@@ -237,7 +232,7 @@ bool CompareWithFileB(RunState &state, const QString &fileBPath)
 
 void CheckParentMatches(RunState &state)
 {
-    LogFile(state, QStringLiteral("Checking parent matches against each of Person A's matches with Person B:"));
+    LogFileOnly(state, QStringLiteral("Checking parent matches against each of Person A's matches with Person B:"));
     auto copyAsParent = [&](MatchABList &parentList) {
         parentList = state.MatchesAB;
         for (TMatchAB &m : parentList)
@@ -341,22 +336,22 @@ void CheckParentMatches(RunState &state)
             remarks += QStringLiteral(", start increased to ") + QString::number(s.ChildStartLocation);
         if (s.ChildEndLocation < s.EndLocation && s.ChildEndLocation != 0)
             remarks += QStringLiteral(", end decreased to ") + QString::number(s.ChildEndLocation);
-        LogFile(state, SegmentLine(s.Chromosome, s.StartLocation, s.EndLocation, s.Centimorgans) + remarks);
+        LogFileOnly(state, SegmentLine(s.Chromosome, s.StartLocation, s.EndLocation, s.Centimorgans) + remarks);
     }
 
     const int n = int(state.MatchesAB.size());
     auto segs = [](int count) { return Plural(count, QStringLiteral("segment"), QStringLiteral("s")); };
     if (fatherKnown && motherKnown) {
-        LogFile(state, QStringLiteral("Father of A matches alone on ") + segs(withFather) +
+        LogFileOnly(state, QStringLiteral("Father of A matches alone on ") + segs(withFather) +
                            QStringLiteral(". Mother of A matches alone on ") + segs(withMother) + QStringLiteral("."));
-        LogFile(state, QStringLiteral("Both Father and Mother of A match on ") + segs(withBoth) +
+        LogFileOnly(state, QStringLiteral("Both Father and Mother of A match on ") + segs(withBoth) +
                            QStringLiteral(". Neither Father nor Mother of A match on ") +
                            segs(n - withFather - withMother - withBoth) + QStringLiteral("."));
     } else if (fatherKnown) {
-        LogFile(state, QStringLiteral("Father of A matches on ") + segs(withFather) +
+        LogFileOnly(state, QStringLiteral("Father of A matches on ") + segs(withFather) +
                            QStringLiteral(". Father does not match on ") + segs(n - withFather) + QStringLiteral("."));
     } else {
-        LogFile(state, QStringLiteral("Mother of A matches on ") + segs(withMother) +
+        LogFileOnly(state, QStringLiteral("Mother of A matches on ") + segs(withMother) +
                            QStringLiteral(". Mother does not match on ") + segs(n - withMother) + QStringLiteral("."));
     }
 }

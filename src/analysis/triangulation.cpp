@@ -42,11 +42,6 @@ QString WholeCM(double cM)
     return QString::number(qint64(std::nearbyint(cM)));
 }
 
-void LogFileOnly(RunState &state, const QString &line)
-{
-    if (state.LogWriter)
-        state.LogWriter->WriteLine(line);
-}
 
 struct Counters {
     int triangulatedSegments = 0;

@@ -128,19 +128,16 @@ void MergeOneToOneFiles(RunState &state, const QString &which, const QString &te
         const QString key = other + QLatin1Char('_') + kind;
         if (roleA) {
             if (state.People.contains(otherName) && !pending.contains(key)) {
-                if (state.LogWriter)
-                    state.LogWriter->WriteLine(otherName + QStringLiteral(" is already in Person A's file. Not adding ") + f);
+                LogFileOnly(state, otherName + QStringLiteral(" is already in Person A's file. Not adding ") + f);
                 continue;
             }
         } else {
             if (rolePeople.contains(otherName) && !pending.contains(key)) {
-                if (state.LogWriter)
-                    state.LogWriter->WriteLine(otherName + QStringLiteral(" is already in Person B's file. Not adding ") + f);
+                LogFileOnly(state, otherName + QStringLiteral(" is already in Person B's file. Not adding ") + f);
                 continue;
             }
             if (otherName != state.PersonAName && !state.People.contains(otherName)) {
-                if (state.LogWriter)
-                    state.LogWriter->WriteLine(otherName + QStringLiteral(" is not in Person A's file. Not adding ") + f);
+                LogFileOnly(state, otherName + QStringLiteral(" is not in Person A's file. Not adding ") + f);
                 continue;
             }
         }
@@ -172,15 +169,13 @@ void MergeOneToOneFiles(RunState &state, const QString &which, const QString &te
             matches.append(row);
             ++rows;
         }
-        if (state.LogWriter)
-            state.LogWriter->WriteLine(QStringLiteral("Adding ") + Plural(rows, QStringLiteral("segment match"), QStringLiteral("es")) +
+        LogFileOnly(state, QStringLiteral("Adding ") + Plural(rows, QStringLiteral("segment match"), QStringLiteral("es")) +
                                        QStringLiteral(" from ") + f);
         counts.segmentLines += rows;
 
         if (roleA && state.PersonANameMissing) {
             state.PersonAName = testerName;
-            if (state.LogWriter)
-                state.LogWriter->WriteLine(QStringLiteral("One to One file contains Person A's name: ") + state.PersonAName);
+            LogFileOnly(state, QStringLiteral("One to One file contains Person A's name: ") + state.PersonAName);
             state.PersonANameMissing = false;
             state.Form.FileALabel.Caption = state.PersonAName;
             for (TMatch &m : matches)
@@ -193,8 +188,7 @@ void MergeOneToOneFiles(RunState &state, const QString &which, const QString &te
                        Plural(added, QStringLiteral("One-to-one person that was"), QStringLiteral("One-to-one people that were")) +
                        QStringLiteral(" not in the segment match file. ") + QString::number(autosomalFiles) +
                        QStringLiteral(" with AT. ") + QString::number(xFiles) + QStringLiteral(" with X."));
-        if (state.LogWriter)
-            state.LogWriter->WriteLine(QStringLiteral("Person ") + which + QStringLiteral(" now has ") +
+        LogFileOnly(state, QStringLiteral("Person ") + which + QStringLiteral(" now has ") +
                                        Plural(counts.people + added, QStringLiteral("person"), QStringLiteral("people")) +
                                        QStringLiteral(" with ") +
                                        Plural(counts.segmentLines, QStringLiteral("segment match"), QStringLiteral("es")) +
@@ -288,12 +282,10 @@ bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QS
 
             if (row.Chromosome.startsWith(QLatin1String("BAD"))) {
                 if (invalidLines < MaxListedInvalidLines) {
-                    if (state.LogWriter)
-                        state.LogWriter->WriteLine(QStringLiteral("*** Ignoring invalid line ") + QString::number(lineNumber) +
+                    LogFileOnly(state, QStringLiteral("*** Ignoring invalid line ") + QString::number(lineNumber) +
                                                    QStringLiteral(": ") + QStringView(lineStart, p).toString());
                 } else if (invalidLines == MaxListedInvalidLines) {
-                    if (state.LogWriter)
-                        state.LogWriter->WriteLine(QStringLiteral("*** Only the first 100 invalid lines were listed."));
+                    LogFileOnly(state, QStringLiteral("*** Only the first 100 invalid lines were listed."));
                 }
                 ++invalidLines;
             } else if (row.Chromosome == BlankChromosome) {

@@ -223,3 +223,9 @@ void Log(RunState &state, const QString &s)
     if (state.LogWriter)
         state.LogWriter->WriteLine(s);
 }
+
+void LogFileOnly(RunState &state, const QString &s)
+{
+    if (state.LogWriter)
+        state.LogWriter->WriteLine(s);
+}

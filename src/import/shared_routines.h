@@ -39,3 +39,5 @@ bool IsFileInUse(const QString &fileName);
 
 // One line to the window's log and to the run log file (only during a run).
 void Log(RunState &state, const QString &s);
+// One line to the run log file only; nothing outside a run.
+void LogFileOnly(RunState &state, const QString &s);

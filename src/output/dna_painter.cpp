@@ -89,8 +89,7 @@ void WriteDNAPainterFile(RunState &state, const QString &fileName, int chromosom
                                        QStringLiteral(" written to DNA Painter file:  ") + QFileInfo(fileName).fileName());
         }
         CloseDNAPainterFile(state);
-        if (state.LogWriter)
-            state.LogWriter->WriteLine(GrandparentsSummary(state));
+        LogFileOnly(state, GrandparentsSummary(state));
     }
 }
 

@@ -20,11 +20,6 @@ namespace {
 
 const QString FullTriangulation = QStringLiteral("Full Triangulation");
 
-void LogFile(RunState &state, const QString &line)
-{
-    if (state.LogWriter)
-        state.LogWriter->WriteLine(line);
-}
 
 QChar SideLetter(const TAnalysis &row)
 {
@@ -48,7 +43,7 @@ void PrePass(RunState &state, RunContext &run)
 {
     const MainFormControls &form = state.Form;
     Log(state, QString());
-    LogFile(state, QStringLiteral("Comparing and then combining with up to ") +
+    LogFileOnly(state, QStringLiteral("Comparing and then combining with up to ") +
                        Plural(int(state.PersonBFiles.size()), state.TypeA + QStringLiteral(" segment match file"), QStringLiteral("s")) +
                        (form.InclSubBCheckBox.Checked ? QStringLiteral(" in the folder and subfolders of: ")
                                                       : QStringLiteral(" in the folder: ")) +
@@ -63,7 +58,7 @@ void PrePass(RunState &state, RunContext &run)
         DetectFileType(entry, state.TypeB, subType, header, state.PersonBName);
         const QString name = state.PersonBName;
         if (SameIgnoringAsciiCase(name, state.PersonAName)) {
-            LogFile(state, QStringLiteral("*** Name of Person B ") + name + QStringLiteral(" is the same as Person A, file: ") + entry);
+            LogFileOnly(state, QStringLiteral("*** Name of Person B ") + name + QStringLiteral(" is the same as Person A, file: ") + entry);
             state.PersonBFiles.removeAt(k);
             ++run.FilesDroppedCount;
             continue;
@@ -74,7 +69,7 @@ void PrePass(RunState &state, RunContext &run)
                 repeat = repeat || n.contains(name);
         }
         if (repeat) {
-            LogFile(state, QStringLiteral("Already found ") + name + QStringLiteral(" so skipping file: ") + entry);
+            LogFileOnly(state, QStringLiteral("Already found ") + name + QStringLiteral(" so skipping file: ") + entry);
             state.PersonBFiles.removeAt(k);
             ++run.FilesDroppedCount;
             continue;
@@ -91,9 +86,9 @@ void PrePass(RunState &state, RunContext &run)
             state.PersonBName = found->MatchName;
             state.PersonBNames.prepend(state.PersonBName);
             ++kept;
-            LogFile(state, QStringLiteral("Match %1 with: ").arg(kept) + state.PersonBName + QStringLiteral(" in file: ") + entry);
+            LogFileOnly(state, QStringLiteral("Match %1 with: ").arg(kept) + state.PersonBName + QStringLiteral(" in file: ") + entry);
         } else {
-            LogFile(state, QStringLiteral("*** No match with: ") + name + QStringLiteral(", file: ") + entry);
+            LogFileOnly(state, QStringLiteral("*** No match with: ") + name + QStringLiteral(", file: ") + entry);
             state.PersonBFiles.removeAt(k);
             ++run.FilesDroppedCount;
         }
@@ -341,7 +336,7 @@ void RunCombinedComparisons(RunState &state, RunContext &run)
             continue;
         TriangulateWithB(state);
         if (state.Analyses.isEmpty()) {
-            LogFile(state, QStringLiteral("*** No match with: ") + state.PersonBName + QStringLiteral(", file: ") + entry);
+            LogFileOnly(state, QStringLiteral("*** No match with: ") + state.PersonBName + QStringLiteral(", file: ") + entry);
         } else {
             Log(state, QStringLiteral("Merging matches from file %1 of %2").arg(run.FilesDoneCount).arg(fileCount));
             MergeCombinedPaths(state.PathF, *combinedF);
@@ -391,8 +386,8 @@ void RunCombinedComparisons(RunState &state, RunContext &run)
         CloseDNAPainterFile(state);  // a stop before chromosome 23 leaves it open
     }
 
-    LogFile(state, QString());
-    LogFile(state, QStringLiteral("Segment Size Summary"));
+    LogFileOnly(state, QString());
+    LogFileOnly(state, QStringLiteral("Segment Size Summary"));
     for (const QString &line : SegmentSizeSummary(state))
-        LogFile(state, line);
+        LogFileOnly(state, line);
 }

@@ -38,11 +38,6 @@ QString AsciiUpper(const QString &s)
     return r;
 }
 
-void LogFile(RunState &state, const QString &line)
-{
-    if (state.LogWriter)
-        state.LogWriter->WriteLine(line);
-}
 
 [[noreturn]] void Fail(const RunState &state, const WorkbookReader &book)
 {
@@ -69,7 +64,7 @@ void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile)
     WorkbookReader book;
     if (!book.Open(state.PeopleFileName))
         Fail(state, book);
-    LogFile(state, QString());
+    LogFileOnly(state, QString());
     if (!book.SelectSheet(QStringLiteral("People")))
         Fail(state, book);
 
@@ -97,7 +92,7 @@ void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile)
         return;
     }
 
-    LogFile(state, QStringLiteral("People File: ") + state.PeopleFileName);
+    LogFileOnly(state, QStringLiteral("People File: ") + state.PeopleFileName);
     int valid = 0, invalid = 0, notInFileA = 0;
     int lastRow = book.LastRow();
     while (lastRow > 0 && book.Cell(lastRow, 1).Kind != CellKind::Text)

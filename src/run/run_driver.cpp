@@ -25,11 +25,6 @@
 
 namespace {
 
-void LogFile(RunState &state, const QString &line)
-{
-    if (state.LogWriter)
-        state.LogWriter->WriteLine(line);
-}
 
 QString FolderPart(const QString &path)
 {
@@ -144,7 +139,7 @@ void TotalPeopleAndFindParents(RunState &state)
         total = largest = xTotal = 0;
     }
     if (prefixed > 0)
-        LogFile(state, QStringLiteral("*** Found ") +
+        LogFileOnly(state, QStringLiteral("*** Found ") +
                            Plural(prefixed, QStringLiteral("more person"), QStringLiteral("more people")) +
                            QStringLiteral(" who share their name with someone else and cannot be identified uniquely. Their name will be prefixed with: ##"));
 }
@@ -158,8 +153,8 @@ void RunPerFileComparisons(RunState &state, RunContext &run)
             where = (form.InclSubBCheckBox.Checked ? QStringLiteral(" in the folder and subfolders of: ")
                                                     : QStringLiteral(" in the folder: ")) +
                     state.FolderBName;
-        LogFile(state, QString());
-        LogFile(state, QStringLiteral("Comparing with ") +
+        LogFileOnly(state, QString());
+        LogFileOnly(state, QStringLiteral("Comparing with ") +
                            Plural(state.PersonBFileCount, state.TypeA + QStringLiteral(" segment match file"), QStringLiteral("s")) +
                            where);
     }
@@ -198,7 +193,7 @@ void RunPerFileComparisons(RunState &state, RunContext &run)
                                          ? BuildOutputFileName(state.TypeA, state.FileAName, QString(), QStringLiteral("_single.xlsx"))
                                          : BuildOutputFileName(state.TypeA, state.FileAName, fileB, QStringLiteral(".xlsx"));
             const QString lines = Plural(int(state.Analyses.size()) + 1, QStringLiteral("line"), QStringLiteral("s"));
-            LogFile(state, QStringLiteral("Building QVR file") + progress + QStringLiteral(":  ") + FileNamePart(workbook) +
+            LogFileOnly(state, QStringLiteral("Building QVR file") + progress + QStringLiteral(":  ") + FileNamePart(workbook) +
                                QStringLiteral(" (") + lines + QStringLiteral(")"));
             form.Memo1.Lines.append(QStringLiteral("Building QVR file") + progress + QStringLiteral(". The map page will have ") +
                                     lines + QStringLiteral(". Please wait ..."));
@@ -245,7 +240,7 @@ void RebuildPeopleWorkbook(RunState &state)
     const qint64 elapsed = stopwatch.elapsed();
     if (saved) {
         Log(state, QStringLiteral("Created the QVR People file for Person A:  ") + FileNamePart(state.PeopleFileName));
-        LogFile(state, QStringLiteral("People with Clusters assigned: ") + QString::number(state.ClusterCount));
+        LogFileOnly(state, QStringLiteral("People with Clusters assigned: ") + QString::number(state.ClusterCount));
         Log(state, QStringLiteral("Time taken to build this People file: ") + FormatElapsed(elapsed));
     } else {
         Log(state, QStringLiteral("Could not save the following QVR People file. It might have been open:"));
@@ -278,12 +273,12 @@ void WindowModel::RunButtonClick()
 
     form.Memo1.Lines.clear();
     state.LogWriter = std::make_unique<TextWriter>(run.LogFileName);
-    LogFile(state, form.Caption + QStringLiteral(", by Brenvik:  ") + QString::fromLatin1(ProductWebSiteAddress));
-    LogFile(state, QStringLiteral("This log file was saved as: ") + FileNamePart(run.LogFileName) + QStringLiteral(" in ") +
+    LogFileOnly(state, form.Caption + QStringLiteral(", by Brenvik:  ") + QString::fromLatin1(ProductWebSiteAddress));
+    LogFileOnly(state, QStringLiteral("This log file was saved as: ") + FileNamePart(run.LogFileName) + QStringLiteral(" in ") +
                        FolderPart(run.LogFileName));
-    LogFile(state, QStringLiteral("Segment limits used:  Min Triang = %1 cM, Min Single = %2 cM.")
+    LogFileOnly(state, QStringLiteral("Segment limits used:  Min Triang = %1 cM, Min Single = %2 cM.")
                        .arg(state.MinTriangCM).arg(state.MinSingleCM));
-    LogFile(state, QString());
+    LogFileOnly(state, QString());
 
     state.Cancelled = false;
     state.UI().SetBusyCursor(true);
@@ -297,13 +292,13 @@ void WindowModel::RunButtonClick()
         Log(state, QStringLiteral("Person A: ") + state.PersonAName);
         state.PersonANameMissing = state.TypeA == QLatin1String("GEDmatch") && !state.PersonAName.contains(QLatin1Char(' '));
         if (state.PersonANameMissing)
-            LogFile(state, QStringLiteral("** Person A's name is not available in Person A's segment match file.  QVR will look for it when other match files are processed."));
+            LogFileOnly(state, QStringLiteral("** Person A's name is not available in Person A's segment match file.  QVR will look for it when other match files are processed."));
         if (state.TypeA == QLatin1String("GEDmatch"))
             state.OneToOneFiles = OneToOneFilesOfRun(state);
 
         state.FatherName = QStringLiteral("None");
         state.MotherName = QStringLiteral("None");
-        LogFile(state, QStringLiteral("File A: ") + state.FileAName);
+        LogFileOnly(state, QStringLiteral("File A: ") + state.FileAName);
 
         if (InputChromosomeMatchFile(state, state.FileAName, QStringLiteral("A"), state.MatchesA)) {
             ReadPeopleFile(state, run.RebuildPeopleFile);
