@@ -1,29 +1,13 @@
+#include "batch_run.h"
 #include "simulate.h"
 #include "support/qt_printers.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct BatchResult {
-    int exitCode = -1;
-    QString out, err;
-};
-
-BatchResult RunBatch(const QStringList &args, const QString &workDir = QString())
-{
-    QProcess p;
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(QStringLiteral(QVR_BINARY_DIR "/qvr-batch"), args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
-}
 
 struct BatchTest : ::testing::Test {
     QTemporaryDir dir;
