@@ -1,8 +1,6 @@
-#include <cstdio>
+#include "gui/program_main.h"
 
-int main()
+int main(int, char **argv)
 {
-    std::puts("Quorvane: the desktop window is not built yet. This build holds the import, analysis and\n"
-              "output libraries and their tests; run them with the README's second command.");
-    return 0;
+    return ProgramMain(argv[0]);
 }

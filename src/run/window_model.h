@@ -27,6 +27,9 @@ struct ResizeLayout {
     int LabelWidth = 150;        // FileALabel, FileBLabel, TypeALabel, TypeBLabel
 };
 
+// The user guide, installed beside the program.
+inline constexpr char HelpFileName[] = "quorvane-help.html";
+
 constexpr int MinWindowWidth = 700;
 constexpr int MinWindowHeight = 500;
 

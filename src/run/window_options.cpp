@@ -123,7 +123,7 @@ void WindowModel::CancelButtonClick()
 // The desktop's "open" reports nothing for a missing target, so a missing one is not asked for.
 void WindowModel::HelpButtonClick()
 {
-    const QString help = QDir(ProgramFolder).filePath(QStringLiteral("QVRHelpFile.chm"));
+    const QString help = QDir(ProgramFolder).filePath(QString::fromLatin1(HelpFileName));
     if (QFileInfo(help).isFile())
         state_.UI().ShellOpen(help);
 }

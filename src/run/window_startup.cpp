@@ -194,13 +194,15 @@ void WindowModel::FormCreate()
     // 23-26.
     FillPathColors();
     state_.TotalMbSlots = TotalMbSlotsValue;
+    // Patterns are separated by blanks in a dialog filter, so the blanks of the MyHeritage name are
+    // matched by "?" instead.
     OpenDialogFilters = {
         QStringLiteral("Any Segment Match file (*_Chromosome_Browser_Results_*.csv csvsegmatch*.csv "
-                       "*_relatives_download*.csv *23andMe_FIA*.csv *DNA Matches shared segments*.csv)"),
+                       "*_relatives_download*.csv *23andMe_FIA*.csv *DNA?Matches?shared?segments*.csv)"),
         QStringLiteral("FTDNA CBR files (*_Chromosome_Browser_Results_*.csv)"),
         QStringLiteral("GEDMatch SM files (csvsegmatch*.csv)"),
         QStringLiteral("23andMe RD files (*_relatives_download*.csv *23andMe_FIA*.csv)"),
-        QStringLiteral("MyHeritage MSS files (*DNA Matches shared segments*.csv)"),
+        QStringLiteral("MyHeritage MSS files (*DNA?Matches?shared?segments*.csv)"),
         QStringLiteral("All Files (*)"),
     };
     StartupVersionCheck();

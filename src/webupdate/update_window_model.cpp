@@ -149,6 +149,11 @@ void UpdateWindowModel::URLLabelClick()
         state_.UI().ShellOpen(ProductWebAddress(QString::fromLatin1(HistoryPath)).toString());
 }
 
+bool UpdateWindowModel::IsDownloading() const
+{
+    return state_.Downloading;
+}
+
 QString UpdateWindowModel::InstallerFile() const
 {
     return TempFolder + QString::fromLatin1(InstallerFileName);

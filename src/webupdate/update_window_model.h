@@ -100,6 +100,8 @@ public:
     void Show();
     void Close();
     QString InstallerFile() const;
+    // Inside the download loop (the close box then cancels instead of closing).
+    bool IsDownloading() const;
 
 private:
     void ShowCannotAccess();

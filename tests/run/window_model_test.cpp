@@ -456,12 +456,12 @@ TEST_F(WindowTest, WindowCommands)
     EXPECT_TRUE(host.Opened.isEmpty()) << "missing targets open nothing";
     EXPECT_TRUE(host.Messages.isEmpty());
 
-    Write("program/QVRHelpFile.chm", "help");
+    Write(QStringLiteral("program/") + HelpFileName, "help");
     ChooseFileA(a);
     model->HelpButtonClick();
     model->ViewFolderAButtonClick();
     model->PeopleFileButtonClick();  // no People workbook yet
-    EXPECT_EQ(host.Opened, QStringList({Path("program/QVRHelpFile.chm"), Path("a")}));
+    EXPECT_EQ(host.Opened, QStringList({Path(QStringLiteral("program/") + HelpFileName), Path("a")}));
 
     model->CancelButtonClick();
     EXPECT_TRUE(S().Cancelled);
