@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ComboHeight = 23;
@@ -29,6 +31,12 @@ W *Make(QWidget *parent, const char *name)
     auto *w = new W(parent);
     w->setObjectName(QString::fromLatin1(name));
     return w;
+}
+
+// The designed width, or more where this system's font needs more room for the text.
+int AtLeastDesigned(const QWidget *w, int designed)
+{
+    return std::max(designed, w->sizeHint().width());
 }
 
 void FitToText(QWidget *w, int left, int top)
@@ -50,8 +58,8 @@ MainWindow::MainWindow(WindowModel &model, QtHost &host, QWidget *parent)
     resize(bounds.Width, bounds.Height);
     move(bounds.Left, bounds.Top);
     model_.FormResize();
+    Refresh();  // first: the texts decide the widths of some controls
     PlaceControls();
-    Refresh();
     host_.AddView(this, [this] { Refresh(); });
 }
 
@@ -210,16 +218,17 @@ void MainWindow::PlaceControls()
     FitToText(InclSubBCheckBox, 112, 130);
     FitToText(CombineAllResultsCheckBox, 247, 130);
     FitToText(MinTriangLabel, 451, 134);
-    MinTriangComboBox->setGeometry(488, 140, 52, ComboHeight);
+    MinTriangComboBox->setGeometry(488, 140, AtLeastDesigned(MinTriangComboBox, 52), ComboHeight);
     FitToText(MinSingleLabel, 575, 134);
-    MinSingleComboBox->setGeometry(613, 140, 52, ComboHeight);
+    MinSingleComboBox->setGeometry(613, 140, AtLeastDesigned(MinSingleComboBox, 52), ComboHeight);
 
     labelAt(PressRunLabel, 32, 170, w - 40);
     RunButton->setGeometry(32, 194, 75, ButtonHeight);
     CancelButton->setGeometry(132, 194, 75, ButtonHeight);
     ViewFolderAButton->setGeometry(232, 194, 75, ButtonHeight);
     FitToText(Label2, 361, 201);
-    DNAPainterCheckBox->setGeometry(416, 192, 112, DNAPainterCheckBox->sizeHint().height());
+    DNAPainterCheckBox->setGeometry(416, 192, AtLeastDesigned(DNAPainterCheckBox, 112),
+                                    DNAPainterCheckBox->sizeHint().height());
     FitToText(AncestorFileCheckBox, 463, 185);
     HelpButton->setGeometry(590, 194, 75, ButtonHeight);
 

@@ -1,0 +1,392 @@
+#include "scripted_host.h"
+#include "simulate.h"
+
+#include "gui/main_window.h"
+#include "gui/view_helpers.h"
+#include "platform/settings_store.h"
+#include "run/window_model.h"
+#include "support/qt_printers.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QColor TextColor(const QWidget *w)
+{
+    return w->palette().color(QPalette::Active, QPalette::WindowText);
+}
+
+const QColor Red = ToQColor(ColorRed);
+const QColor Green = ToQColor(ColorGreen);
+
+// What the user sees at one pump of a run.
+struct Look {
+    int memoLines;
+    QString status;
+    bool runEnabled, cancelEnabled, fileAEnabled, busyCursor;
+};
+
+struct MainWindowTest : ::testing::Test {
+    QTemporaryDir dir;
+    ScriptedHost host;
+    std::unique_ptr<WindowModel> model;
+    std::unique_ptr<MainWindow> window;
+    qvrsim::Summary summary;
+    QString data;
+    QStringList filesB;  // sorted
+    QList<Look> looks;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        data = dir.filePath("data");
+        qvrsim::Options options;
+        options.outDir = data.toStdString();
+        options.seed = 7;
+        options.testers = 4;
+        options.unrelated = 100;
+        std::string error;
+        ASSERT_TRUE(qvrsim::Generate(options, summary, error)) << error;
+        for (const QString &name : QDir(data + "/B").entryList({"*.csv"}, QDir::Files, QDir::Name))
+            filesB << data + "/B/" + name;
+        ASSERT_EQ(filesB.size(), 4);
+        Open();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        model.reset();
+    }
+    void Open()
+    {
+        model = std::make_unique<WindowModel>(host, dir.filePath("settings"));
+        window = std::make_unique<MainWindow>(*model, host);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    QString FileA() const { return QString::fromStdString(summary.fileA); }
+    static QString Name(const QString &path) { return QFileInfo(path).fileName(); }
+
+    // The user's actions.
+    void Click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+    void TypeInto(QComboBox *box, const QString &text)
+    {
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), text);
+    }
+    // Opens the list (which fills it) and clicks the item with this text.
+    void Pick(QComboBox *box, const QString &text)
+    {
+        box->showPopup();
+        QAbstractItemView *view = box->view();
+        const int row = box->findText(text, Qt::MatchExactly);
+        ASSERT_GE(row, 0) << text.toStdString() << " not in the list";
+        const QModelIndex index = view->model()->index(row, 0);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        QTRY_VERIFY(!view->isVisible());
+    }
+    QStringList ItemTexts(QComboBox *box)
+    {
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        return items;
+    }
+    QString Status() const { return window->PressRunLabel->text(); }
+    QStringList Workbooks() const
+    {
+        QStringList books = QDir(data).entryList({"QVR_*.xlsx"}, QDir::Files, QDir::Name);
+        books.removeIf([](const QString &n) { return n.endsWith("_people.xlsx"); });
+        return books;
+    }
+    void WatchPumps()
+    {
+        host.AfterPump = [this] {
+            looks.append({window->Memo1->blockCount(), Status(), window->RunButton->isEnabled(),
+                          window->CancelButton->isEnabled(), window->FileAComboBox->isEnabled(),
+                          QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor});
+        };
+    }
+    void ChooseFolderB()
+    {
+        host.FileDialogAnswers = {FileA()};
+        Click(window->FileaButton);
+        TypeInto(window->FolderBComboBox, QDir::toNativeSeparators(data + "/B"));
+        Click(window->FolderBCheckBox);
+        ASSERT_TRUE(window->FolderBCheckBox->isChecked());
+        ASSERT_FALSE(window->FileBCheckBox->isChecked());
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, FilesChosenByTypingAndFromTheHistoryLists)
+{
+    // A second tester's file beside File A, to be typed into the File A box.
+    const QString otherA = data + "/" + Name(filesB[2]);
+    ASSERT_TRUE(QFile::copy(filesB[2], otherA));
+
+    host.FileDialogAnswers = {FileA()};
+    Click(window->FileaButton);
+    EXPECT_EQ(window->FileAComboBox->currentText(), Name(FileA()));
+    EXPECT_EQ(window->TypeALabel->text(), "FTDNA");
+    EXPECT_EQ(TextColor(window->FileALabel), Green);
+    EXPECT_FALSE(window->FileALabel->text().isEmpty());
+    EXPECT_EQ(host.FileDialogs.value(0).Title, "Select File A");
+
+    host.FileDialogAnswers = {filesB[0]};
+    Click(window->FilebButton);
+    EXPECT_TRUE(window->FileBCheckBox->isChecked());
+    EXPECT_EQ(window->FileBComboBox->currentText(), Name(filesB[0]));
+    EXPECT_EQ(Status(), " Press \"Run\" to build 1 QVR file");
+    EXPECT_TRUE(window->RunButton->isEnabled());
+
+    // Typing: every keystroke is judged; a name that is not there refuses the run.
+    TypeInto(window->FileBComboBox, "nothing.csv");
+    EXPECT_EQ(window->FileBComboBox->currentText(), "nothing.csv");
+    EXPECT_EQ(window->FileBLabel->text(), "*** File does not exist");
+    EXPECT_EQ(TextColor(window->FileBLabel), Red);
+    EXPECT_EQ(Status(), " File B is needed.");
+    EXPECT_FALSE(window->RunButton->isEnabled());
+
+    TypeInto(window->FileBComboBox, Name(filesB[1]));
+    EXPECT_EQ(model->State().FileBName, filesB[1]);
+    EXPECT_EQ(window->TypeBLabel->text(), "FTDNA");
+    EXPECT_TRUE(window->RunButton->isEnabled());
+
+    // The File B list is filled as it opens: earlier files, not the one in use.
+    Pick(window->FileBComboBox, Name(filesB[0]));
+    EXPECT_EQ(model->State().FileBName, filesB[0]);
+    EXPECT_EQ(window->FileBComboBox->currentText(), Name(filesB[0]));
+    EXPECT_TRUE(ItemTexts(window->FileBComboBox).contains(Name(filesB[0])));
+    EXPECT_FALSE(ItemTexts(window->FileBComboBox).contains(Name(filesB[1]))) << "the file in use is not offered";
+
+    // File A by typing a name in File A's folder, then back through its history list.
+    TypeInto(window->FileAComboBox, Name(otherA));
+    EXPECT_EQ(model->State().FileAName, otherA);
+    EXPECT_EQ(window->FileAComboBox->currentText(), Name(otherA));
+    Pick(window->FileAComboBox, Name(FileA()));
+    EXPECT_EQ(model->State().FileAName, FileA());
+    EXPECT_EQ(window->FileAComboBox->currentText(), Name(FileA()));
+    EXPECT_TRUE(host.Messages.isEmpty());
+}
+
+TEST_F(MainWindowTest, ThresholdsAndSexGoThroughTheirHandlers)
+{
+    host.FileDialogAnswers = {FileA()};
+    Click(window->FileaButton);
+
+    // A separator line moves to 7 cM; the stored index is the one finally selected.
+    Pick(window->MinTriangComboBox, "------");
+    EXPECT_EQ(window->MinTriangComboBox->currentText(), "7 cM");
+    EXPECT_EQ(model->Form().MinTriangComboBox.ItemIndex, MinTriangDefaultIndex);
+    Pick(window->MinTriangComboBox, "5 cM");
+    EXPECT_EQ(TextColor(window->MinTriangLabel), ToQColor(ColorGrey));
+    Pick(window->MinTriangComboBox, "20 cM");
+    EXPECT_EQ(Status(), " Min Triang cannot be larger than Min Single.");
+    EXPECT_FALSE(window->RunButton->isEnabled());
+    // A typed number: no item, a red label, and the status line uses it.
+    TypeInto(window->MinTriangComboBox, "9");
+    EXPECT_EQ(window->MinTriangComboBox->currentText(), "9");
+    EXPECT_EQ(TextColor(window->MinTriangLabel), Red);
+    EXPECT_EQ(model->State().MinTriangCM, 9);
+    EXPECT_EQ(Status(), " File B is needed.") << "past the threshold rule";
+    Pick(window->MinSingleComboBox, "20 cM");
+    EXPECT_EQ(model->State().MinSingleCM, 20);
+    EXPECT_EQ(TextColor(window->MinSingleLabel), Green);
+
+    Pick(window->MaleFemaleComboBox, "Male (1 X)");
+    EXPECT_EQ(model->State().SexA, 0);
+    EXPECT_TRUE(host.Messages.isEmpty()) << host.Messages.value(0).Text.toStdString();
+
+    // The next start restores the thresholds and takes the sex from the People workbook.
+    window.reset();
+    model.reset();
+    Open();
+    host.FileDialogAnswers = {FileA()};
+    Click(window->FileaButton);
+    EXPECT_EQ(window->MinSingleComboBox->currentText(), "20 cM");
+    EXPECT_EQ(window->MaleFemaleComboBox->currentText(), "Male (1 X)");
+}
+
+TEST_F(MainWindowTest, RunOnFolderBFillsTheLogAndGivesTheStatusLineBack)
+{
+    ChooseFolderB();
+    EXPECT_TRUE(window->InclSubBCheckBox->isEnabled());
+    Pick(window->MinTriangComboBox, "8 cM");
+    Click(window->DNAPainterCheckBox);
+    const QString ready = Status();
+    EXPECT_EQ(ready, " Press \"Run\" to build 4 QVR and 4 DNA Painter files");
+    EXPECT_EQ(TextColor(window->PressRunLabel), Green);
+
+    WatchPumps();
+    Click(window->RunButton);
+
+    ASSERT_GE(looks.size(), 4);
+    for (const Look &look : looks) {
+        EXPECT_FALSE(look.runEnabled);
+        EXPECT_TRUE(look.cancelEnabled);
+        EXPECT_FALSE(look.fileAEnabled) << "the choices hold still during a run";
+        EXPECT_TRUE(look.busyCursor);
+    }
+    EXPECT_LT(looks.first().memoLines, looks.last().memoLines) << "the log fills during the run";
+    EXPECT_TRUE(std::any_of(looks.begin(), looks.end(),
+                            [](const Look &l) { return l.status.startsWith("Building QVR file 2 of 4"); }));
+
+    const QStringList &lines = model->Form().Memo1.Lines;
+    EXPECT_EQ(window->Memo1->toPlainText(), lines.join('\n')) << "appended piece by piece, shown whole";
+    EXPECT_TRUE(window->Memo1->toPlainText().contains("Completed processing for 4 FTDNA Person B files."));
+    EXPECT_EQ(Status(), ready);
+    EXPECT_EQ(TextColor(window->PressRunLabel), Green);
+    EXPECT_TRUE(window->RunButton->isEnabled());
+    EXPECT_FALSE(window->CancelButton->isEnabled());
+    EXPECT_TRUE(window->FileAComboBox->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Workbooks().size(), 4);
+    EXPECT_TRUE(host.Messages.isEmpty()) << host.Messages.value(0).Text.toStdString();
+
+    // A second run starts a new log in the window.
+    host.AfterPump = nullptr;
+    Click(window->RunButton);
+    EXPECT_EQ(window->Memo1->toPlainText(), model->Form().Memo1.Lines.join('\n'));
+    EXPECT_EQ(window->Memo1->toPlainText().count("Completed processing"), 1);
+
+    const QString shots = QStringLiteral(QVR_BINARY_DIR "/screenshots");
+    QDir().mkpath(shots);
+    const QImage shot = window->grab().toImage();
+    EXPECT_EQ(shot.size(), window->size() * window->devicePixelRatio());
+    EXPECT_TRUE(shot.save(shots + "/main_window.png"));
+}
+
+TEST_F(MainWindowTest, CancelDuringAFolderBRunFinishesTheCurrentFileThenStops)
+{
+    ChooseFolderB();
+    bool pressed = false;
+    QString statusAfterCancel;
+    host.BeforePump = [&] {
+        // The user presses Cancel while the first file is announced; the pump delivers the click.
+        if (!pressed && model->Form().PressRunLabel.Caption.startsWith("Building QVR file 1 of 4")) {
+            pressed = true;
+            QMetaObject::invokeMethod(
+                window.get(), [this] { QTest::mouseClick(window->CancelButton, Qt::LeftButton); },
+                Qt::QueuedConnection);
+        }
+    };
+    host.AfterPump = [&] {
+        if (pressed && statusAfterCancel.isEmpty())
+            statusAfterCancel = Status();
+    };
+    Click(window->RunButton);
+
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(statusAfterCancel, "*** Finishing this build, then Cancelling ...");
+    const QString log = window->Memo1->toPlainText();
+    EXPECT_TRUE(log.contains("*** Processing was cancelled")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Completed processing"));
+    EXPECT_EQ(log.count("Building QVR file 1 of 4"), 1);
+    EXPECT_FALSE(log.contains("Building QVR file 2 of 4"));
+    EXPECT_EQ(Workbooks().size(), 1) << "the file under way is finished";
+    EXPECT_TRUE(window->RunButton->isEnabled());
+    EXPECT_FALSE(window->CancelButton->isEnabled());
+    EXPECT_EQ(TextColor(window->PressRunLabel), Green);
+}
+
+TEST_F(MainWindowTest, ClosingDuringARunCancelsItAndClosesAfterwards)
+{
+    ChooseFolderB();
+    int closed = 0;
+    window->OnClosed = [&] { ++closed; };
+    bool asked = false;
+    host.BeforePump = [&] {
+        if (!asked) {
+            asked = true;
+            QMetaObject::invokeMethod(window.get(), [this] { window->close(); }, Qt::QueuedConnection);
+        }
+    };
+    Click(window->RunButton);
+    EXPECT_TRUE(window->Memo1->toPlainText().contains("*** Processing was cancelled"));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(model->IsRunning());
+}
+
+TEST_F(MainWindowTest, DesignedLayoutFollowsTheWidth)
+{
+    MainWindow &w = *window;
+    EXPECT_EQ(w.minimumSize(), QSize(MinWindowWidth, MinWindowHeight));
+    EXPECT_EQ(w.size(), QSize(700, 500));
+    EXPECT_EQ(w.font().pointSize(), 8);
+    EXPECT_EQ(w.windowTitle(), MainWindowCaption());
+
+    const struct {
+        int width, box, button, label;
+    } widths[] = {{700, 394, 488, 520}, {900, 594, 688, 720}};
+    for (const auto &s : widths) {
+        w.resize(s.width, 560);
+        for (QWidget *box : {static_cast<QWidget *>(w.FileAComboBox), static_cast<QWidget *>(w.FileBComboBox),
+                             static_cast<QWidget *>(w.FolderBComboBox)})
+            EXPECT_EQ(box->geometry(), QRect(88, box->y(), s.box, box->height())) << s.width;
+        EXPECT_EQ(w.FileaButton->x(), s.button);
+        EXPECT_EQ(w.FolderBButton->x(), s.button);
+        EXPECT_EQ(w.FileALabel->x(), s.label);
+        EXPECT_EQ(w.FolderBLabel->x(), s.label);
+        EXPECT_EQ(w.FileBLabel->width(), s.width - 550);
+        // The log fills the lower part down to the bottom panel.
+        EXPECT_EQ(w.Memo1->geometry(), QRect(0, 232, s.width, w.Panel2->y() - 232));
+        EXPECT_EQ(w.Panel2->geometry().bottom(), w.height() - 1);
+        EXPECT_EQ(w.NewVersionLabel->geometry().right(), s.width - 13);
+    }
+    EXPECT_EQ(w.RunButton->geometry(), QRect(32, 194, 75, 25));
+    EXPECT_EQ(w.HelpButton->geometry(), QRect(590, 194, 75, 25));
+    EXPECT_EQ(w.MaleFemaleComboBox->geometry(), QRect(200, 43, 83, 23));
+    // Texts are whole in this system's font, whatever the designed widths.
+    for (QComboBox *box : {static_cast<QComboBox *>(w.MinTriangComboBox), static_cast<QComboBox *>(w.MinSingleComboBox)})
+        EXPECT_GE(box->lineEdit()->width(), box->lineEdit()->fontMetrics().horizontalAdvance("25 cM")) << box->objectName().toStdString();
+    EXPECT_GE(w.DNAPainterCheckBox->width(), w.DNAPainterCheckBox->sizeHint().width());
+    EXPECT_EQ(w.FileaButton->toolTip(), "Select the Person A file");
+    EXPECT_FALSE(w.AncestorFileCheckBox->isVisible());
+    EXPECT_EQ(w.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(w.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_TRUE(w.Memo1->isReadOnly());
+    EXPECT_EQ(w.NewVersionLabel->text(), "Check online for new version");
+    EXPECT_TRUE(w.NewVersionLabel->font().underline());
+    EXPECT_EQ(TextColor(w.NewVersionLabel), ToQColor(ColorBlue));
+    EXPECT_TRUE(w.NewVersionLabel->alignment() & Qt::AlignRight);
+
+    // The bounds of the window are kept for the next start.
+    w.move(140, 120);
+    w.resize(820, 540);
+    window.reset();
+    model.reset();
+    const SettingsStore stored(dir.filePath("settings"));
+    EXPECT_EQ(stored.ReadInteger("Layout", "Width", 0), 820);
+    EXPECT_EQ(stored.ReadInteger("Layout", "Height", 0), 540);
+    Open();
+    EXPECT_EQ(window->size(), QSize(820, 540));
+    EXPECT_EQ(window->FileAComboBox->width(), 820 - 306);
+}
+
+TEST_F(MainWindowTest, HelpOpensTheGuideBesideTheProgram)
+{
+    model->ProgramFolder = dir.filePath("program");
+    QDir().mkpath(model->ProgramFolder);
+    QFile guide(model->ProgramFolder + "/" + HelpFileName);
+    ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+    guide.close();
+    Click(window->HelpButton);
+    EXPECT_EQ(host.Opened, QStringList{QDir(model->ProgramFolder).filePath(HelpFileName)});
+}
