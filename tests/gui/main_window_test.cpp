@@ -123,7 +123,7 @@ struct MainWindowTest : ::testing::Test {
     }
     void ChooseFolderB()
     {
-        host.FileDialogAnswers = {FileA()};
+        host.Script.FileDialogAnswers = {FileA()};
         Click(window->FileaButton);
         TypeInto(window->FolderBComboBox, QDir::toNativeSeparators(data + "/B"));
         Click(window->FolderBCheckBox);
@@ -140,15 +140,15 @@ TEST_F(MainWindowTest, FilesChosenByTypingAndFromTheHistoryLists)
     const QString otherA = data + "/" + Name(filesB[2]);
     ASSERT_TRUE(QFile::copy(filesB[2], otherA));
 
-    host.FileDialogAnswers = {FileA()};
+    host.Script.FileDialogAnswers = {FileA()};
     Click(window->FileaButton);
     EXPECT_EQ(window->FileAComboBox->currentText(), Name(FileA()));
     EXPECT_EQ(window->TypeALabel->text(), "FTDNA");
     EXPECT_EQ(TextColor(window->FileALabel), Green);
     EXPECT_FALSE(window->FileALabel->text().isEmpty());
-    EXPECT_EQ(host.FileDialogs.value(0).Title, "Select File A");
+    EXPECT_EQ(host.Script.FileDialogs.value(0).Title, "Select File A");
 
-    host.FileDialogAnswers = {filesB[0]};
+    host.Script.FileDialogAnswers = {filesB[0]};
     Click(window->FilebButton);
     EXPECT_TRUE(window->FileBCheckBox->isChecked());
     EXPECT_EQ(window->FileBComboBox->currentText(), Name(filesB[0]));
@@ -182,12 +182,12 @@ TEST_F(MainWindowTest, FilesChosenByTypingAndFromTheHistoryLists)
     Pick(window->FileAComboBox, Name(FileA()));
     EXPECT_EQ(model->State().FileAName, FileA());
     EXPECT_EQ(window->FileAComboBox->currentText(), Name(FileA()));
-    EXPECT_TRUE(host.Messages.isEmpty());
+    EXPECT_TRUE(host.Script.Messages.isEmpty());
 }
 
 TEST_F(MainWindowTest, ThresholdsAndSexGoThroughTheirHandlers)
 {
-    host.FileDialogAnswers = {FileA()};
+    host.Script.FileDialogAnswers = {FileA()};
     Click(window->FileaButton);
 
     // A separator line moves to 7 cM; the stored index is the one finally selected.
@@ -211,13 +211,13 @@ TEST_F(MainWindowTest, ThresholdsAndSexGoThroughTheirHandlers)
 
     Pick(window->MaleFemaleComboBox, "Male (1 X)");
     EXPECT_EQ(model->State().SexA, 0);
-    EXPECT_TRUE(host.Messages.isEmpty()) << host.Messages.value(0).Text.toStdString();
+    EXPECT_TRUE(host.Script.Messages.isEmpty()) << host.Script.Messages.value(0).Text.toStdString();
 
     // The next start restores the thresholds and takes the sex from the People workbook.
     window.reset();
     model.reset();
     Open();
-    host.FileDialogAnswers = {FileA()};
+    host.Script.FileDialogAnswers = {FileA()};
     Click(window->FileaButton);
     EXPECT_EQ(window->MinSingleComboBox->currentText(), "20 cM");
     EXPECT_EQ(window->MaleFemaleComboBox->currentText(), "Male (1 X)");
@@ -257,7 +257,7 @@ TEST_F(MainWindowTest, RunOnFolderBFillsTheLogAndGivesTheStatusLineBack)
     EXPECT_TRUE(window->FileAComboBox->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(Workbooks().size(), 4);
-    EXPECT_TRUE(host.Messages.isEmpty()) << host.Messages.value(0).Text.toStdString();
+    EXPECT_TRUE(host.Script.Messages.isEmpty()) << host.Script.Messages.value(0).Text.toStdString();
 
     // A second run starts a new log in the window.
     host.AfterPump = nullptr;
@@ -388,5 +388,5 @@ TEST_F(MainWindowTest, HelpOpensTheGuideBesideTheProgram)
     ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
     guide.close();
     Click(window->HelpButton);
-    EXPECT_EQ(host.Opened, QStringList{QDir(model->ProgramFolder).filePath(HelpFileName)});
+    EXPECT_EQ(host.Script.Opened, QStringList{QDir(model->ProgramFolder).filePath(HelpFileName)});
 }

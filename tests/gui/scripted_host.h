@@ -1,6 +1,7 @@
 #pragma once
-// The Qt host with the user's answers scripted: message boxes and dialogs answer as told and are
-// recorded, nothing opens on the desktop; the event pump is the real one, with hooks around it.
+// The Qt host with the user's answers scripted: message boxes and dialogs answer as the recording
+// host is told and are recorded there, nothing opens on the desktop; the event pump is the real
+// one, with hooks around it.
 
 #include "gui/qt_host.h"
 #include "support/recording_host.h"
@@ -9,41 +10,28 @@
 
 class ScriptedHost : public QtHost {
 public:
-    QList<RecordedMessage> Messages;
-    QList<MsgResult> Answers;  // taken in order; when empty: Yes for questions, else OK
-    QStringList FileDialogAnswers;
-    QStringList FolderDialogAnswers;
-    QList<FileDialogRequest> FileDialogs;
-    QStringList Opened;
-    int PumpCount = 0;
+    RecordingHost Script;              // answers, and what was asked
     std::function<void()> BeforePump;  // e.g. queue a click that the pump then delivers
     std::function<void()> AfterPump;   // e.g. look at the widgets as the user sees them
 
     MsgResult MessageBox(const QString &text, const QString &caption, MsgButtons buttons, MsgIcon icon) override
     {
-        Messages.append({text, caption, buttons, icon});
-        if (!Answers.isEmpty())
-            return Answers.takeFirst();
-        return (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel) ? MsgResult::Yes : MsgResult::OK;
+        return Script.MessageBox(text, caption, buttons, icon);
     }
     void ProcessMessages() override
     {
-        ++PumpCount;
+        ++Script.PumpCount;
         if (BeforePump)
             BeforePump();
         QtHost::ProcessMessages();
         if (AfterPump)
             AfterPump();
     }
-    void ShellOpen(const QString &target) override { Opened.append(target); }
-    QString OpenFileDialog(const FileDialogRequest &request) override
+    void ShellOpen(const QString &target) override { Script.ShellOpen(target); }
+    QString OpenFileDialog(const FileDialogRequest &request) override { return Script.OpenFileDialog(request); }
+    QString SaveFileDialog(const FileDialogRequest &request) override { return Script.SaveFileDialog(request); }
+    QString FolderDialog(const QString &title, const QString &initialDir) override
     {
-        FileDialogs.append(request);
-        return FileDialogAnswers.isEmpty() ? QString() : FileDialogAnswers.takeFirst();
-    }
-    QString SaveFileDialog(const FileDialogRequest &request) override { return OpenFileDialog(request); }
-    QString FolderDialog(const QString &, const QString &) override
-    {
-        return FolderDialogAnswers.isEmpty() ? QString() : FolderDialogAnswers.takeFirst();
+        return Script.FolderDialog(title, initialDir);
     }
 };

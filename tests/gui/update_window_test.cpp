@@ -106,7 +106,7 @@ TEST_F(UpdateWindowTest, NewVersionShowsProgressPanelAndADownloadReachesHundredP
         seen.append({w.DownloadProgress->value(), w.DownloadProgress->text(), w.BytesLabel->text(),
                      w.UpdateButton->isEnabled()});
     };
-    host.Answers = {MsgResult::Cancel, MsgResult::OK};  // not now; then the note that nothing changed
+    host.Script.Answers = {MsgResult::Cancel, MsgResult::OK};  // not now; then the note that nothing changed
     QTest::mouseClick(w.UpdateButton, Qt::LeftButton);
 
     ASSERT_GE(seen.size(), 3);
@@ -118,8 +118,8 @@ TEST_F(UpdateWindowTest, NewVersionShowsProgressPanelAndADownloadReachesHundredP
     EXPECT_EQ(w.TotBytesLabel->text(), "20000");
     EXPECT_TRUE(w.TimeLabel->text().endsWith(" sec."));
     EXPECT_TRUE(w.UpdateButton->isEnabled()) << "enabled again after saying no";
-    ASSERT_EQ(host.Messages.size(), 2);
-    EXPECT_EQ(host.Messages[1].Text, "Web Update has been cancelled. QVR has not been upgraded.");
+    ASSERT_EQ(host.Script.Messages.size(), 2);
+    EXPECT_EQ(host.Script.Messages[1].Text, "Web Update has been cancelled. QVR has not been upgraded.");
     EXPECT_EQ(endRequests, 0);
     EXPECT_TRUE(w.isVisible());
 }
@@ -140,7 +140,7 @@ TEST_F(UpdateWindowTest, LatestVersionOffersOnlyOkAndTheWindowShrinks)
 
     // The history link opens the site's page.
     QTest::mouseClick(w.URLLabel, Qt::LeftButton);
-    EXPECT_EQ(host.Opened, QStringList{server.BaseUrl().toString() + "/history.php"});
+    EXPECT_EQ(host.Script.Opened, QStringList{server.BaseUrl().toString() + "/history.php"});
 
     QTest::mouseClick(w.CancelButton, Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
