@@ -53,6 +53,8 @@ void PrePass(RunState &state, RunContext &run)
         state.UI().ProcessMessages();
         if (state.Cancelled)
             return;
+        if (k >= state.PersonBFiles.size())
+            continue;  // a handler run at the pump changed the list
         const QString entry = state.PersonBFiles[k];
         QString subType, header;
         DetectFileType(entry, state.TypeB, subType, header, state.PersonBName);
@@ -331,6 +333,8 @@ void RunCombinedComparisons(RunState &state, RunContext &run)
                                            QStringLiteral(" file %1 of %2 ...").arg(run.FilesDoneCount).arg(fileCount);
         state.Form.PressRunLabel.FontColor = ColorRed;
         state.UI().ProcessMessages();
+        if (k >= state.PersonBFiles.size())
+            continue;  // a handler run at a pump changed the list
         const QString entry = state.PersonBFiles[k];
         if (!CompareWithFileB(state, entry))
             continue;

@@ -174,6 +174,8 @@ void RunPerFileComparisons(RunState &state, RunContext &run)
             form.PressRunLabel.Caption = QStringLiteral("Building Single match file ...");
             form.PressRunLabel.FontColor = ColorRed;
         } else {
+            if (k >= state.PersonBFiles.size())
+                continue;  // a handler run at a pump changed the list
             fileB = state.PersonBFiles[k];
             ++run.FilesDoneCount;
             form.PressRunLabel.Caption = QStringLiteral("Building QVR file %1 of %2 ...").arg(run.FilesDoneCount).arg(state.PersonBFileCount);
