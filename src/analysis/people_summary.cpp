@@ -139,8 +139,7 @@ void SummarizePeople(RunState &state, const QString &Mode)
     for (TPerson &p : state.People) {
         p.TriSeg = 0;
         p.InfSeg = 0;
-        for (QString &s : p.ACChrAncPath)
-            s.clear();
+        p.ACChrAncPath.clear();
     }
 
     const bool multiple = Mode == SummaryMode::Multiple;
@@ -194,11 +193,12 @@ void SummarizePeople(RunState &state, const QString &Mode)
             continue;
         }
         QString joined;
+        const ChrTexts &paths = p.ACChrAncPath;  // reading must not allocate a person's texts
         for (int c = 1; c <= ChromosomeCount; ++c) {
-            if (!p.ACChrAncPath[c].isEmpty()) {
+            if (!paths[c].isEmpty()) {
                 if (!joined.isEmpty())
                     joined += u',';
-                joined += p.ACChrAncPath[c];
+                joined += paths[c];
             }
         }
         ConsensusPath(joined);

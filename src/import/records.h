@@ -4,9 +4,53 @@
 #include <QChar>
 #include <QHash>
 #include <QList>
+#include <QSharedData>
 #include <QString>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+
+// A text field that is empty in most records: one pointer while empty, and records that hold the
+// same text can share one copy. Reads as a QString; assigned from one.
+class SparseText {
+public:
+    SparseText() = default;
+    SparseText(const QString &text) { *this = text; }
+    SparseText &operator=(const QString &text)
+    {
+        if (text.isEmpty())
+            d_.reset();
+        else
+            d_ = new Data{{}, text};
+        return *this;
+    }
+
+    operator const QString &() const { return d_ ? d_->text : Empty(); }
+    const QString &toString() const { return *this; }
+    bool isEmpty() const { return !d_; }
+    qsizetype size() const { return d_ ? d_->text.size() : 0; }
+    // Records built from one source share its copy.
+    bool sharesWith(const SparseText &other) const { return d_ == other.d_; }
+
+    friend bool operator==(const SparseText &a, const SparseText &b) { return a.d_ == b.d_ || a.toString() == b.toString(); }
+    friend bool operator!=(const SparseText &a, const SparseText &b) { return !(a == b); }
+    friend bool operator==(const SparseText &a, const QString &b) { return a.toString() == b; }
+    friend bool operator!=(const SparseText &a, const QString &b) { return a.toString() != b; }
+    friend bool operator==(const QString &a, const SparseText &b) { return a == b.toString(); }
+    friend bool operator!=(const QString &a, const SparseText &b) { return a != b.toString(); }
+
+private:
+    struct Data : QSharedData {
+        QString text;
+    };
+    static const QString &Empty()
+    {
+        static const QString empty;
+        return empty;
+    }
+    QExplicitlySharedDataPointer<const Data> d_;
+};
+Q_DECLARE_TYPEINFO(SparseText, Q_RELOCATABLE_TYPE);
 
 struct TMatch {
     QString Name;
@@ -16,15 +60,16 @@ struct TMatch {
     int32_t EndLocation = 0;
     double Centimorgans = 0.0;
     int32_t MatchingSNPS = 0;
-    QString MRCA;
-    QString ExtraEMail;
-    QChar ExtraSex;
-    QString ExtraPredictedRelationship;
-    QString ExtraMtHaplogroup;
-    QString ExtraYHaplogroup;
-    QString ExtraSurnames;
-    QString ExtraLocations;
+    QChar ExtraSex;  // here rather than in column order: it fills the gap after MatchingSNPS
+    SparseText MRCA;
+    SparseText ExtraEMail;
+    SparseText ExtraPredictedRelationship;
+    SparseText ExtraMtHaplogroup;
+    SparseText ExtraYHaplogroup;
+    SparseText ExtraSurnames;
+    SparseText ExtraLocations;
 };
+Q_DECLARE_TYPEINFO(TMatch, Q_RELOCATABLE_TYPE);
 
 struct TMatchAB {
     QString Name;
@@ -40,8 +85,36 @@ struct TMatchAB {
     int32_t ChildEndLocation = 0;
 };
 
-// Index 1..23 (23 = X); index 0 is unused so that chromosome numbers index directly.
-using ChrTexts = std::array<QString, 24>;
+// One text per chromosome, index 1..23 (23 = X); index 0 is unused so that chromosome numbers
+// index directly. Most people never get a text: the 24 texts are allocated at the first write
+// access, and copies share them until one is written. Reading an unwritten entry gives an empty
+// text.
+class ChrTexts {
+public:
+    static constexpr std::size_t Count = 24;
+
+    QString &operator[](std::size_t i)
+    {
+        if (!d_)
+            d_ = new Data;
+        return d_->texts[i];
+    }
+    const QString &operator[](std::size_t i) const
+    {
+        static const QString empty;
+        return d_ ? d_->texts[i] : empty;
+    }
+    // Every entry empty again.
+    void clear() { d_.reset(); }
+    bool isEmpty() const { return !d_; }
+
+private:
+    struct Data : QSharedData {
+        std::array<QString, Count> texts;
+    };
+    QSharedDataPointer<Data> d_;
+};
+Q_DECLARE_TYPEINFO(ChrTexts, Q_RELOCATABLE_TYPE);
 
 struct TPerson {
     QString Name;
@@ -61,13 +134,14 @@ struct TPerson {
     ChrTexts ACChrAncPath;
     int32_t TriSeg = 0;
     int32_t InfSeg = 0;
-    QString ExtraEMail;
-    QString ExtraPredictedRelationship;
-    QString ExtraMtHaplogroup;
-    QString ExtraYHaplogroup;
-    QString ExtraSurnames;
-    QString ExtraLocations;
+    SparseText ExtraEMail;
+    SparseText ExtraPredictedRelationship;
+    SparseText ExtraMtHaplogroup;
+    SparseText ExtraYHaplogroup;
+    SparseText ExtraSurnames;
+    SparseText ExtraLocations;
 };
+Q_DECLARE_TYPEINFO(TPerson, Q_RELOCATABLE_TYPE);
 
 struct TAnalysis {
     QString PersonB_Name;
