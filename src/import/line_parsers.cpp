@@ -137,7 +137,8 @@ void NextChromosome(TextPos &p, TextPos end, QString &chromosome)
 
 double RoundCentimorgans(double value, int decimals)
 {
-    const double scale = std::pow(10.0, decimals);
+    static constexpr double Scales[] = {1.0, 10.0, 100.0, 1000.0};
+    const double scale = decimals >= 0 && decimals <= 3 ? Scales[decimals] : std::pow(10.0, decimals);
     return std::nearbyint(value * scale) / scale;  // the default rounding mode: halfway to even
 }
 

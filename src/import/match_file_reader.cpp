@@ -46,12 +46,213 @@ void SkipToLineEnd(TextPos &p, TextPos end)
         ++p;
 }
 
-QString ReadWholeFile(const QString &fileName)
+QByteArray ReadWholeBytes(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw RunError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    return ReadStreamText(file);
+    return file.readAll();
+}
+
+QString ReadWholeFile(const QString &fileName)
+{
+    return DecodeInputText(ReadWholeBytes(fileName));
+}
+
+// Rows of one person repeat the tester and the person's extra columns: keep one copy of each.
+void ShareRepeatedTexts(TMatch &row, const TMatch &previous)
+{
+    if (row.Name == previous.Name)
+        row.Name = previous.Name;
+    for (auto field : {&TMatch::MRCA, &TMatch::ExtraEMail, &TMatch::ExtraPredictedRelationship, &TMatch::ExtraMtHaplogroup,
+                       &TMatch::ExtraYHaplogroup, &TMatch::ExtraSurnames, &TMatch::ExtraLocations}) {
+        if (!(row.*field).isEmpty() && row.*field == previous.*field)
+            row.*field = previous.*field;
+    }
+}
+
+// "1".."22" -> 1..22, "X" -> 23; 0 for any other text.
+int TableChromosomeNumber(const QString &chromosome)
+{
+    const qsizetype n = chromosome.size();
+    const char16_t c1 = n >= 1 ? chromosome[0].unicode() : 0;
+    const char16_t c2 = n == 2 ? chromosome[1].unicode() : 0;
+    if (n == 1)
+        return c1 == u'X' ? 23 : (c1 >= u'1' && c1 <= u'9' ? c1 - u'0' : 0);
+    if (n == 2 && c1 == u'1' && c2 >= u'0' && c2 <= u'9')
+        return 10 + (c2 - u'0');
+    if (n == 2 && c1 == u'2' && c2 >= u'0' && c2 <= u'2')
+        return 20 + (c2 - u'0');
+    return 0;
+}
+
+bool SameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+// One run of rows with the same name, in the order of the list.
+struct NameRun {
+    const QChar *chars;
+    qsizetype size;
+    quint32 id;
+};
+
+// The unit at `depth` plus one, 0 behind the end: a shorter name sorts before its extensions.
+inline int UnitAt(const NameRun &r, qsizetype depth)
+{
+    return depth < r.size ? int(r.chars[depth].unicode()) + 1 : 0;
+}
+
+bool LessFrom(const NameRun &a, const NameRun &b, qsizetype depth)
+{
+    return QStringView(a.chars + depth, a.size - depth).compare(QStringView(b.chars + depth, b.size - depth)) < 0;
+}
+
+// Multikey quicksort: ordinal order of the names, every unit looked at about once per name
+// instead of once per comparison (names often share long beginnings). Equal names end up together
+// in any order. Past a nesting limit it hands over to std::sort, so no input can make it recurse deeply.
+void SortNameRuns(NameRun *a, qsizetype n, qsizetype depth, int nesting = 0)
+{
+    while (n > 1) {
+        if (n < 12 || nesting > 48) {
+            std::sort(a, a + n, [depth](const NameRun &x, const NameRun &y) { return LessFrom(x, y, depth); });
+            return;
+        }
+        const int u1 = UnitAt(a[0], depth), u2 = UnitAt(a[n / 2], depth), u3 = UnitAt(a[n - 1], depth);
+        const int pivot = std::max(std::min(u1, u2), std::min(std::max(u1, u2), u3));
+        // a[0, lt) < pivot, a[lt, i) == pivot, a[gt, n) > pivot
+        qsizetype lt = 0, i = 0, gt = n;
+        while (i < gt) {
+            const int u = UnitAt(a[i], depth);
+            if (u < pivot)
+                std::swap(a[lt++], a[i++]);
+            else if (u > pivot)
+                std::swap(a[i], a[--gt]);
+            else
+                ++i;
+        }
+        SortNameRuns(a, lt, depth, nesting + 1);
+        SortNameRuns(a + gt, n - gt, depth, nesting + 1);
+        if (pivot == 0)
+            return;  // the middle names all end here: equal
+        a += lt;
+        n = gt - lt;
+        ++depth;
+        ++nesting;
+    }
+}
+
+// Marks a name that two overlapping rows of the sorted list share; true when newly marked.
+bool MarkNamesake(RunState &state, const QString &name)
+{
+    auto person = state.People.find(name);
+    if (person == state.People.end() || !person->Prefix.isEmpty())
+        return false;
+    person->Prefix = QStringLiteral("##");
+    return true;
+}
+
+// Sorts by CompareMatches and runs the namesake pass over the sorted rows. Rows whose chromosomes
+// are all table chromosomes (every row the reader keeps) sort through compact keys: the name's
+// rank among the distinct names, the chromosome number, start and end; then each row moves once.
+void SortAndFindNamesakes(RunState &state, MatchList &matches, int &distinct, int &namesakes)
+{
+    distinct = 0;
+    namesakes = 0;
+    const qsizetype n = matches.size();
+    const TMatch *rows = matches.constData();
+    bool tableChromosomes = true;
+    for (qsizetype i = 0; i < n && tableChromosomes; ++i)
+        tableChromosomes = TableChromosomeNumber(rows[i].Chromosome) > 0;
+
+    if (!tableChromosomes) {
+        std::sort(matches.begin(), matches.end(), [](const TMatch &l, const TMatch &r) { return CompareMatches(l, r) < 0; });
+        const TMatch *previous = nullptr;
+        for (const TMatch &row : std::as_const(matches)) {
+            if (!previous || row.MatchName != previous->MatchName)
+                ++distinct;
+            else if (row.Chromosome == previous->Chromosome && row.StartLocation <= previous->EndLocation)
+                namesakes += MarkNamesake(state, row.MatchName) ? 1 : 0;
+            previous = &row;
+        }
+        return;
+    }
+
+    struct Key {
+        quint64 major;  // name rank << 8 | chromosome number
+        quint64 minor;  // start, end, each biased so that unsigned order is signed order
+        quint32 row;
+    };
+    // Rows of one person mostly follow each other: rank runs of one name, not every row.
+    std::vector<Key> keys(static_cast<size_t>(n));
+    std::vector<NameRun> runs;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString &name = rows[i].MatchName;
+        if (i == 0 || !SameText(name, rows[i - 1].MatchName))
+            runs.push_back({name.constData(), name.size(), quint32(runs.size())});
+        keys[size_t(i)].major = runs.size() - 1;
+    }
+    SortNameRuns(runs.data(), qsizetype(runs.size()), 0);
+    std::vector<quint32> rankOfRun(runs.size());
+    quint32 rank = 0;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (r > 0 && QStringView(runs[r].chars, runs[r].size) != QStringView(runs[r - 1].chars, runs[r - 1].size))
+            ++rank;
+        rankOfRun[runs[r].id] = rank;
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        Key &k = keys[size_t(i)];
+        const TMatch &row = rows[i];
+        k.major = (quint64(rankOfRun[k.major]) << 8) | quint64(TableChromosomeNumber(row.Chromosome));
+        k.minor = (quint64(quint32(row.StartLocation) ^ 0x80000000u) << 32) | (quint32(row.EndLocation) ^ 0x80000000u);
+        k.row = quint32(i);
+    }
+    runs = {};
+    rankOfRun = {};
+    std::sort(keys.begin(), keys.end(),
+              [](const Key &a, const Key &b) { return a.major != b.major ? a.major < b.major : a.minor < b.minor; });
+
+    // Follow each cycle of the permutation: every row is moved once. The chain of a cycle is a
+    // chain of dependent loads; walking it a few steps ahead in the small index array and
+    // prefetching those rows hides most of the memory latency.
+    std::vector<quint32> from(static_cast<size_t>(n));
+    for (qsizetype k = 0; k < n; ++k)
+        from[size_t(k)] = keys[size_t(k)].row;
+    constexpr int Ahead = 6;
+    TMatch *data = matches.data();
+    for (qsizetype k = 0; k < n; ++k) {
+        if (from[size_t(k)] == quint32(k))
+            continue;
+        quint32 ahead = quint32(k);
+        for (int s = 0; s < Ahead; ++s)
+            ahead = from[ahead];
+        TMatch held = std::move(data[k]);
+        qsizetype j = k;
+        for (;;) {
+            __builtin_prefetch(&data[ahead]);
+            __builtin_prefetch(reinterpret_cast<const char *>(&data[ahead]) + 64);
+            __builtin_prefetch(reinterpret_cast<const char *>(&data[ahead]) + 128);
+            ahead = from[ahead];
+            const qsizetype source = from[size_t(j)];
+            from[size_t(j)] = quint32(j);
+            if (source == k) {
+                data[j] = std::move(held);
+                break;
+            }
+            data[j] = std::move(data[source]);
+            j = source;
+        }
+    }
+    from = {};
+
+    for (qsizetype k = 0; k < n; ++k) {
+        const quint64 major = keys[size_t(k)].major;
+        if (k == 0 || (major >> 8) != (keys[size_t(k - 1)].major >> 8))
+            ++distinct;
+        else if (major == keys[size_t(k - 1)].major && data[k].StartLocation <= data[k - 1].EndLocation)
+            namesakes += MarkNamesake(state, data[k].MatchName) ? 1 : 0;
+    }
 }
 
 bool IsChromosomeOfTables(const QString &chromosome)
@@ -226,12 +427,16 @@ bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QS
     QString fileType, subType, header, testerName;
     DetectFileType(fileName, fileType, subType, header, testerName);
 
-    const QString text = ReadWholeFile(fileName);
-    if (text.isEmpty())
+    // Decoded piece by piece: the whole decoded text would double what the bytes already take.
+    InputTextPieces pieces(ReadWholeBytes(fileName));
+    QStringView piece;
+    if (!pieces.Next(piece))
         return false;
+    if (roleA)
+        matches.reserve(pieces.EstimatedLines());
 
-    TextPos p = text.constData();
-    const TextPos end = p + text.size();
+    TextPos p = piece.data();
+    TextPos end = p + piece.size();
     SkipToLineEnd(p, end);
     SkipLineEnd(p, end);
 
@@ -255,8 +460,20 @@ bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QS
     const bool is23andMe = fileType == MatchFileTypes::TwentyThreeAndMe;
     const QString notSharing = QStringLiteral(" **not sharing**");
 
-    if (parser != Parser::None) {
-        TMatch row;
+    // The person of the previous valid row: rows of one person mostly follow each other, so the
+    // dictionary is asked once per run of a name.
+    QString currentName;
+    bool haveCurrent = false;
+    bool currentKept = false;
+
+    TMatch row;
+    bool firstPiece = true;  // its header line is skipped already
+    for (bool more = parser != Parser::None; more; more = pieces.Next(piece)) {
+        if (!firstPiece) {
+            p = piece.data();
+            end = p + piece.size();
+        }
+        firstPiece = false;
         while (p < end) {
             ++lineNumber;
             const TextPos lineStart = p;
@@ -292,44 +509,52 @@ bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QS
                 blankSeen = true;
                 ++blankLines;
             } else {
-                auto found = rolePeople.find(row.MatchName);
-                if (found == rolePeople.end()) {
-                    blankSeen = false;
-                    TPerson person;
-                    person.Name = row.MatchName;
-                    rolePeople.insert(row.MatchName, person);
-                    ++counts.people;
-                } else if (blankSeen) {
-                    found->Prefix = QStringLiteral("##");
-                    if (!roleA) {
-                        auto inA = state.People.find(row.MatchName);
-                        if (inA != state.People.end())
-                            inA->InFileB = true;
+                const bool sameName = haveCurrent && SameText(row.MatchName, currentName);
+                if (!sameName || blankSeen) {
+                    const qsizetype before = rolePeople.size();
+                    TPerson &person = rolePeople[row.MatchName];  // one lookup, inserting when new
+                    if (rolePeople.size() != before) {
+                        blankSeen = false;
+                        person.Name = row.MatchName;
+                        ++counts.people;
+                    } else if (blankSeen) {
+                        person.Prefix = QStringLiteral("##");
+                        if (!roleA) {
+                            auto inA = state.People.find(row.MatchName);
+                            if (inA != state.People.end())
+                                inA->InFileB = true;
+                        }
+                        ++counts.people;
+                        blankSeen = false;
                     }
-                    ++counts.people;
-                    blankSeen = false;
+                    if (!sameName) {
+                        currentName = person.Name;  // the dictionary's copy of the text
+                        haveCurrent = true;
+                        // Person A's rows are found ignoring letter case later; keep them here alike.
+                        currentKept = roleA || state.People.contains(currentName) ||
+                                      SameIgnoringAsciiCase(currentName, state.PersonAName) ||
+                                      (state.PersonANameMissing && EndsWithOnlyOccurrence(currentName, state.PersonAName));
+                    }
                 }
 
                 ++counts.segmentLines;
                 smallest = std::min(smallest, row.Centimorgans);
                 largest = std::max(largest, row.Centimorgans);
 
-                bool keep = row.Centimorgans >= state.MinTriangCM && row.Chromosome != QLatin1String("0");
-                if (keep && !roleA) {
-                    // Person A's rows are found ignoring letter case later; keep them here alike.
-                    keep = state.People.contains(row.MatchName) || SameIgnoringAsciiCase(row.MatchName, state.PersonAName) ||
-                           (state.PersonANameMissing && EndsWithOnlyOccurrence(row.MatchName, state.PersonAName));
-                }
-                if (keep) {
-                    // Rows of one person follow each other: share one copy of the name.
-                    if (!matches.isEmpty() && matches.constLast().MatchName == row.MatchName)
-                        row.MatchName = matches.constLast().MatchName;
+                if (currentKept && row.Centimorgans >= state.MinTriangCM && row.Chromosome != QLatin1String("0")) {
+                    row.MatchName = currentName;
+                    if (!matches.isEmpty())
+                        ShareRepeatedTexts(row, matches.constLast());
                     matches.append(std::move(row));  // each parser starts from an empty row
                 }
             }
             SkipLineEnd(p, end);
         }
     }
+    pieces.Release();
+    currentName.clear();
+    if (matches.size() < matches.capacity() / 4 * 3)
+        matches.squeeze();  // most rows fell under Min Triang: give back what the estimate reserved
 
     if (blankLines > 0 && state.LogWriter)
         state.LogWriter->WriteLine(QStringLiteral("File ") + which + QStringLiteral(" has ") +
@@ -352,23 +577,8 @@ bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QS
     if (fileType == MatchFileTypes::GEDmatch)
         MergeOneToOneFiles(state, which, testerName, rolePeople, matches, counts);
 
-    std::sort(matches.begin(), matches.end(),
-              [](const TMatch &l, const TMatch &r) { return CompareMatches(l, r) < 0; });
-
     int distinct = 0, namesakes = 0;
-    const TMatch *previous = nullptr;
-    for (const TMatch &row : std::as_const(matches)) {
-        if (!previous || row.MatchName != previous->MatchName) {
-            ++distinct;
-        } else if (row.Chromosome == previous->Chromosome && row.StartLocation <= previous->EndLocation) {
-            auto person = state.People.find(row.MatchName);
-            if (person != state.People.end() && person->Prefix.isEmpty()) {
-                person->Prefix = QStringLiteral("##");
-                ++namesakes;
-            }
-        }
-        previous = &row;
-    }
+    SortAndFindNamesakes(state, matches, distinct, namesakes);
 
     if (smallest < state.MinTriangCM && state.LogWriter) {
         QString line = QStringLiteral("Using ") + Plural(distinct, QStringLiteral("person"), QStringLiteral("people")) +

@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -108,4 +109,115 @@ QString DecodeRecognitionText(const QByteArray &bytes, bool truncated)
         return DecodeWindows1252(bytes.first(3)) + DecodeUtf8(view.sliced(3), truncated, valid);
     }
     return DecodeUnmarked(view, truncated);
+}
+
+InputTextPieces::InputTextPieces(QByteArray bytes, qsizetype pieceBytes) : bytes_(std::move(bytes))
+{
+    if (StartsWith(bytes_, "\xEF\xBB\xBF", 3)) {
+        start_ = 3;
+    } else if (StartsWith(bytes_, "\xFF\xFE", 2)) {
+        encoding_ = Encoding::Utf16LE;
+        start_ = 2;
+        unitBytes_ = 2;
+    } else if (StartsWith(bytes_, "\xFE\xFF", 2)) {
+        encoding_ = Encoding::Utf16BE;
+        start_ = 2;
+        unitBytes_ = 2;
+    }
+    units_ = (bytes_.size() - start_) / unitBytes_;
+    pieceUnits_ = std::max<qsizetype>(1, pieceBytes / unitBytes_);
+
+    if (start_ == 0) {
+        // Unmarked: UTF-8 only when the whole file is valid UTF-8.
+        const auto *b = reinterpret_cast<const unsigned char *>(bytes_.constData());
+        const bool ascii = std::none_of(b, b + bytes_.size(), [](unsigned char c) { return c >= 0x80; });
+        bool valid = true;
+        for (qsizetype from = 0; !ascii && valid && from < units_;) {
+            const qsizetype to = CutAfter(from);
+            QStringView ignored;
+            DecodeRange(from, to, ignored, valid);
+            from = to;
+        }
+        if (!valid)
+            encoding_ = Encoding::Windows1252;
+    }
+}
+
+bool InputTextPieces::IsLineEndAt(qsizetype unit) const
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes_.constData()) + start_;
+    char16_t c;
+    switch (encoding_) {
+    case Encoding::Utf16LE: c = char16_t(b[2 * unit] | (b[2 * unit + 1] << 8)); break;
+    case Encoding::Utf16BE: c = char16_t((b[2 * unit] << 8) | b[2 * unit + 1]); break;
+    default: c = b[unit]; break;
+    }
+    return c == u'\r' || c == u'\n';
+}
+
+// Where the piece that starts at `from` ends: behind the first whole run of line ends at or after
+// the piece size. Cutting behind an ASCII character also keeps every UTF-8 and UTF-16 sequence whole,
+// so the pieces decode exactly as the whole text does.
+qsizetype InputTextPieces::CutAfter(qsizetype from) const
+{
+    qsizetype q = std::min(from + pieceUnits_ - 1, units_);
+    while (q < units_ && !IsLineEndAt(q))
+        ++q;
+    while (q < units_ && IsLineEndAt(q))
+        ++q;
+    return q;
+}
+
+void InputTextPieces::DecodeRange(qsizetype from, qsizetype to, QStringView &piece, bool &valid)
+{
+    // The last piece takes an odd byte that is left over after the last whole UTF-16 unit.
+    const qsizetype byteEnd = to == units_ ? bytes_.size() : start_ + to * unitBytes_;
+    const QByteArrayView in(bytes_.constData() + start_ + from * unitBytes_, byteEnd - (start_ + from * unitBytes_));
+    if (encoding_ == Encoding::Windows1252) {
+        buffer_.resize(in.size());
+        QChar *out = buffer_.data();
+        for (const char ch : in) {
+            const auto b = static_cast<unsigned char>(ch);
+            *out++ = QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b));
+        }
+        piece = buffer_;
+        return;
+    }
+    const QStringConverter::Encoding e = encoding_ == Encoding::Utf8 ? QStringConverter::Utf8
+                                         : encoding_ == Encoding::Utf16LE ? QStringConverter::Utf16LE
+                                                                          : QStringConverter::Utf16BE;
+    QStringDecoder decoder(e, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    const qsizetype space = decoder.requiredSpace(in.size());
+    if (buffer_.size() < space)
+        buffer_.resize(space);
+    const QChar *end = decoder.appendToBuffer(buffer_.data(), in);
+    valid = valid && !decoder.hasError();
+    piece = QStringView(buffer_.constData(), end);
+}
+
+bool InputTextPieces::Next(QStringView &piece)
+{
+    while (!done_) {
+        const qsizetype to = CutAfter(next_);
+        bool valid = true;
+        DecodeRange(next_, to, piece, valid);
+        next_ = to;
+        done_ = to == units_;
+        if (!piece.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+qsizetype InputTextPieces::EstimatedLines() const
+{
+    const qsizetype lf = std::count(bytes_.cbegin(), bytes_.cend(), '\n');
+    return lf > 0 ? lf : std::count(bytes_.cbegin(), bytes_.cend(), '\r');
+}
+
+void InputTextPieces::Release()
+{
+    bytes_ = QByteArray();
+    buffer_ = QString();
+    done_ = true;
 }

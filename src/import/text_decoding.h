@@ -25,3 +25,36 @@ bool EncodeWindows1252(QStringView text, QByteArray &bytes);
 // bytes are read as 8-bit text). `truncated` says the bytes stop before the end of the file, so an
 // incomplete UTF-8 sequence at their end is not held against them.
 QString DecodeRecognitionText(const QByteArray &bytes, bool truncated);
+
+// DecodeInputText(bytes) handed out piece by piece, so that a reader walking lines holds the bytes
+// and one piece rather than the whole decoded text as well. Each piece ends behind a whole run of
+// line-end characters (CR, LF) or at the end of the text, so no line end is split between pieces;
+// a piece is about `pieceBytes` of input, longer where a line is longer. The pieces joined are
+// exactly DecodeInputText(bytes).
+class InputTextPieces {
+public:
+    explicit InputTextPieces(QByteArray bytes, qsizetype pieceBytes = 1 << 20);
+
+    // The next non-empty piece, valid until the next call; false when none is left.
+    bool Next(QStringView &piece);
+    // The number of LF bytes (of CR bytes when there is no LF): about the number of lines.
+    qsizetype EstimatedLines() const;
+    // Drops the bytes; Next gives nothing more.
+    void Release();
+
+private:
+    enum class Encoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
+    qsizetype CutAfter(qsizetype from) const;
+    bool IsLineEndAt(qsizetype unit) const;
+    void DecodeRange(qsizetype from, qsizetype to, QStringView &piece, bool &valid);
+
+    QByteArray bytes_;
+    Encoding encoding_ = Encoding::Utf8;
+    qsizetype start_ = 0;  // behind the byte-order mark
+    qsizetype unitBytes_ = 1;
+    qsizetype next_ = 0;   // in units from start_
+    qsizetype units_ = 0;  // whole units behind start_; a last odd byte of UTF-16 goes with the last piece
+    qsizetype pieceUnits_ = 0;
+    bool done_ = false;
+    QString buffer_;
+};

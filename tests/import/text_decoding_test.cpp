@@ -115,3 +115,81 @@ TEST(EncodeWindows1252, ReversesDecodingAndRefusesOtherCharacters)
     for (const QString &text : {u"\u0100"_s, u"a\u0080"_s, u"\u20AD"_s, u"\U0001F600"_s})
         EXPECT_FALSE(EncodeWindows1252(text, bytes)) << text.toStdString();
 }
+
+TEST(InputTextPieces, JoinedPiecesAreTheWholeTextAndEndBehindLineEnds)
+{
+    const QByteArray utf16le = Bytes("\xFF\xFE" "a\0\r\0\n\0\x3D\xD8\x00\xDE\r\0b\0", 16);
+    const QByteArray utf16be = Bytes("\xFE\xFF" "\0a\0\n\xD8\x3D\xDE\x00\0\r\0\r\0b", 16);
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"UTF-8 mark alone", Bytes("\xEF\xBB\xBF")},
+        {"UTF-8 without mark", Bytes("h\r\nL\xC3\xB6" "f,1\r\n\xC3\x85ke\n\rx\r\r\ny\n")},
+        {"invalid UTF-8 late in the file falls back to Windows-1252 for all of it",
+         Bytes("h\r\nL\xC3\xB6" "f\r\nBj\xF8rn\r\n")},
+        {"UTF-8 mark with invalid sequences next to line ends", Bytes("\xEF\xBB\xBFh\xE2\x82\n\xC3\r\x80\xF0\x9F\x98\x80\n")},
+        {"a second mark is kept", Bytes("\xEF\xBB\xBF\xEF\xBB\xBF" "a\nb")},
+        {"CR only", Bytes("a,b\rc,d\r\re\rf")},
+        {"no line end", Bytes("a,b,c,d,e,f,g")},
+        {"only line ends", Bytes("\r\n\n\r\r\r\n")},
+        {"UTF-16 LE with a surrogate pair", utf16le},
+        {"UTF-16 BE with a surrogate pair", utf16be},
+        {"UTF-16 with an odd last byte", utf16le + 'z'},
+        {"UTF-16 mark and one byte", Bytes("\xFF\xFEq")},
+    };
+    for (const Case &c : cases) {
+        const QString whole = DecodeInputText(c.bytes);
+        for (const qsizetype pieceBytes : {1, 2, 3, 5, 8, 1 << 20}) {
+            InputTextPieces pieces(c.bytes, pieceBytes);
+            QString joined;
+            QStringView piece;
+            while (pieces.Next(piece)) {
+                ASSERT_FALSE(piece.isEmpty()) << c.what;
+                joined += piece;
+                const bool last = joined.size() == whole.size();
+                if (!last) {
+                    // A piece ends behind a whole run of line ends.
+                    EXPECT_TRUE(piece.back() == u'\r' || piece.back() == u'\n') << c.what << " " << pieceBytes;
+                    const QChar following = whole[joined.size()];
+                    EXPECT_TRUE(following != u'\r' && following != u'\n') << c.what << " " << pieceBytes;
+                }
+            }
+            EXPECT_EQ(joined, whole) << c.what << " pieces of " << pieceBytes;
+        }
+    }
+}
+
+TEST(InputTextPieces, EstimatesLinesAndReleases)
+{
+    InputTextPieces crlf(Bytes("h\r\na\r\nb\r\n"));
+    EXPECT_EQ(crlf.EstimatedLines(), 3);
+    InputTextPieces cr(Bytes("h\ra\rb"));
+    EXPECT_EQ(cr.EstimatedLines(), 2);
+    cr.Release();
+    QStringView piece;
+    EXPECT_FALSE(cr.Next(piece));
+}
+
+TEST(InputTextPieces, RandomBytesDecodeAsTheWholeText)
+{
+    // Line ends next to broken and whole multi-byte sequences, with and without marks.
+    const char alphabet[] = {'a', '\r', '\n', '\xC3', '\xA9', '\xE2', '\x82', '\xAC', '\xF0', '\x9F', '\x80', '\xFF', '\0'};
+    const char *marks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    QRandomGenerator random(17);
+    for (int round = 0; round < 400; ++round) {
+        QByteArray bytes(marks[round % 4]);
+        const int n = random.bounded(40);
+        for (int i = 0; i < n; ++i)
+            bytes += alphabet[random.bounded(int(sizeof alphabet))];
+        const qsizetype pieceBytes = 1 + random.bounded(6);
+        InputTextPieces pieces(bytes, pieceBytes);
+        QString joined;
+        QStringView piece;
+        while (pieces.Next(piece))
+            joined += piece;
+        ASSERT_EQ(joined, DecodeInputText(bytes)) << bytes.toHex().constData() << " pieces of " << pieceBytes;
+    }
+}
