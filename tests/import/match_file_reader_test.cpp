@@ -271,3 +271,39 @@ TEST_F(ReaderTest, ManyFieldsAndHugeLines)
         Ftdna("Last", "2", 1, 3000000, "9")})), "A", rows));
     EXPECT_EQ(Names(rows), QStringList({"Last/2/1", "Wide/1/1"}));
 }
+
+TEST_F(ReaderTest, LargeShuffledFileSortsAsCompareMatchesAndKeepsEveryRow)
+{
+    // Names with long common beginnings, case and non-ASCII differences, rows of one name scattered
+    // over the file and spread over several decoding pieces; two rows of one name overlap.
+    QStringList names;
+    const QStringList bases = {"Anna Maria Johansson", "anna Maria Johansson", "Anna Maria Johansson-Berg", "Ånna", "Anna"};
+    for (const QString &base : bases)
+        for (int i = 0; i < 40; ++i)
+            names << base + (i % 3 ? QString::number(i) : QString());
+    names.removeDuplicates();
+    QStringList lines = {FtdnaHeader};
+    QStringList expected;
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 bound) { seed = seed * 1103515245u + 12345u; return (seed >> 8) % bound; };
+    const QString chromosomes[] = {"1", "2", "9", "10", "22", "X"};
+    for (int i = 0; i < 30000; ++i) {
+        const QString &name = names[next(quint32(names.size()))];
+        const QString &chr = chromosomes[next(6)];
+        const int start = int(next(200)) * 1000000 + int(next(3)) * 100000;
+        lines << Ftdna(name, chr, start, start + 50000, "9");
+        expected << name + "/" + chr + "/" + QString::number(start);
+    }
+    lines << Ftdna("Overlap Ann", "3", 100, 5000, "9") << Ftdna("Overlap Ann", "3", 5000, 9000, "9");
+    expected << "Overlap Ann/3/100" << "Overlap Ann/3/5000";
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, fx.WriteFile(FtdnaName, CrLfLines(lines)), "A", rows));
+
+    ASSERT_EQ(rows.size(), expected.size());
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        ASSERT_LE(CompareMatches(rows[i - 1], rows[i]), 0) << i;
+    QStringList got = Names(rows);
+    got.sort();
+    expected.sort();
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(fx.state.People.value("Overlap Ann").Prefix, "##");
+}
