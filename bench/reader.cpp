@@ -2,9 +2,10 @@
 // People, sort), against the raw scan of the same file measured in the same run: reading its bytes,
 // decoding them and counting the line ends. Also the peak resident memory of each.
 //
-// usage: bench_reader [FILE]. Without FILE, qvr-simulate's generator writes a File A of about
-// 1,000,000 lines into a temporary folder and the measurement runs in a fresh process, so that the
-// generator's own memory does not count.
+// usage: bench_reader [FILE]. Without FILE, two files of about 1,000,000 lines are made in a temporary
+// folder and each is measured in a fresh process, so that the generators' memory does not count: the
+// worst case from qvr-simulate's generator (about 500,000 people with two segments each), and a
+// realistic large FTDNA file (20,000 people with 50 segments each, as files listing small segments are).
 
 #include "bench_timing.h"
 #include "import/file_recognition.h"
@@ -98,6 +99,51 @@ int Measure(const QString &file)
     return 0;
 }
 
+// 20,000 people x 50 segments in the older FTDNA layout, some names accented.
+QString WriteRealisticFile(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/777_Chromosome_Browser_Results_20240101.csv");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    QByteArray out = "Name,Match Name,Chromosome,Start Location,End Location,Centimorgans,Matching SNPs\r\n";
+    uint64_t seed = 12345;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return uint32_t((seed >> 33) % below);
+    };
+    const char *first[] = {"Anna", "Björn", "Chloé", "David", "Émile", "Fiona", "Günter", "Hanna"};
+    const char *last[] = {"Löfquist", "Smith", "Ørsted", "Núñez", "Brown", "Kowalski", "Dubois", "Ito"};
+    for (int person = 0; person < 20000; ++person) {
+        const QByteArray name = QByteArray(first[person % 8]) + ' ' + last[(person / 8) % 8] + ' ' +
+                                QByteArray::number(person);
+        for (int seg = 0; seg < 50; ++seg) {
+            const uint32_t chr = 1 + next(23);
+            const uint32_t start = next(200000000);
+            const uint32_t length = 500000 + next(20000000);
+            out += "\"Ann Tester\",\"" + name + "\",\"" + (chr == 23 ? QByteArray("X") : QByteArray::number(chr)) +
+                   "\",\"" + QByteArray::number(start) + "\",\"" + QByteArray::number(start + length) + "\",\"" +
+                   QByteArray::number(1.0 + next(3000) / 100.0, 'f', 2) + "\",\"" + QByteArray::number(100 + next(5000)) +
+                   "\"\r\n";
+        }
+        if (out.size() > (8 << 20)) {
+            f.write(out);
+            out.clear();
+        }
+    }
+    f.write(out);
+    return path;
+}
+
+int MeasureInChild(const QString &file)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {file});
+    child.waitForFinished(-1);
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -122,9 +168,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_reader: %s\n", error.c_str());
         return 1;
     }
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromStdString(summary.fileA)});
-    child.waitForFinished(-1);
-    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
+    std::printf("Worst case: about 500,000 people with two segments each\n");
+    std::fflush(stdout);
+    const int worst = MeasureInChild(QString::fromStdString(summary.fileA));
+    QFile::remove(QString::fromStdString(summary.fileA));
+    std::printf("Realistic large file: 20,000 people with 50 segments each\n");
+    std::fflush(stdout);
+    const QString realistic = WriteRealisticFile(dir.path());
+    if (realistic.isEmpty())
+        return 1;
+    return std::max(worst, MeasureInChild(realistic));
 }
