@@ -57,3 +57,36 @@ TEST_F(BatchTest, FileAAloneAndCombinedRuns)
     EXPECT_TRUE(QFileInfo::exists(data + "/" + stem + "_Chromosome_23.xlsx"));
     EXPECT_TRUE(QFileInfo::exists(data + "/" + stem + "_dnapainter.csv"));
 }
+
+// Each vendor's generated family, per file and combined: every run completes without a problem line,
+// and a GEDmatch File A known only by kit takes Person A's name from its one-to-one file.
+TEST(BatchVendors, EveryLayoutRunsPerFileAndCombined)
+{
+    using qvrsim::Vendor;
+    for (Vendor vendor : {Vendor::FtdnaOld, Vendor::GedmatchNew, Vendor::GedmatchOld, Vendor::TwentyThreeAndMe,
+                          Vendor::DnaGedcom, Vendor::MyHeritage}) {
+        QTemporaryDir dir;
+        qvrsim::Options options;
+        options.outDir = dir.filePath("data").toStdString();
+        options.seed = 5;
+        options.vendor = vendor;
+        options.testers = 4;
+        options.unrelated = 150;
+        qvrsim::Summary summary;
+        std::string error;
+        ASSERT_TRUE(qvrsim::Generate(options, summary, error)) << error;
+        const QString fileA = QString::fromStdString(summary.fileA);
+        const QString folderB = dir.filePath("data/B");
+        for (const QStringList &mode : {QStringList{}, QStringList{"--combine"}}) {
+            const BatchResult r = RunBatch(QStringList{"--file-a", fileA, "--folder-b", folderB, "--dna-painter"} + mode);
+            const std::string what = std::string(qvrsim::VendorWord(vendor)) + " " + mode.join(' ').toStdString();
+            EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.err.toStdString();
+            EXPECT_TRUE(r.out.contains("Completed processing for 4 ")) << what << "\n" << r.out.toStdString();
+            EXPECT_FALSE(r.out.contains("***")) << what << "\n" << r.out.toStdString();
+            if (vendor == Vendor::GedmatchNew) {
+                EXPECT_TRUE(r.out.contains("Added 1 One-to-one person that was not in the segment match file."))
+                    << r.out.toStdString();
+            }
+        }
+    }
+}
