@@ -115,7 +115,9 @@ bool ReplaceCellText(const QString &fileName, const QString &sheetName, int row,
     qsizetype cutBegin = 0, cutEnd = 0;
     if (haveTarget) {
         pugi::xml_document doc;
-        if (!doc.load_buffer(xml.constData() + target.begin, size_t(target.end - target.begin), xlsx::ParseOptions))
+        const size_t size = size_t(target.end - target.begin);
+        if (xlsx::TooLargeForTree(xml.constData() + target.begin, size) ||
+            !doc.load_buffer(xml.constData() + target.begin, size, xlsx::ParseOptions))
             return fail(error, damaged);
         pugi::xml_node rowNode = doc.document_element();
         const QByteArray cellName = prefixOf(target.qualifiedName) + "c";

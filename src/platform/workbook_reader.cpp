@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -14,7 +15,7 @@ enum StoredKind : uint8_t { StoredText, StoredShared, StoredNumber, StoredOther 
 
 struct StoredCell {
     uint32_t col;
-    uint32_t index;  // into texts, sharedStrings or numbers
+    uint32_t index;  // into texts or numbers, or the shared string's number
     StoredKind kind;
 };
 
@@ -51,9 +52,15 @@ pugi::xml_node childNamed(pugi::xml_node parent, const char *local)
     return pugi::xml_node();
 }
 
-bool parseFragment(const QByteArray &xml, const xlsx::ElementSpan &span, pugi::xml_document &doc)
+enum class Fragment { Parsed, Malformed, TooLarge };
+
+Fragment parseFragment(const QByteArray &xml, const xlsx::ElementSpan &span, pugi::xml_document &doc)
 {
-    return bool(doc.load_buffer(xml.constData() + span.begin, size_t(span.end - span.begin), xlsx::ParseOptions));
+    const char *begin = xml.constData() + span.begin;
+    const size_t size = size_t(span.end - span.begin);
+    if (xlsx::TooLargeForTree(begin, size))
+        return Fragment::TooLarge;
+    return doc.load_buffer(begin, size, xlsx::ParseOptions) ? Fragment::Parsed : Fragment::Malformed;
 }
 
 }  // namespace
@@ -65,7 +72,9 @@ struct WorkbookReader::Data {
     std::vector<xlsx::SheetEntry> sheets;
     QString sharedStringsPart;
     bool sharedLoaded = false;
-    std::vector<QString> sharedStrings;
+    QByteArray sharedXml;                                   // the table, kept while the workbook is open
+    std::vector<std::pair<uint32_t, uint32_t>> sharedSpans;  // each item's place in sharedXml
+    std::unordered_map<uint32_t, QString> sharedTexts;      // the items that loaded sheets use
     // The selected sheet.
     std::vector<StoredRow> rows;
     std::vector<QString> texts;
@@ -88,37 +97,55 @@ struct WorkbookReader::Data {
         return fail(message);
     }
 
+    // Only the table's item boundaries are read here; an item becomes text when a cell of a loaded
+    // sheet uses it. A table of millions of items, most of them unused, costs a scan, not a tree
+    // and a text for each.
     bool loadSharedStrings()
     {
         if (sharedLoaded)
             return true;
-        sharedStrings.clear();
+        sharedXml.clear();
+        sharedSpans.clear();
+        sharedTexts.clear();
         if (!sharedStringsPart.isEmpty()) {
-            QByteArray xml;
             QString why;
-            if (!archive.Read(sharedStringsPart, xml, why))
+            if (!archive.Read(sharedStringsPart, sharedXml, why))
                 return fail(why);
             xlsx::ContainerInfo info;
-            bool broken = false;
             const bool ok = xlsx::ForEachChild(
-                xml, "sst", "si", info,
+                sharedXml, "sst", "si", info,
                 [&](const xlsx::ElementSpan &span) {
-                    pugi::xml_document doc;
-                    if (!parseFragment(xml, span, doc)) {
-                        broken = true;
-                        return false;
-                    }
-                    sharedStrings.push_back(stringItemText(doc.document_element()));
+                    sharedSpans.push_back({uint32_t(span.begin), uint32_t(span.end)});  // parts stay below 4 GB
                     return true;
                 },
                 why);
-            if (!ok || broken || !info.found)
-                return fail(QStringLiteral("The shared strings of \"%1\" are damaged: the part %2 %3.")
-                                .arg(fileName, sharedStringsPart,
-                                     info.found ? QStringLiteral("is not well-formed XML")
-                                                : QStringLiteral("has no string table")));
+            if (!ok || !info.found)
+                return failShared(info.found ? QStringLiteral("is not well-formed XML") : QStringLiteral("has no string table"));
         }
         sharedLoaded = true;
+        return true;
+    }
+
+    bool failShared(const QString &what)
+    {
+        return fail(QStringLiteral("The shared strings of \"%1\" are damaged: the part %2 %3.").arg(fileName, sharedStringsPart, what));
+    }
+
+    // Makes the shared string `index` (which exists) ready for Cell().
+    bool useSharedString(uint32_t index)
+    {
+        if (sharedTexts.count(index))
+            return true;
+        xlsx::ElementSpan span;
+        span.begin = sharedSpans[index].first;
+        span.end = sharedSpans[index].second;
+        pugi::xml_document doc;
+        switch (parseFragment(sharedXml, span, doc)) {
+        case Fragment::Parsed: break;
+        case Fragment::Malformed: return failShared(QStringLiteral("is not well-formed XML"));
+        case Fragment::TooLarge: return failShared(QStringLiteral("holds a string of more elements than any text needs"));
+        }
+        sharedTexts.emplace(index, stringItemText(doc.document_element()));
         return true;
     }
 
@@ -139,23 +166,26 @@ struct WorkbookReader::Data {
 
         const QString damaged = QStringLiteral("The sheet \"%1\" of \"%2\" is damaged: ").arg(sheet.name, fileName);
         QString problem;
+        bool sharedProblem = false;  // the error is set already
         int impliedRow = 0;
         xlsx::ContainerInfo info;
         const bool ok = xlsx::ForEachChild(
             xml, "sheetData", "row", info,
             [&](const xlsx::ElementSpan &span) {
                 pugi::xml_document doc;
-                if (!parseFragment(xml, span, doc)) {
-                    problem = QStringLiteral("a row is not well-formed XML.");
-                    return false;
+                switch (parseFragment(xml, span, doc)) {
+                case Fragment::Parsed: break;
+                case Fragment::Malformed: problem = QStringLiteral("a row is not well-formed XML."); return false;
+                case Fragment::TooLarge: problem = QStringLiteral("a row holds more elements than a sheet's row can."); return false;
                 }
                 const pugi::xml_node rowNode = doc.document_element();
                 int rowNumber = impliedRow + 1;
                 if (const pugi::xml_attribute r = rowNode.attribute("r"))
                     rowNumber = r.as_int(0);
                 if (rowNumber < 1 || rowNumber > SheetMaxRows) {
+                    const pugi::xml_attribute r = rowNode.attribute("r");
                     problem = QStringLiteral("it claims row %1, beyond the 1,048,576 rows a sheet holds.")
-                                  .arg(QString::fromUtf8(rowNode.attribute("r").value()));
+                                  .arg(r ? QString::fromUtf8(r.value()) : QString::number(rowNumber));
                     return false;
                 }
                 impliedRow = rowNumber;
@@ -187,9 +217,13 @@ struct WorkbookReader::Data {
                             continue;
                         bool okIndex = false;
                         const qulonglong index = QByteArray(v.child_value()).trimmed().toULongLong(&okIndex);
-                        if (!okIndex || index >= sharedStrings.size()) {
+                        if (!okIndex || index >= sharedSpans.size()) {
                             problem = QStringLiteral("the cell %1 refers to a shared string that does not exist.")
                                           .arg(CellAddress(rowNumber, col));
+                            return false;
+                        }
+                        if (!useSharedString(uint32_t(index))) {
+                            sharedProblem = true;
                             return false;
                         }
                         cell = {uint32_t(col), uint32_t(index), StoredShared};
@@ -228,6 +262,8 @@ struct WorkbookReader::Data {
                 return true;
             },
             why);
+        if (sharedProblem)
+            return failSheet(error);
         if (!problem.isEmpty())
             return failSheet(damaged + problem);
         if (!ok)
@@ -319,7 +355,7 @@ CellValue WorkbookReader::Cell(int row, int col) const
         break;
     case StoredShared:
         value.Kind = CellKind::Text;
-        value.Text = d->sharedStrings[c->index];
+        value.Text = d->sharedTexts.at(c->index);
         break;
     case StoredNumber:
         value.Kind = CellKind::Number;

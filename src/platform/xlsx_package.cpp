@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <pugixml.hpp>
 #include <zip.h>
 
@@ -87,6 +88,10 @@ bool loadSmallXml(const Archive &archive, const QString &part, pugi::xml_documen
     QByteArray data;
     if (!archive.Read(part, data, error))
         return false;
+    if (TooLargeForTree(data.constData(), size_t(data.size()))) {
+        error = QStringLiteral("The part %1 of the workbook holds more elements than any workbook needs.").arg(part);
+        return false;
+    }
     const pugi::xml_parse_result result = doc.load_buffer(data.constData(), size_t(data.size()));
     if (!result) {
         error = QStringLiteral("The part %1 of the workbook is not well-formed XML (%2).")
@@ -271,6 +276,12 @@ bool ReadWorkbookParts(const Archive &archive, std::vector<SheetEntry> &sheets, 
     if (sharedStringsPart.isEmpty() && archive.Has(QStringLiteral("xl/sharedStrings.xml")))
         sharedStringsPart = QStringLiteral("xl/sharedStrings.xml");
 
+    // Looked up by id, not by a walk per sheet: thousands of sheets must not cost millions of steps.
+    QHash<QString, QString> targetById;
+    targetById.reserve(qsizetype(rels.size()));
+    for (const Relationship &r : rels)
+        targetById.insert(r.id, r.target);  // of a repeated id, the last one counts
+
     const pugi::xml_node sheetList = childByLocalName(doc.document_element(), "sheets");
     for (pugi::xml_node s : sheetList.children()) {
         if (s.type() != pugi::node_element || LocalName(s.name()) != "sheet")
@@ -283,9 +294,7 @@ bool ReadWorkbookParts(const Archive &archive, std::vector<SheetEntry> &sheets, 
         }
         SheetEntry entry;
         entry.name = QString::fromUtf8(s.attribute("name").value());
-        for (const Relationship &r : rels)
-            if (r.id == relId)
-                entry.part = r.target;
+        entry.part = targetById.value(relId);
         sheets.push_back(entry);
     }
     if (sheets.empty()) {
@@ -296,6 +305,16 @@ bool ReadWorkbookParts(const Archive &archive, std::vector<SheetEntry> &sheets, 
 }
 
 // --- XML walks
+
+bool TooLargeForTree(const char *text, size_t size)
+{
+    qsizetype markup = 0;
+    for (const char *p = text, *end = text + size; p < end; ++p) {
+        if ((*p == '<' || *p == '=') && ++markup > MaxTreeMarkup)
+            return true;
+    }
+    return false;
+}
 
 QByteArray LocalName(const QByteArray &qualifiedName)
 {

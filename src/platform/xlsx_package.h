@@ -20,6 +20,13 @@ constexpr unsigned ParseOptions = pugi::parse_default | pugi::parse_ws_pcdata;
 // No part of a workbook we read may inflate beyond this.
 constexpr qint64 MaxPartBytes = 256LL * 1024 * 1024;
 
+// pugixml's tree costs tens of bytes per element and attribute on top of the text, so a small
+// deflated part of nothing but tags would take gigabytes. No real part, row or string item that we
+// build as one tree comes near this many tags and attributes.
+constexpr qsizetype MaxTreeMarkup = 1 << 20;
+// True when the text holds more '<' and '=' together than MaxTreeMarkup: too many for one tree.
+bool TooLargeForTree(const char *text, size_t size);
+
 // An open zip archive; closes (discarding changes) when destroyed.
 class Archive {
 public:
