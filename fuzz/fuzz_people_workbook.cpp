@@ -1,11 +1,16 @@
-// The People workbook as a run reads it: open, select "People", last row, A1, A2, C1 and columns A
-// to C of every row. Input: byte 0 even: the rest is the .xlsx file as it is. Byte 0 odd: the rest
-// is split at NUL NUL into the parts below, in order, stored uncompressed in a fresh zip, so that
-// the XML itself is mutated rather than deflated bytes and checksums.
+// The People workbook as a run reads it: the run's own ReadPeopleFile (Person A of a MyHeritage file
+// when bit 1 of byte 0 is set, so that A2 is read too), then the workbook layer directly: open,
+// select "People", last row, A1, A2, C1 and columns A to C of every row.
+// Input: bit 0 of byte 0 clear: the rest is the .xlsx file as it is. Set: the rest is split at
+// NUL NUL into the parts below, in order, stored uncompressed in a fresh zip, so that the XML itself
+// is mutated rather than deflated bytes and checksums.
 
 #include "fuzz_support.h"
 
+#include "platform/run_error.h"
 #include "platform/workbook_reader.h"
+#include "run/people_reading.h"
+#include "run/run_state.h"
 
 #include <zip.h>
 
@@ -58,6 +63,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *rest = reinterpret_cast<const char *>(data + 1);
     const QString path = data[0] % 2 ? WritePackage(std::string_view(rest, size - 1))
                                      : WriteFuzzFile(QStringLiteral("People.xlsx"), rest, size - 1);
+
+    // One state for the process (it is large); every value the reading touches starts afresh.
+    static RunState *const state = new RunState;
+    state->Form = MainFormControls();
+    state->People.clear();
+    state->SexA = 0;
+    state->Cancelled = false;
+    state->TypeA = data[0] & 2 ? QStringLiteral("MyHeritage") : QStringLiteral("FTDNA");
+    state->PersonAName = QStringLiteral("Ann Tester");
+    state->PeopleFileName = path;
+    TPerson known;
+    known.Name = QStringLiteral("Bob Jones");
+    state->People.insert(known.Name, known);
+    bool rebuild = false;
+    try {
+        ReadPeopleFile(*state, rebuild);
+    } catch (const RunError &) {
+        // the run's message for a workbook it cannot read
+    }
 
     static const bool show = std::getenv("QVR_FUZZ_SHOW") != nullptr;  // to check a seed by hand
     WorkbookReader book;
