@@ -24,6 +24,20 @@ QString ThreeDigits(int bin)
     return PadChromosome(QString::number(bin), 3);
 }
 
+// "." + first bin + "." + last bin, three digits each; one allocation per row, this runs for every
+// row of a comparison.
+void AppendRegionSuffix(QString &key, int first, int last)
+{
+    if (first < 0 || first > 999 || last < 0 || last > 999) {
+        key += u'.' + ThreeDigits(first) + u'.' + ThreeDigits(last);
+        return;
+    }
+    const char16_t suffix[8] = {u'.', char16_t(u'0' + first / 100), char16_t(u'0' + first / 10 % 10),
+                                char16_t(u'0' + first % 10), u'.', char16_t(u'0' + last / 100),
+                                char16_t(u'0' + last / 10 % 10), char16_t(u'0' + last % 10)};
+    key.append(QStringView(suffix, 8));
+}
+
 }  // namespace
 
 QString PadChromosome(const QString &S, int Width)
@@ -169,6 +183,6 @@ void AssignGroupRegions(AnalysisList &Rows, QChar Side, int ChrNo, PathTable &Si
         const bool hasAC = row.ValidACStart > 0;
         const int R = (hasAC ? row.ValidACStart : row.BCStart) / MbBp + 1;
         const int T = (hasAC ? row.ValidACEnd : row.BCEnd) / MbBp - 1;
-        row.TGroup += u'.' + ThreeDigits(binOf(S, R)) + u'.' + ThreeDigits(binOf(E, T));
+        AppendRegionSuffix(row.TGroup, binOf(S, R), binOf(E, T));
     }
 }
