@@ -59,12 +59,19 @@ QString MakeGroupCode(const RunState &state, const QString &Chromosome, QChar Si
         key = QStringLiteral("23");
         c = 23;
     } else {
-        key = Chromosome.size() == 2 ? Chromosome : u'0' + Chromosome;
         c = TableChromosome(Chromosome);
+        if (c > 0) {
+            // Every result row gets a key: build the usual ones without temporaries.
+            const char16_t digits[2] = {char16_t(u'0' + c / 10), char16_t(u'0' + c % 10)};
+            key.reserve(11);
+            key.append(QStringView(digits, 2));
+        } else {
+            key = Chromosome.size() == 2 ? Chromosome : u'0' + Chromosome;
+        }
     }
     key += Side;
     if (!IsParentSide(Side))
-        key += QStringLiteral(".000.") + ThreeDigits(c == 0 ? 0 : ChromosomeMbp[c]);
+        AppendRegionSuffix(key, 0, c == 0 ? 0 : ChromosomeMbp[c]);
     return key;
 }
 
