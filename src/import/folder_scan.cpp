@@ -8,9 +8,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
-namespace {
-
-QStringList ListByMask(const QString &folder, const QString &mask, bool subfolders)
+QStringList ListFilesByMask(const QString &folder, const QString &mask, bool subfolders)
 {
     QStringList files;
     QDirIterator it(folder, {mask}, QDir::Files | QDir::Hidden | QDir::System,
@@ -20,20 +18,18 @@ QStringList ListByMask(const QString &folder, const QString &mask, bool subfolde
     return files;
 }
 
-}  // namespace
-
 QStringList ListFolderBFiles(const QString &typeA, const QString &folder, bool subfolders)
 {
     // QDir name filters ignore letter case, as the masks must.
     if (typeA == QLatin1String("FTDNA"))
-        return ListByMask(folder, QStringLiteral("*_Chromosome_Browser_Results_*.csv"), subfolders);
+        return ListFilesByMask(folder, QStringLiteral("*_Chromosome_Browser_Results_*.csv"), subfolders);
     if (typeA == QLatin1String("GEDmatch"))
-        return ListByMask(folder, QStringLiteral("csvsegmatch*.csv"), subfolders);
+        return ListFilesByMask(folder, QStringLiteral("csvsegmatch*.csv"), subfolders);
     if (typeA == QLatin1String("MyHeritage"))
-        return ListByMask(folder, QStringLiteral("*DNA Matches shared segments*.csv"), subfolders);
+        return ListFilesByMask(folder, QStringLiteral("*DNA Matches shared segments*.csv"), subfolders);
     if (typeA == QLatin1String("23andMe")) {
-        QStringList files = ListByMask(folder, QStringLiteral("*_relatives_download*.csv"), subfolders);
-        for (const QString &f : ListByMask(folder, QStringLiteral("*23andMe_FIA*.csv"), subfolders)) {
+        QStringList files = ListFilesByMask(folder, QStringLiteral("*_relatives_download*.csv"), subfolders);
+        for (const QString &f : ListFilesByMask(folder, QStringLiteral("*23andMe_FIA*.csv"), subfolders)) {
             if (!f.contains(QLatin1String("Overlap_23andMe_FIA")) &&
                 !f.contains(QLatin1String("Combined_23andMe_FIA")))
                 files.append(f);

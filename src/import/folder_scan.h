@@ -9,5 +9,7 @@ struct RunState;
 // By value: callers pass entries of the folder history, which the scan reorders.
 void ScanFolderB(RunState &state, QString folder);
 void CountPersonBFiles(RunState &state);
+// The files of a folder whose names fit a mask (letter case ignored), with all subfolders when asked.
+QStringList ListFilesByMask(const QString &folder, const QString &mask, bool subfolders);
 // The files of a folder that fit File A's vendor, before recognition; exposed for tests.
 QStringList ListFolderBFiles(const QString &typeA, const QString &folder, bool subfolders);

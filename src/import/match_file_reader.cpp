@@ -255,20 +255,6 @@ void SortAndFindNamesakes(RunState &state, MatchList &matches, int &distinct, in
     }
 }
 
-bool IsChromosomeOfTables(const QString &chromosome)
-{
-    if (chromosome == QLatin1String("X"))
-        return true;
-    if (chromosome.isEmpty() || chromosome.size() > 2)
-        return false;
-    for (QChar c : chromosome) {
-        if (!c.isDigit() || c.unicode() > '9')
-            return false;
-    }
-    const int n = chromosome.toInt();
-    return n >= 1 && n <= 22 && !chromosome.startsWith(QLatin1Char('0'));
-}
-
 struct ReadCounts {
     int people = 0;
     int segmentLines = 0;
@@ -364,10 +350,11 @@ void MergeOneToOneFiles(RunState &state, const QString &which, const QString &te
             ParseOneToOneLine(testerName, otherName, p, end, row);
             SkipToLineEnd(p, end);
             SkipLineEnd(p, end);
-            // Only chromosomes the per-chromosome tables know may reach the analysis.
-            if (!IsChromosomeOfTables(row.Chromosome))
+            // Only chromosomes the per-chromosome tables know may reach the analysis; the parser
+            // marks every other text as bad.
+            if (row.Chromosome.startsWith(BadChromosomePrefix))
                 continue;
-            matches.append(row);
+            matches.append(std::move(row));
             ++rows;
         }
         LogFileOnly(state, QStringLiteral("Adding ") + Plural(rows, QStringLiteral("segment match"), QStringLiteral("es")) +

@@ -163,11 +163,11 @@ QString FormatElapsed(int64_t ms)
     return QLocale().toString(double(ms) / 1000.0, 'f', 2) + QStringLiteral(" sec");
 }
 
-QString FormatGeneral(double value)
+QString FormatGeneral(double value, int digits)
 {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', 15);
+    return locale.toString(value, 'g', digits);
 }
 
 int CompareChromosomes(const QString &a, const QString &b)

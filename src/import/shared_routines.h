@@ -26,9 +26,9 @@ bool EndsWithOnlyOccurrence(const QString &text, const QString &tail);
 int32_t ParseInteger(QStringView s);
 double ParseReal(QStringView s);
 QString FormatElapsed(int64_t ms);
-// A real as log lines write it: the shortest general form with up to 15 significant digits and
-// the locale's decimal separator, without group separators.
-QString FormatGeneral(double value);
+// A real as log lines write it: the shortest general form with up to `digits` significant digits
+// and the locale's decimal separator, without group separators.
+QString FormatGeneral(double value, int digits = 15);
 
 int CompareChromosomes(const QString &a, const QString &b);
 int CompareBooleans(bool a, bool b);

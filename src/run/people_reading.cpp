@@ -1,8 +1,10 @@
 #include "run/people_reading.h"
 
+#include "import/line_parsers.h"
 #include "import/shared_routines.h"
 #include "platform/run_error.h"
 #include "platform/workbook_reader.h"
+#include "run/people_sex_cell.h"
 #include "run/run_state.h"
 
 #include <QDir>
@@ -15,17 +17,6 @@ QString TextOf(const CellValue &cell, bool *isText = nullptr)
     if (isText)
         *isText = cell.Kind == CellKind::Text;
     return cell.Kind == CellKind::Text ? cell.Text : QString();
-}
-
-// Leading and trailing blanks and control characters.
-QString TrimmedText(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 32)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 32)
-        --e;
-    return s.mid(b, e - b);
 }
 
 QString AsciiUpper(const QString &s)
@@ -65,18 +56,18 @@ void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile)
     if (!book.Open(state.PeopleFileName))
         Fail(state, book);
     LogFileOnly(state, QString());
-    if (!book.SelectSheet(QStringLiteral("People")))
+    if (!book.SelectSheet(PeopleSheetName))
         Fail(state, book);
 
     bool isText = false;
-    const QString a1 = TrimmedText(TextOf(book.Cell(1, 1), &isText));
-    if (isText && a1 == QLatin1String("NAME-A (1 X)"))
+    const QString a1 = TrimmedView(TextOf(book.Cell(1, 1), &isText)).toString();
+    if (isText && a1 == SexCellHeader(0))
         state.SexA = 0;
-    else if (isText && a1 == QLatin1String("NAME-A (2 X)"))
+    else if (isText && a1 == SexCellHeader(1))
         state.SexA = 1;
 
     if (state.TypeA == QLatin1String("MyHeritage")) {
-        const QString a2 = TrimmedText(TextOf(book.Cell(2, 1), &isText));
+        const QString a2 = TrimmedView(TextOf(book.Cell(2, 1), &isText)).toString();
         if (!isText || a2 != state.PersonAName) {
             state.UI().MessageBox(QStringLiteral("QVR 4 or later needs a new People file for MyHeritage. Please rename your current People file. Then run QVR with Person A only to recreate it. Then put your MRCAs back in."),
                                   QString(), MsgButtons::OK, MsgIcon::Warning);

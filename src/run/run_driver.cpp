@@ -19,17 +19,11 @@
 #include "run/window_model.h"
 #include "webupdate/web_site.h"
 
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QLocale>
 
 namespace {
 
-
-QString FolderPart(const QString &path)
-{
-    return FolderWithSeparator(path);
-}
 
 QString FileNamePart(const QString &path)
 {
@@ -38,36 +32,23 @@ QString FileNamePart(const QString &path)
 
 QStringList OneToOneFilesIn(const QString &folder, bool subfolders)
 {
-    QStringList files;
-    QDirIterator it(folder, {QStringLiteral("One-to-one_*_*_*.csv")}, QDir::Files,
-                    subfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (it.hasNext())
-        files.append(it.next());
-    return files;
-}
-
-// The cM of a parent: general format, at most 10 significant digits.
-QString FormatParentCM(double cm)
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(cm, 'g', 10);
+    return ListFilesByMask(folder, QStringLiteral("One-to-one_*_*_*.csv"), subfolders);
 }
 
 }  // namespace
 
 QStringList OneToOneFilesOfRun(const RunState &state)
 {
-    const QString folderA = FolderPart(state.FileAName);
+    const QString folderA = FolderWithSeparator(state.FileAName);
     QStringList files = OneToOneFilesIn(folderA, false);
     QStringList second;
     const MainFormControls &form = state.Form;
-    if (form.FileBCheckBox.Checked && FolderPart(state.FileBName) != folderA)
-        second = OneToOneFilesIn(FolderPart(state.FileBName), false);
+    if (form.FileBCheckBox.Checked && FolderWithSeparator(state.FileBName) != folderA)
+        second = OneToOneFilesIn(FolderWithSeparator(state.FileBName), false);
     else if (form.FolderBCheckBox.Checked)
         second = OneToOneFilesIn(state.FolderBName, form.InclSubBCheckBox.Checked);
     for (const QString &f : std::as_const(second)) {
-        if (FolderPart(f) != folderA)
+        if (FolderWithSeparator(f) != folderA)
             files.append(f);
     }
     return files;
@@ -120,7 +101,7 @@ void TotalPeopleAndFindParents(RunState &state)
                 if (state.FatherName == QLatin1String("None")) {
                     state.FatherName = p.Name;
                     Log(state, QStringLiteral("Found the father of Person A: ") + state.FatherName +
-                                   QStringLiteral(" sharing ") + FormatParentCM(p.ACTot) + QStringLiteral(" cM"));
+                                   QStringLiteral(" sharing ") + FormatGeneral(p.ACTot, 10) + QStringLiteral(" cM"));
                 } else {
                     Log(state, QStringLiteral("** Ignoring another father found for person A: ") + p.Name);
                 }
@@ -129,7 +110,7 @@ void TotalPeopleAndFindParents(RunState &state)
                 if (state.MotherName == QLatin1String("None")) {
                     state.MotherName = p.Name;
                     Log(state, QStringLiteral("Found the mother of Person A: ") + state.MotherName +
-                                   QStringLiteral(" sharing ") + FormatParentCM(p.ACTot) + QStringLiteral(" cM"));
+                                   QStringLiteral(" sharing ") + FormatGeneral(p.ACTot, 10) + QStringLiteral(" cM"));
                 } else {
                     Log(state, QStringLiteral("** Ignoring another mother found for person A: ") + p.Name);
                 }
@@ -277,7 +258,7 @@ void WindowModel::RunButtonClick()
     state.LogWriter = std::make_unique<TextWriter>(run.LogFileName);
     LogFileOnly(state, form.Caption + QStringLiteral(", by Brenvik:  ") + QString::fromLatin1(ProductWebSiteAddress));
     LogFileOnly(state, QStringLiteral("This log file was saved as: ") + FileNamePart(run.LogFileName) + QStringLiteral(" in ") +
-                       FolderPart(run.LogFileName));
+                       FolderWithSeparator(run.LogFileName));
     LogFileOnly(state, QStringLiteral("Segment limits used:  Min Triang = %1 cM, Min Single = %2 cM.")
                        .arg(state.MinTriangCM).arg(state.MinSingleCM));
     LogFileOnly(state, QString());
