@@ -2,6 +2,7 @@
 
 #include "import/file_recognition.h"
 #include "import/line_parsers.h"
+#include "import/one_to_one_import.h"
 #include "import/shared_routines.h"
 #include "import/text_decoding.h"
 #include "platform/run_error.h"
@@ -292,15 +293,10 @@ void MergeOneToOneFiles(RunState &state, const QString &which, const QString &te
         const QString text = ReadWholeFile(f);
         TextPos p = text.constData();
         const TextPos end = p + text.size();
-        QStringView field;
-        for (int i = 0; i < 5; ++i)
-            NextCsvField(p, end, field);
-        NextCsvField(p, end, field);
-        const QString name1 = field.toString();
-        NextCsvField(p, end, field);
-        const QString name2 = field.toString();
-        // A name holding a comma leaves more of the header; never read it as a segment.
+        const TextPos headerStart = p;
         SkipToLineEnd(p, end);
+        QString name1, name2;
+        ReadOneToOneHeaderNames(QStringView(headerStart, p), name1, name2);
         SkipLineEnd(p, end);
 
         QString testerName, otherName;

@@ -1,5 +1,6 @@
 #include "import/one_to_one_import.h"
 
+#include "import/line_parsers.h"
 #include "import/shared_routines.h"
 #include "import/text_decoding.h"
 #include "run/run_state.h"
@@ -37,15 +38,6 @@ QStringView UpTo(QStringView s, QChar what)
 {
     const qsizetype at = s.indexOf(what);
     return at < 0 ? QStringView() : s.first(at);
-}
-
-// The reader splits the header at commas unless a field is quoted (without escapes), so a name
-// holding a comma is quoted to come back whole.
-QString CsvName(const QString &name)
-{
-    if (name.contains(u',') && !name.contains(u'"'))
-        return u'"' + name + u'"';
-    return name;
 }
 
 // A kit comes from pasted text: keep it from steering the proposed name into another folder.
@@ -167,7 +159,7 @@ bool ParseGEDmatchOneToOne(RunState &state, QStringView text, OneToOneComparison
     }
     lines.Next();
     work.CsvLines = {QStringLiteral("Chr,Start Location,End Location,Centimorgans (cM),SNPs,") +
-                     CsvName(work.Name1) + u',' + CsvName(work.Name2)};
+                     CsvField(work.Name1) + u',' + CsvField(work.Name2)};
 
     static const QString ChromosomeStarts = QStringLiteral("123456789X");
     while (!lines.AtEnd()) {
@@ -204,6 +196,56 @@ bool ParseGEDmatchOneToOne(RunState &state, QStringView text, OneToOneComparison
     state.Form.SaveGEDmatchDialog.FileName = QStringLiteral("One-to-one_") + FileNamePart(work.Kit1) + u'_' +
                                              FileNamePart(work.Kit2) + work.Kind + QStringLiteral(".csv");
     return true;
+}
+
+QString CsvField(const QString &text)
+{
+    // Unquoted fields are read back trimmed, so outer blanks need the quotes as well.
+    const bool plain = !text.contains(u',') && !text.contains(u'"') && !text.contains(u'\r') &&
+                       !text.contains(u'\n') && (text.isEmpty() || (text.front().unicode() > 32 && text.back().unicode() > 32));
+    if (plain)
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', QLatin1String("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString NextHeaderField(QStringView &line)
+{
+    qsizetype comma = line.indexOf(u',');
+    if (line.startsWith(u'"')) {
+        QString field;
+        qsizetype i = 1;
+        for (; i < line.size(); ++i) {
+            if (line[i] != u'"') {
+                field += line[i];
+            } else if (i + 1 < line.size() && line[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else {
+                break;
+            }
+        }
+        if (i < line.size() && (i + 1 == line.size() || line[i + 1] == u',')) {
+            line = i + 1 < line.size() ? line.sliced(i + 2) : QStringView();
+            return field;
+        }
+        // Not a closed quoted field: an older file wrote such a name as it was.
+        if (i < line.size())
+            comma = line.indexOf(u',', i + 1);
+    }
+    const QStringView raw = comma < 0 ? line : line.first(comma);
+    line = comma < 0 ? QStringView() : line.sliced(comma + 1);
+    return TrimmedView(raw).toString();
+}
+
+bool ReadOneToOneHeaderNames(QStringView header, QString &name1, QString &name2)
+{
+    for (int i = 0; i < 5; ++i)
+        NextHeaderField(header);
+    name1 = NextHeaderField(header);
+    name2 = NextHeaderField(header);
+    return header.isEmpty();
 }
 
 QByteArray OneToOneFileBytes(const QStringList &lines)

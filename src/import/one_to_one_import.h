@@ -56,6 +56,13 @@ QString OneToOneKind(QStringView text);
 // none.
 bool ParseGEDmatchOneToOne(RunState &state, QStringView text, OneToOneComparison &work);
 
+// One header field as CSV writes it: quoted, with quotes doubled, when it holds a comma, a quote,
+// a line end or outer blanks; otherwise as it is.
+QString CsvField(const QString &text);
+// The two names of a one-to-one file's header line (without its line end), as CsvField wrote them;
+// also reads files written before names were escaped. False when more fields follow.
+bool ReadOneToOneHeaderNames(QStringView header, QString &name1, QString &name2);
+
 // The file's bytes: every line ends with CR LF; Windows-1252, or UTF-8 without a mark when
 // Windows-1252 would lose a character or be read back as something else.
 QByteArray OneToOneFileBytes(const QStringList &lines);

@@ -426,3 +426,52 @@ TEST_F(OneToOneTest, HostileClipboardGivesAMessageOrNothing)
         EXPECT_LT(timer.elapsed(), 30000) << c.what;
     }
 }
+
+TEST_F(OneToOneTest, EveryNameReadBackExactlyAsWritten)
+{
+    const QString fileA = fx.WriteFile(
+        "csvsegmatch_A100001.csv",
+        CrLfLines({"PrimaryKit,MatchedKit,chr,B37Start,B37End,Segment cM,SNPs,MatchedName,Matched Sex,MatchedEmail",
+                   "A100001,B200002,1,1000000,9000000,12.5,1000,Bob Jones,M,bob@example.com"}));
+    const QString names[] = {u"Ann \"Bo\", Smith"_s, u"\"Dee\" New, Jr"_s, u"Lee,\"\",\"x"_s, u"Max \"Q\" Lee"_s,
+                             u" Bea Sol "_s, u"\"Cy\""_s, u"Plain Name"_s};
+    for (const QString &name : names) {
+        const QString out = fx.Path("One-to-one_A100001_D400004_at.csv");
+        Press(Page("Autosomal One-To-One", "Comparing Kit A100001 (*Ann Tester) and Kit D400004 (" + name + ")",
+                   {TabHeader, "1\t72,017,245\t85,283,122\t11.6\t2,018"})
+                  .join("\r\n"),
+              out);
+        ASSERT_TRUE(host.Messages.isEmpty()) << name.toStdString();
+        fx.state.OneToOneFiles = {out};
+        fx.state.PersonAName = "A100001";
+        fx.state.PersonANameMissing = true;
+        fx.state.MinTriangCM = 7;
+        MatchList rows;
+        ASSERT_TRUE(InputChromosomeMatchFile(fx.state, fileA, "A", rows));
+        QStringList got;
+        for (const TMatch &m : rows)
+            got << m.MatchName + "/" + QString::number(m.StartLocation);
+        got.sort();
+        QStringList want = {"Bob Jones B200002/1000000", name + " D400004/72017245"};
+        want.sort();
+        EXPECT_EQ(got, want) << name.toStdString();
+        EXPECT_EQ(fx.state.PersonAName, "*Ann Tester A100001");
+    }
+
+    // Files written before names were escaped read as they always did.
+    const struct {
+        const char *header;
+        QString name1, name2;
+    } old[] = {
+        {"\"Ann, Tester\",Dee New", "Ann, Tester", "Dee New"},
+        {"Max \"Q\" Lee, Bo ", "Max \"Q\" Lee", "Bo"},
+        {"\"Dee\" New,\"Bo\"", "\"Dee\" New", "Bo"},
+        {"Ann,", "Ann", ""},
+    };
+    for (const auto &c : old) {
+        QString n1, n2;
+        ReadOneToOneHeaderNames(CsvHeader + QString::fromUtf8(c.header), n1, n2);
+        EXPECT_EQ(n1, c.name1) << c.header;
+        EXPECT_EQ(n2, c.name2) << c.header;
+    }
+}
