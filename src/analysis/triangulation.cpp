@@ -302,7 +302,8 @@ void TriangulationPass::Classify()
         state.Analyses.append(std::move(row));
         return;
     }
-    if (abOverlap && record->InFileB) {
+    // Person C has kept rows in this File B (BNSeg is counted afresh for every comparison).
+    if (abOverlap && record->BNSeg > 0) {
         SetPersonB(row);
         SetAB(row, state.MatchesAB.at(kab));
         row.Status = Status::MissingBC;

@@ -47,7 +47,8 @@ struct TriangulationState {
         p.MRCA = mrca;
         return p;
     }
-    // Lists are given sorted; every name in them becomes a person.
+    // Lists are given sorted; every name of File A becomes a person, and each person's B-side
+    // segment count is set from File B as the comparison would.
     void Lists(const MatchList &a, const MatchList &b, const MatchABList &ab)
     {
         s.MatchesA = a;
@@ -56,6 +57,13 @@ struct TriangulationState {
         for (const TMatch &m : a)
             if (!s.People.contains(m.MatchName))
                 Person(m.MatchName);
+        for (TPerson &p : s.People)
+            p.BNSeg = 0;
+        for (const TMatch &m : b) {
+            const auto p = s.People.find(m.MatchName);
+            if (p != s.People.end())
+                ++p->BNSeg;
+        }
     }
     const AnalysisList &Run()
     {

@@ -179,6 +179,8 @@ TEST(Triangulation, BadMrcaOnX)
 }
 
 // One A-C segment that does not triangulate, with or without A-B and B-C segments around it.
+// inFileB: Person C has a row in this File B, away from the segment. staleFlag: InFileB is set (an
+// earlier Person B file's namesake) although this File B has no row of Person C.
 TEST(Triangulation, SegmentsThatDoNotTriangulate)
 {
     enum Around { Nothing, ABHere, BCHere, BCHereABElsewhere };
@@ -187,26 +189,29 @@ TEST(Triangulation, SegmentsThatDoNotTriangulate)
         Around around;
         bool inFileB;
         QString status;
+        bool staleFlag = false;
     };
     for (const Case &c : {Case{6.9, ABHere, true, "Small AC"}, Case{6.9, BCHereABElsewhere, false, "Small AC"},
                           Case{10, ABHere, false, "Single AC"}, Case{10, ABHere, true, "Missing BC"},
-                          Case{10, BCHere, false, "Single AC"}, Case{10, BCHereABElsewhere, false, "Missing AB"},
-                          Case{10, Nothing, false, "Single AC"}}) {
+                          Case{10, ABHere, false, "Single AC", true}, Case{10, BCHere, false, "Single AC"},
+                          Case{10, BCHereABElsewhere, false, "Missing AB"}, Case{10, Nothing, false, "Single AC"}}) {
         TriangulationState t;
-        t.Person("Cy", "MF").InFileB = c.inFileB;
+        t.Person("Cy", "MF").InFileB = c.staleFlag;
         MatchList b;
         MatchABList ab;
         if (c.around == ABHere)
             ab << AB("5", 15000000, 40000000, 21);
         if (c.around == BCHere || c.around == BCHereABElsewhere)
             b << CM("Cy", "5", 12000000, 35000000, 17);
+        if (c.inFileB)
+            b << CM("Cy", "9", 12000000, 35000000, 17);
         if (c.around == BCHereABElsewhere)
             ab << AB("9", 15000000, 40000000);
         t.Lists({CM("Cy", "5", 10000000, 30000000, c.cM)}, b, ab);
         const AnalysisList &rows = t.Run();
         ASSERT_EQ(rows.size(), 1);
         const TAnalysis &r = rows[0];
-        EXPECT_EQ(r.Status, c.status) << c.cM << " " << c.around << " " << c.inFileB;
+        EXPECT_EQ(r.Status, c.status) << c.cM << " " << c.around << " " << c.inFileB << " " << c.staleFlag;
         EXPECT_EQ(r.ACStart, 10000000);
         EXPECT_EQ(r.ValidACEnd, 30000000);
         EXPECT_EQ(r.MRCA, "MF");
@@ -343,7 +348,7 @@ TEST(Triangulation, CountsAndSummaryLines)
     TriangulationState t;
     t.s.BMrca = "FM";
     t.Person("Cy", "FF");
-    t.Person("Dee", "FMM").InFileB = true;
+    t.Person("Dee", "FMM");
     t.Lists({CM("Cy", "1", 10000000, 30000000, 20), CM("Cy", "2", 10000000, 30000000, 20),
              CM("Cy", "3", 10000000, 30000000, 6), CM("Dee", "1", 10000000, 30000000, 20),
              CM("Dee", "4", 10000000, 30000000, 8), CM("Dee", "5", 10000000, 30000000, 8)},

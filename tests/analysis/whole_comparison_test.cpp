@@ -140,3 +140,46 @@ TEST(WholeComparison, RowsAndBins)
     }
     EXPECT_EQ(s.ClusterCount, 4);
 }
+
+// "Missing BC" needs Person C among this File B's rows. Cy is listed by Bob (on another chromosome)
+// and not by Dan; Cy's InFileB, left set by an earlier file's namesake, plays no part.
+TEST(WholeComparison, MissingBCOnlyWhenThisFileBListsPersonC)
+{
+    TriangulationState t;
+    RunState &s = t.s;
+    const QString fileA = t.fx.WriteFile("a/111_Chromosome_Browser_Results_1.csv", CrLfLines({FtdnaHeader,
+        Line("Ann Tester", "Bob", "1", 10000000, 60000000, 50),
+        Line("Ann Tester", "Cy", "1", 20000000, 40000000, 20),
+        Line("Ann Tester", "Dan", "1", 10000000, 60000000, 50)}));
+    s.PersonAName = "Ann Tester";
+    ASSERT_TRUE(InputChromosomeMatchFile(s, fileA, "A", s.MatchesA));
+    s.People["Bob"].MRCA = "FM";
+    s.People["Dan"].MRCA = "FM";
+    s.People["Cy"].MRCA = "FMF";
+    s.People["Cy"].InFileB = true;
+
+    struct Comparison {
+        QString file, tester, cyStatus, missingBCLine;
+    };
+    QStringList missingBCLines;
+    for (const Comparison &c :
+         {Comparison{"b/222_Chromosome_Browser_Results_1.csv", "Bob", "Missing BC",
+                     "Persons A and B have Missing BC matches with 1 person on 1 segment."},
+          Comparison{"b/333_Chromosome_Browser_Results_1.csv", "Dan", "Single AC",
+                     "Persons A and B have Missing BC matches with 0 people on 0 segments."}}) {
+        QStringList lines = {FtdnaHeader, Line(c.tester, "Ann Tester", "1", 10000000, 60000000, 50)};
+        if (c.tester == "Bob")
+            lines << Line(c.tester, "Cy", "2", 50000000, 70000000, 12);
+        ASSERT_TRUE(CompareWithFileB(s, t.fx.WriteFile(c.file, CrLfLines(lines))));
+        TriangulateWithB(s);
+        // Rows: Cy's, and the other Person B's (also absent from this File B: "Single AC").
+        QStringList statuses;
+        for (const TAnalysis &r : s.Analyses)
+            statuses << r.MatchName + ": " + r.Status;
+        QStringList want = {"Cy: " + c.cyStatus, QString(c.tester == "Bob" ? "Dan" : "Bob") + ": Single AC"};
+        want.sort();
+        EXPECT_EQ(statuses, want);
+        missingBCLines << c.missingBCLine;
+    }
+    EXPECT_EQ(t.fx.LogFileLines().filter("Missing BC matches"), missingBCLines);  // counted afresh
+}
