@@ -46,6 +46,7 @@ void ScanFolderB(RunState &state, QString folder)
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         form.FolderBLabel.Caption = QStringLiteral("*** Folder does not exist");
         form.FolderBLabel.FontColor = ColorRed;
+        form.FolderBLabel.ShowsProblem = true;
         return;
     }
     if (!form.FolderBCheckBox.Checked)
@@ -63,6 +64,7 @@ void ScanFolderB(RunState &state, QString folder)
         form.PressRunLabel.FontColor = ColorRed;
         form.RunButton.Enabled = false;
         form.FolderBLabel.Caption.clear();
+        form.FolderBLabel.ShowsProblem = false;
         state.UI().ProcessMessages();
     }
 
@@ -74,6 +76,7 @@ void ScanFolderB(RunState &state, QString folder)
             files.removeAt(i);
     }
 
+    form.FolderBLabel.ShowsProblem = false;
     if (files.size() == 1 && files[0] == state.FileAName) {
         form.FolderBLabel.Caption = QStringLiteral("Only File A is in Folder") + suffix;
         form.FolderBLabel.FontColor = ColorRed;

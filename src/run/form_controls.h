@@ -20,6 +20,8 @@ struct LabelState {
     Color FontColor = ColorWindowText;
     bool Visible = true;
     bool Enabled = true;
+    // The caption reports a problem with the choice rather than a name (a name may begin with "*").
+    bool ShowsProblem = false;
 };
 
 struct ButtonState {

@@ -56,6 +56,7 @@ void WindowModel::RefuseFile(LabelState &label, LabelState &typeLabel, const QSt
 {
     label.Caption = text;
     label.FontColor = ColorRed;
+    label.ShowsProblem = true;
     typeLabel.Caption.clear();
 }
 
@@ -94,6 +95,7 @@ void WindowModel::SetFileA(const QString &fileName)
     state_.FileAName = fileName;
     f.FileALabel.Caption = d.testerName;
     f.FileALabel.FontColor = ColorGreen;
+    f.FileALabel.ShowsProblem = false;
     f.TypeALabel.Caption = type;
     f.TypeALabel.FontColor = ColorGreen;
     AddToFileHistory(state_, state_.FileAName);
@@ -133,6 +135,7 @@ void WindowModel::SetFileB(const QString &fileName)
     }
     state_.FileBName = fileName;
     f.FileBLabel.Caption = d.testerName;
+    f.FileBLabel.ShowsProblem = false;
     f.TypeBLabel.Caption = type;
     AddToFileHistory(state_, state_.FileBName);
     AddToFileHistory(state_, state_.FileAName);

@@ -55,12 +55,13 @@ bool WindowModel::UpdateRunState()
     else if (state_.MinTriangCM > state_.MinSingleCM)
         refuse(QStringLiteral(" Min Triang cannot be larger than Min Single."));
     // A File A or Folder B whose label shows a problem is not used, even when an earlier choice
-    // is still held: the run would otherwise take another file than the one shown.
-    else if (state_.FileAName.isEmpty() || f.FileALabel.Caption.startsWith(QLatin1Char('*')))
+    // is still held: the run would otherwise take another file than the one shown. A run writes
+    // names into the labels, and a GEDmatch alias begins with "*": what counts is the problem state.
+    else if (state_.FileAName.isEmpty() || f.FileALabel.ShowsProblem)
         refuse(QStringLiteral(" File A is needed."));
-    else if (fileB && (state_.FileBName.isEmpty() || f.FileBLabel.Caption.startsWith(QLatin1Char('*'))))
+    else if (fileB && (state_.FileBName.isEmpty() || f.FileBLabel.ShowsProblem))
         refuse(QStringLiteral(" File B is needed."));
-    else if (folderB && (state_.FolderBName.isEmpty() || f.FolderBLabel.Caption.startsWith(QLatin1Char('*'))))
+    else if (folderB && (state_.FolderBName.isEmpty() || f.FolderBLabel.ShowsProblem))
         refuse(QStringLiteral(" Folder B is needed."));
     else if (fileB && state_.FileAName == state_.FileBName) {
         refuse(QStringLiteral(" File A and File B are the same."));

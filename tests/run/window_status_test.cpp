@@ -114,3 +114,39 @@ TEST_F(WindowTest, OnlyFileAInFolderLabel)
     EXPECT_EQ(F().FolderBLabel.FontColor, ColorRed);
     EXPECT_EQ(S().PersonBFileCount, 0);
 }
+
+// A run writes the resolved names into the File A and File B labels; a GEDmatch alias begins
+// with "*" there and must not read as a refused choice afterwards.
+TEST_F(WindowTest, AliasNamesInTheLabelsAfterARunKeepTheStatusLineGreen)
+{
+    const QByteArray header =
+        "PrimaryKit,MatchedKit,chr,B37Start,B37End,Segment cM,SNPs,MatchedName,Matched Sex,MatchedEmail\r\n";
+    const QString a = Write("g/csvsegmatch_A1.csv",
+                            header + "A123456,B1,1,1000000,40000000,40.5,5000,*Bobby,M,b@x\r\n"
+                                     "A123456,C1,1,2000000,30000000,30.5,4000,Cy,F,c@x\r\n");
+    const QString b = Write("g/csvsegmatch_B1.csv",
+                            header + "B1,A123456,1,1000000,40000000,40.5,5000,*Annie,F,a@x\r\n"
+                                     "B1,C1,1,3000000,30000000,28.5,4000,Cy,F,c@x\r\n");
+    Start();
+    ChooseFileA(a);
+    ChooseFileB(b);
+    ASSERT_TRUE(F().RunButton.Enabled) << Status().toStdString();
+    model->RunButtonClick();
+
+    EXPECT_EQ(F().FileALabel.Caption, "*Annie A123456");
+    EXPECT_EQ(F().FileBLabel.Caption, "*Bobby B1");
+    EXPECT_EQ(Status(), " Press \"Run\" to build 1 QVR file");
+    EXPECT_EQ(F().PressRunLabel.FontColor, ColorGreen);
+    EXPECT_TRUE(F().RunButton.Enabled);
+
+    // A refusal still refuses, and choosing the file again clears it.
+    ChooseFileB(Path("g/missing.csv"));
+    EXPECT_EQ(Status(), " File B is needed.");
+    ChooseFileB(b);
+    EXPECT_TRUE(F().RunButton.Enabled) << Status().toStdString();
+    ChooseFolderB(Path("g"));
+    EXPECT_EQ(Status(), " Press \"Run\" to build 1 QVR file");
+    ChooseFolderB(Path("nowhere"));  // the folder chosen before is still held
+    EXPECT_EQ(F().FolderBLabel.Caption, "*** Folder does not exist");
+    EXPECT_EQ(Status(), " Folder B is needed.");
+}
