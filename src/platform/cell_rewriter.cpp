@@ -1,6 +1,7 @@
 #include "platform/cell_rewriter.h"
 
 #include "platform/cell_address.h"
+#include "platform/workbook_reader.h"
 #include "platform/xlsx_package.h"
 
 #include <QFileInfo>
@@ -85,13 +86,27 @@ bool ReplaceCellText(const QString &fileName, const QString &sheetName, int row,
     bool haveTarget = false, haveBefore = false;
     QByteArray rowQName;
     int implied = 0;
+    bool rowsDamaged = false;
     xlsx::ContainerInfo data;
     const bool walked = xlsx::ForEachChild(
         xml, "sheetData", "row", data,
         [&](const xlsx::ElementSpan &span) {
             rowQName = span.qualifiedName;
-            const QByteArray r = xlsx::StartTagAttribute(xml, span.begin, "r");
-            const int number = r.isEmpty() ? implied + 1 : r.toInt();
+            // Numbered exactly as the workbook reader numbers it, or the two would disagree on
+            // which row is which and a second row of the same number could be added.
+            pugi::xml_document doc;
+            const size_t size = size_t(span.end - span.begin);
+            if (xlsx::TooLargeForTree(xml.constData() + span.begin, size) ||
+                !doc.load_buffer(xml.constData() + span.begin, size, xlsx::ParseOptions)) {
+                rowsDamaged = true;
+                return false;
+            }
+            const pugi::xml_attribute r = doc.document_element().attribute("r");
+            const int number = SheetRowNumber(r ? r.value() : nullptr, implied);
+            if (number < 1 || number > SheetMaxRows) {
+                rowsDamaged = true;
+                return false;
+            }
             implied = number;
             if (number == row) {
                 target = span;
@@ -106,7 +121,7 @@ bool ReplaceCellText(const QString &fileName, const QString &sheetName, int row,
             return true;
         },
         why);
-    if (!walked || !data.found)
+    if (!walked || !data.found || rowsDamaged)
         return fail(error, damaged);
 
     const QByteArray prefix = prefixOf(data.qualifiedName);

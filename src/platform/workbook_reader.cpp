@@ -65,6 +65,20 @@ Fragment parseFragment(const QByteArray &xml, const xlsx::ElementSpan &span, pug
 
 }  // namespace
 
+int SheetRowNumber(const char *r, int previous)
+{
+    if (!r)
+        return previous + 1;
+    while (*r == ' ' || *r == '\t' || *r == '\r' || *r == '\n')
+        ++r;
+    if (*r < '0' || *r > '9')
+        return 0;
+    qint64 number = 0;
+    for (; *r >= '0' && *r <= '9'; ++r)
+        number = std::min<qint64>(number * 10 + (*r - '0'), qint64(SheetMaxRows) + 1);
+    return int(number);
+}
+
 struct WorkbookReader::Data {
     QString fileName;
     xlsx::Archive archive;
@@ -179,12 +193,10 @@ struct WorkbookReader::Data {
                 case Fragment::TooLarge: problem = QStringLiteral("a row holds more elements than a sheet's row can."); return false;
                 }
                 const pugi::xml_node rowNode = doc.document_element();
-                int rowNumber = impliedRow + 1;
-                if (const pugi::xml_attribute r = rowNode.attribute("r"))
-                    rowNumber = r.as_int(0);
+                const pugi::xml_attribute r = rowNode.attribute("r");
+                const int rowNumber = SheetRowNumber(r ? r.value() : nullptr, impliedRow);
                 if (rowNumber < 1 || rowNumber > SheetMaxRows) {
-                    const pugi::xml_attribute r = rowNode.attribute("r");
-                    problem = QStringLiteral("it claims row %1, beyond the 1,048,576 rows a sheet holds.")
+                    problem = QStringLiteral("it claims row %1, outside the rows 1 to 1,048,576 that a sheet holds.")
                                   .arg(r ? QString::fromUtf8(r.value()) : QString::number(rowNumber));
                     return false;
                 }

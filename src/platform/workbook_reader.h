@@ -16,6 +16,12 @@
 #include <QStringList>
 #include <memory>
 
+// The number of a sheet's <row> element: the leading decimal digits of its "r" attribute, as
+// spreadsheet programs read it ("1.0" and "1e0" are row 1), or the row after `previous` when it has
+// no "r" (pass nullptr). Outside 1..SheetMaxRows (also no digits at all) the sheet is damaged. The
+// cell rewriter numbers rows by this same rule, so that both find the same row.
+int SheetRowNumber(const char *r, int previous);
+
 enum class CellKind { Empty, Text, Number, Other };  // Other: a truth value, an error, a date text
 
 struct CellValue {

@@ -57,11 +57,16 @@ void WindowModel::MaleFemaleComboBoxChange()
     const QString header = SexCellHeader(state_.SexA);
     if (!a1.IsText || a1.Text.trimmed() == header)
         return;
-    if (IsFileInUse(people))
+    // Asked once; a workbook still held after OK is not written under the other program, which
+    // would save its own copy over ours later.
+    bool held = IsFileInUse(people);
+    if (held) {
         state_.UI().MessageBox(QStringLiteral("Please close the QVR People file if it is open. Then press OK"),
                                ApplicationTitle, MsgButtons::OK, MsgIcon::None);
+        held = IsFileInUse(people);
+    }
     QString error;
-    if (!WritePeopleSexCell(people, header, &error)) {
+    if (held || !WritePeopleSexCell(people, header, &error)) {
         state_.UI().MessageBox(
             QStringLiteral("Could not save the modified (1 X)/(2 X) value into the People file. If you have the "
                            "People file open, please close it and try again."),

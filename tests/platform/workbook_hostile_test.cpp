@@ -2,6 +2,7 @@
 // tags, and workbooks of very many sheets. Each gives a clear error (or its right answer) quickly,
 // without building a tree of gigabytes.
 
+#include "platform/cell_rewriter.h"
 #include "platform/workbook_reader.h"
 
 #include <QElapsedTimer>
@@ -139,4 +140,49 @@ TEST(HostileWorkbooks, ManySheetsAreMatchedToTheirPartsInLinearTime)
     EXPECT_FALSE(book.SelectSheet(1));  // its part does not exist
     // A walk of the relationships per sheet took minutes here; the lookup takes milliseconds.
     EXPECT_LT(timer.elapsed(), 20000);
+}
+
+// The sex cell is rewritten in place and read back by the reader: both must take the same <row>
+// for row 1, or the rewrite adds a second row 1 that the reader never sees and still reports success.
+TEST(HostileWorkbooks, ReaderAndCellRewriterAgreeOnRowNumbers)
+{
+    QTemporaryDir dir;
+    auto sheetWithRow = [](const QByteArray &rowStart) {
+        return "<worksheet><sheetData>" + rowStart + "<c t=\"inlineStr\"><is><t>NAME-A (2 X)</t></is></c>"
+               "<c t=\"inlineStr\"><is><t>keep</t></is></c></row><row r=\"2\"><c r=\"A2\"><v>7</v></c></row>"
+               "</sheetData></worksheet>";
+    };
+    const char *readable[] = {"<row r=\"1\">", "<row r=\"1.0\">", "<row r=\"1e0\">", "<row r=\" 1\">",
+                              "<row r=\"01\">", "<row r=\"&#49;\">", "<row>", "<row x:r=\"5\">"};
+    for (const char *rowStart : readable) {
+        SCOPED_TRACE(rowStart);
+        const QString path = WriteWorkbook(dir, "People.xlsx", {{"xl/worksheets/sheet1.xml", sheetWithRow(rowStart)}});
+        QString error;
+        ASSERT_TRUE(ReplaceCellText(path, QStringLiteral("People"), 1, 1, QStringLiteral("NAME-A (1 X)"), &error))
+            << error.toStdString();
+        WorkbookReader book;
+        ASSERT_TRUE(book.Open(path) && book.SelectSheet(QStringLiteral("People"))) << book.ErrorString().toStdString();
+        EXPECT_EQ(book.Cell(1, 1).Text, "NAME-A (1 X)");
+        EXPECT_EQ(book.Cell(1, 2).Text, "keep");
+        EXPECT_EQ(book.Cell(2, 1).Number, 7);
+        EXPECT_EQ(book.LastRow(), 2);
+    }
+    // A row number that is no number: the reader calls the sheet damaged and the rewriter leaves it.
+    for (const char *rowStart : {"<row r=\"x1\">", "<row r=\"0\">", "<row r=\"-1\">", "<row r=\"\">"}) {
+        SCOPED_TRACE(rowStart);
+        const QString path = WriteWorkbook(dir, "People.xlsx", {{"xl/worksheets/sheet1.xml", sheetWithRow(rowStart)}});
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        WorkbookReader book;
+        ASSERT_TRUE(book.Open(path));
+        EXPECT_FALSE(book.SelectSheet(QStringLiteral("People")));
+        EXPECT_TRUE(book.ErrorString().contains(QStringLiteral("claims row"))) << book.ErrorString().toStdString();
+        QString error;
+        EXPECT_FALSE(ReplaceCellText(path, QStringLiteral("People"), 1, 1, QStringLiteral("NAME-A (1 X)"), &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("damaged"))) << error.toStdString();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+    }
 }

@@ -63,12 +63,13 @@ struct WindowTest : ::testing::Test {
         QDir().mkpath(Path(name));
         return Path(name);
     }
-    // Another program holds the file.
-    void Lock(const QString &path) const
+    // Another program holds the file; the lock file's path, to let it go.
+    QString Lock(const QString &path) const
     {
         const QFileInfo info(path);
         QFile lock(info.absolutePath() + "/.~lock." + info.fileName() + "#");
         lock.open(QIODevice::WriteOnly);
+        return lock.fileName();
     }
 
     // The user's actions.

@@ -162,11 +162,32 @@ TEST_F(PeopleTest, SexChangeRewritesA1)
     ASSERT_TRUE(book.SelectSheet(QStringLiteral("People")));
     EXPECT_EQ(book.Cell(2, 2).Text, "Bob");
 
-    // Open in another program: asked to close it first, then saved.
-    Lock(people);
+    // Open in another program: asked to close it first, then saved once it is closed.
+    const QString lock = Lock(people);
+    host.OnMessage = [&](const RecordedMessage &) { QFile::remove(lock); };
     PickSex(0);
     ASSERT_EQ(host.MessageTexts(), QStringList({"Please close the QVR People file if it is open. Then press OK"}));
     EXPECT_EQ(ReadA1(people).Text, "NAME-A (1 X)");
+}
+
+TEST_F(PeopleTest, SexChangeWithTheWorkbookStillHeldWritesNothing)
+{
+    ASSERT_TRUE(WritePeopleWorkbook(people, "NAME-A (2 X)"));
+    Start();
+    ChooseFileA(fileA);
+    ASSERT_EQ(S().SexA, 1);
+    Lock(people);
+    const QDateTime before = QFileInfo(people).lastModified();
+    PickSex(0);  // OK is pressed without closing the spreadsheet
+    EXPECT_EQ(host.MessageTexts(),
+              QStringList({"Please close the QVR People file if it is open. Then press OK",
+                           "Could not save the modified (1 X)/(2 X) value into the People file. If you have the "
+                           "People file open, please close it and try again."}));
+    EXPECT_EQ(ReadA1(people).Text, "NAME-A (2 X)");
+    EXPECT_EQ(QFileInfo(people).lastModified(), before);
+    // The list and the run state show what the workbook still records.
+    EXPECT_EQ(F().MaleFemaleComboBox.Text, "Female (2 X)");
+    EXPECT_EQ(S().SexA, 1);
 }
 
 TEST_F(PeopleTest, SexChangeLeavesOtherA1Alone)

@@ -20,6 +20,7 @@ public:
     QList<MsgResult> Answers;          // taken in order; when empty: Yes for questions, else OK
     int PumpCount = 0;
     std::function<void()> OnPump;      // runs at each pump, e.g. to press Cancel
+    std::function<void(const RecordedMessage &)> OnMessage;  // runs while a box is shown, e.g. to close a file
     QList<bool> CursorChanges;
     QStringList Opened;
     QString Clipboard;
@@ -30,6 +31,8 @@ public:
     MsgResult MessageBox(const QString &text, const QString &caption, MsgButtons buttons, MsgIcon icon) override
     {
         Messages.append({text, caption, buttons, icon});
+        if (OnMessage)
+            OnMessage(Messages.constLast());
         if (!Answers.isEmpty())
             return Answers.takeFirst();
         return (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel) ? MsgResult::Yes : MsgResult::OK;
