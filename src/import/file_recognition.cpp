@@ -136,7 +136,7 @@ void DetectFileType(const QString &fileName, QString &fileType, QString &subType
     fileType.clear();
     testerName.clear();
     const QFileInfo info(fileName);
-    if (!info.exists() || info.isDir()) {
+    if (!info.isFile()) {  // also a named pipe, which opening would wait on for ever
         testerName = FileNotFoundText;
         return;
     }

@@ -5,16 +5,66 @@
 #include "run/histories.h"
 #include "run/run_state.h"
 
-#include <QDirIterator>
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The order of the desktop platform's listing: names compared ignoring case (by their upper case,
+// so "_" sorts after the letters), ties in ordinal order. The same folder lists the same way on
+// every machine and file system.
+struct ListedEntry {
+    QString upper;
+    QFileInfo info;
+};
+
+void ListInto(const QString &folder, const QRegularExpression &mask, bool subfolders, QStringList &files)
+{
+    const QFileInfoList infos =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    std::vector<ListedEntry> entries;
+    entries.reserve(size_t(infos.size()));
+    for (const QFileInfo &info : infos)
+        entries.push_back({info.fileName().toUpper(), info});
+    std::sort(entries.begin(), entries.end(), [](const ListedEntry &a, const ListedEntry &b) {
+        const int c = a.upper.compare(b.upper);
+        return c != 0 ? c < 0 : a.info.fileName() < b.info.fileName();
+    });
+    for (const ListedEntry &e : entries) {
+        // Linked folders are not followed (a link may lead back up); named pipes, sockets and
+        // devices are never taken: opening a pipe waits for a writer for ever.
+        if (e.info.isDir()) {
+            if (subfolders && !e.info.isSymLink())
+                ListInto(e.info.filePath(), mask, subfolders, files);
+        } else if (e.info.isFile() && mask.match(e.info.fileName()).hasMatch()) {
+            files.append(e.info.filePath());
+        }
+    }
+}
+
+// The folder as typed, without "." steps and doubled separators when that names the same folder
+// (a ".." after a linked folder does not lead where the text suggests, so it stays).
+QString CleanFolder(const QString &folder)
+{
+    const QString clean = QDir::cleanPath(folder);
+    if (clean == folder)
+        return folder;
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return !canonical.isEmpty() && QFileInfo(clean).canonicalFilePath() == canonical ? clean : folder;
+}
+
+}  // namespace
 
 QStringList ListFilesByMask(const QString &folder, const QString &mask, bool subfolders)
 {
+    const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(mask),
+                                     QRegularExpression::CaseInsensitiveOption);
     QStringList files;
-    QDirIterator it(folder, {mask}, QDir::Files | QDir::Hidden | QDir::System,
-                    subfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (it.hasNext())
-        files.append(it.next());
+    ListInto(CleanFolder(folder), pattern, subfolders, files);
     return files;
 }
 
@@ -77,7 +127,9 @@ void ScanFolderB(RunState &state, QString folder)
     }
 
     form.FolderBLabel.ShowsProblem = false;
-    if (files.size() == 1 && files[0] == state.FileAName) {
+    // File A may be listed through another spelling of its folder ("/.", "..", a link).
+    const SamePathAs isFileA(state.FileAName);
+    if (files.size() == 1 && isFileA(files[0])) {
         form.FolderBLabel.Caption = QStringLiteral("Only File A is in Folder") + suffix;
         form.FolderBLabel.FontColor = ColorRed;
     } else {
@@ -87,7 +139,7 @@ void ScanFolderB(RunState &state, QString folder)
 
     state.PersonBFiles.clear();
     for (const QString &f : files) {
-        if (f != state.FileAName)
+        if (!isFileA(f))
             state.PersonBFiles.append(f);
     }
     CountPersonBFiles(state);
@@ -98,8 +150,9 @@ void CountPersonBFiles(RunState &state)
     state.PersonBFileCount = 0;
     if (state.FileAName.isEmpty())
         return;
+    const SamePathAs isFileA(state.FileAName);
     for (const QString &f : state.PersonBFiles) {
-        if (f != state.FileAName)
+        if (!isFileA(f))
             ++state.PersonBFileCount;
     }
 }

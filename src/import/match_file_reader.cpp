@@ -50,8 +50,12 @@ void SkipToLineEnd(TextPos &p, TextPos end)
 QByteArray ReadWholeBytes(const QString &fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw RunError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    // Not opened unless it is a file: a named pipe would wait for a writer for ever.
+    const bool isFile = QFileInfo(fileName).isFile();
+    if (!isFile || !file.open(QIODevice::ReadOnly))
+        throw RunError(QStringLiteral("Cannot open file \"%1\". %2")
+                           .arg(QDir::toNativeSeparators(fileName),
+                                isFile ? file.errorString() : QStringLiteral("It is not a file.")));
     return file.readAll();
 }
 

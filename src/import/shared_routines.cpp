@@ -197,6 +197,8 @@ bool IsFileInUse(const QString &fileName)
     const QFileInfo info(fileName);
     if (!info.exists())
         return false;
+    if (!info.isFile())
+        return true;  // a folder, pipe or device cannot be opened as a file (a pipe would wait)
     const QString lockFile = info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + QLatin1Char('#');
     if (QFileInfo::exists(lockFile))
         return true;
@@ -215,6 +217,19 @@ bool IsFileInUse(const QString &fileName)
         busy = true;  // closing the descriptor below releases a lock we took
     ::close(fd);
     return busy;
+}
+
+SamePathAs::SamePathAs(const QString &path) : path_(path)
+{
+    if (!path.isEmpty())
+        canonical_ = QFileInfo(path).canonicalFilePath();
+}
+
+bool SamePathAs::operator()(const QString &other) const
+{
+    if (other == path_)
+        return true;
+    return !canonical_.isEmpty() && !other.isEmpty() && QFileInfo(other).canonicalFilePath() == canonical_;
 }
 
 void Log(RunState &state, const QString &s)

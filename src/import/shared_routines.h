@@ -37,6 +37,17 @@ int CompareBooleans(bool a, bool b);
 // another process holds a lock on it, or a spreadsheet program's lock file stands beside it.
 bool IsFileInUse(const QString &fileName);
 
+// Whether a path names the file `path` names, however each is spelt: equal texts, or equal
+// canonical paths ("/.", "..", links resolved) when both exist.
+class SamePathAs {
+public:
+    explicit SamePathAs(const QString &path);
+    bool operator()(const QString &other) const;
+
+private:
+    QString path_, canonical_;
+};
+
 // One line to the window's log and to the run log file (only during a run).
 void Log(RunState &state, const QString &s);
 // One line to the run log file only; nothing outside a run.

@@ -40,15 +40,17 @@ QStringList OneToOneFilesIn(const QString &folder, bool subfolders)
 QStringList OneToOneFilesOfRun(const RunState &state)
 {
     const QString folderA = FolderWithSeparator(state.FileAName);
+    // Folder A may be reached again through "..", "/." or a link.
+    const SamePathAs isFolderA(folderA);
     QStringList files = OneToOneFilesIn(folderA, false);
     QStringList second;
     const MainFormControls &form = state.Form;
-    if (form.FileBCheckBox.Checked && FolderWithSeparator(state.FileBName) != folderA)
+    if (form.FileBCheckBox.Checked && !isFolderA(FolderWithSeparator(state.FileBName)))
         second = OneToOneFilesIn(FolderWithSeparator(state.FileBName), false);
     else if (form.FolderBCheckBox.Checked)
         second = OneToOneFilesIn(state.FolderBName, form.InclSubBCheckBox.Checked);
     for (const QString &f : std::as_const(second)) {
-        if (FolderWithSeparator(f) != folderA)
+        if (!isFolderA(FolderWithSeparator(f)))
             files.append(f);
     }
     return files;

@@ -63,7 +63,7 @@ bool WindowModel::UpdateRunState()
         refuse(QStringLiteral(" File B is needed."));
     else if (folderB && (state_.FolderBName.isEmpty() || f.FolderBLabel.ShowsProblem))
         refuse(QStringLiteral(" Folder B is needed."));
-    else if (fileB && state_.FileAName == state_.FileBName) {
+    else if (fileB && SamePathAs(state_.FileAName)(state_.FileBName)) {
         refuse(QStringLiteral(" File A and File B are the same."));
         f.FileBLabel.FontColor = ColorRed;
         f.TypeBLabel.FontColor = ColorGreen;

@@ -1,6 +1,7 @@
 #include "import/output_names.h"
 #include "platform/workbook_reader.h"
 #include "platform/workbook_writer.h"
+#include "run/run_driver.h"
 #include "run/window_fixture.h"
 
 #include <QDirIterator>
@@ -368,4 +369,21 @@ TEST_F(RunTest, CancelDuringChromosomeFiveWorkbook)
     const QStringList log = LogLines("QVR_111_20230101_combined_log.txt");
     EXPECT_TRUE(log.contains("Segment Size Summary"));
     EXPECT_EQ(log.mid(log.size() - 2), QStringList({"", "*** Processing was cancelled"}));
+}
+
+// The one-to-one files beside File A are taken once, also when Folder B reaches File A's folder
+// through another spelling of it.
+TEST_F(WindowTest, OneToOneFilesOfFolderAAreTakenOnceWhateverTheSpelling)
+{
+    const QString fileA = Write("A/csvsegmatch_A1.csv", GedmatchBytes);
+    const QString one = Write("A/One-to-one_A123456_B2_at.csv", "Chr,Start Location\r\n");
+    QDir().mkpath(Path("other"));
+    ASSERT_TRUE(QFile::link(Path("A"), Path("other/link")));
+    RunState state;
+    state.FileAName = fileA;
+    state.Form.FolderBCheckBox.Checked = true;
+    for (const QString &folder : {Path("A"), Path("A") + "/.", Path("other") + "/../A", Path("other/link")}) {
+        state.FolderBName = folder;
+        EXPECT_EQ(OneToOneFilesOfRun(state), QStringList({one})) << folder.toStdString();
+    }
 }

@@ -150,3 +150,18 @@ TEST_F(WindowTest, AliasNamesInTheLabelsAfterARunKeepTheStatusLineGreen)
     EXPECT_EQ(F().FolderBLabel.Caption, "*** Folder does not exist");
     EXPECT_EQ(Status(), " Folder B is needed.");
 }
+
+TEST_F(WindowTest, FileBThatIsFileAUnderAnotherSpelling)
+{
+    const QString a = Write("a/" + Ftdna(1), FtdnaBytes);
+    QDir().mkpath(Path("b"));
+    ASSERT_TRUE(QFile::link(Path("a"), Path("b/link")));
+    for (const QString &spelling : {Path("a") + "/./" + Ftdna(1), Path("b") + "/../a/" + Ftdna(1), Path("b/link") + "/" + Ftdna(1)}) {
+        Close();
+        QDir(SettingsFolder()).removeRecursively();
+        Start();
+        ChooseFileA(a);
+        ChooseFileB(spelling);
+        EXPECT_EQ(Status(), " File A and File B are the same.") << spelling.toStdString();
+    }
+}

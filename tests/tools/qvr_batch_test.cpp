@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -89,4 +90,36 @@ TEST(BatchVendors, EveryLayoutRunsPerFileAndCombined)
             }
         }
     }
+}
+
+// Folder B as a user may leave it: typed with "/." (File A itself lies there), holding a named pipe
+// and a folder whose names fit the mask, and files whose names differ in letter case. The run
+// completes, File A is not compared with itself, and the files are taken in the listing's name
+// order (ignoring case), the last first.
+TEST_F(BatchTest, FolderBWithPipeFolderAndDotInNameOrder)
+{
+    const QString b = data + "/B";
+    QStringList names = QDir(b).entryList({"*.csv"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), 5);
+    const QStringList prefixes = {"c", "A", "D", "b", "e"};
+    for (int i = 0; i < names.size(); ++i)
+        ASSERT_TRUE(QFile::rename(b + "/" + names[i], b + "/" + prefixes[i] + "_" + names[i].section('_', 1)));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(b + "/0_Chromosome_Browser_Results_pipe.csv").constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(b + "/00_Chromosome_Browser_Results_dir.csv"));
+
+    const BatchResult r = RunBatch({"--file-a", FileA(), "--folder-b", data + "/.", "--include-subfolders"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("Completed processing for 5 FTDNA Person B files.")) << r.out.toStdString();
+
+    const QString stem = QFileInfo(QString::fromStdString(summary.peopleFile)).fileName().chopped(QString("_people.xlsx").size());
+    QFile log(data + "/" + stem + "_all_doubles_log.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QStringList filesB;
+    for (const QString &line : QString::fromUtf8(log.readAll()).split("\r\n"))
+        if (line.startsWith("File B: "))
+            filesB << line.mid(8);
+    QStringList want;
+    for (const QString &p : {"e", "D", "c", "b", "A"})  // the listing is A, b, c, D, e; the walk starts at its end
+        want << QDir::cleanPath(b) + "/" + p + "_" + names[prefixes.indexOf(p)].section('_', 1);
+    EXPECT_EQ(filesB, want);
 }
