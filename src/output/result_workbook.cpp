@@ -3,6 +3,7 @@
 #include "import/shared_routines.h"
 #include "output/colour_tables.h"
 #include "output/people_sheet.h"
+#include "platform/cell_address.h"
 #include "platform/workbook_writer.h"
 #include "run/run_state.h"
 
@@ -292,8 +293,23 @@ void AddPairPath(RunState &state, const TAnalysis &row)
         list += QLatin1Char(',') + item;
 }
 
+// Why the workbook cannot be saved whatever the user does: a sheet beyond the rows a sheet holds.
+void ReportRowLimit(RunState &state, const QString &FileName, const QString &why)
+{
+    state.UI().MessageBox(QStringLiteral("Could not save a QVR result file. ") + why, MessageCaption, MsgButtons::OK,
+                          MsgIcon::Warning);
+    Log(state, QStringLiteral("Could not save the following QVR result file:"));
+    Log(state, FileName);
+    Log(state, why);
+}
+
 bool SaveResultWorkbook(RunState &state, WorkbookWriter &book, const QString &FileName, QString &reason)
 {
+    if (book.RowLimitExceeded()) {
+        book.Save(FileName);  // refused: nothing is written and an older file stays
+        ReportRowLimit(state, FileName, book.ErrorString());
+        return false;
+    }
     if (IsFileInUse(FileName))
         state.UI().MessageBox(QStringLiteral("Please close any QVR result files you have open. Then press OK"),
                               MessageCaption, MsgButtons::OK, MsgIcon::Information);
@@ -375,14 +391,27 @@ bool BuildExcelFile(RunState &state, AnalysisList &Rows, const QString &FileName
     std::sort(Rows.begin(), Rows.end(),
               [](const TAnalysis &a, const TAnalysis &b) { return CompareAnalyses(a, b) < 0; });
 
+    const bool named = state.CombineAll && !Rows.isEmpty();
+    const QString sheetName = named ? QStringLiteral("Chr ") + Rows.front().Chromosome : QStringLiteral("Chr 1-23");
+    if (Rows.size() + 1 > SheetMaxRows) {
+        // Nothing is built that could not be saved; the pair paths still gather for the People workbook.
+        if (named && Rows.front().Chromosome == QLatin1String("1"))
+            state.PairPaths.clear();
+        if (state.CombineAll)
+            for (const TAnalysis &row : std::as_const(Rows))
+                AddPairPath(state, row);
+        ReportRowLimit(state, FileName, WorkbookWriter::RowLimitMessage(sheetName, Rows.size() + 1));
+        return false;
+    }
+
     bool saved = false;
+    bool reported = false;
     QString reason;
     {
         WorkbookWriter book;
         ResultSheet sheet(state, book);
 
-        const bool named = state.CombineAll && !Rows.isEmpty();
-        book.RenameSheet(named ? QStringLiteral("Chr ") + Rows.front().Chromosome : QStringLiteral("Chr 1-23"));
+        book.RenameSheet(sheetName);
         int buildChr = 1;
         if (named) {
             buildChr = ChromosomeNumber(Rows.front().Chromosome);
@@ -438,13 +467,14 @@ bool BuildExcelFile(RunState &state, AnalysisList &Rows, const QString &FileName
         if (!state.CombineAll)
             CreatePeoplePageOrFile(state, book, QStringLiteral("Page"));
 
+        reported = book.RowLimitExceeded();
         saved = SaveResultWorkbook(state, book, FileName, reason);
     }
 
     const qint64 elapsed = timer.elapsed();
     if (saved) {
         Log(state, QStringLiteral("Time taken to build this QVR result file: ") + FormatElapsed(elapsed));
-    } else {
+    } else if (!reported) {
         Log(state, QStringLiteral("Could not save the following QVR result file. It might have been open:"));
         Log(state, FileName);
         if (state.LogWriter && !reason.isEmpty())

@@ -163,6 +163,7 @@ struct WorkbookWriter::Data {
     std::vector<double> numbers;
     QString error;         // of the last failed call
     QString pendingError;  // the first refused write; Save() refuses while it is set
+    bool rowLimit = false;  // that refusal was a row beyond the sheet
 
     Sheet &sheet() { return sheets[size_t(active)]; }
     const Sheet &sheet() const { return sheets[size_t(active)]; }
@@ -176,17 +177,16 @@ struct WorkbookWriter::Data {
     {
         QString message;
         if (row > SheetMaxRows)
-            message = QStringLiteral("The sheet \"%1\" would need row %2, but a sheet holds at most "
-                                     "1,048,576 rows. The workbook was not written.")
-                          .arg(sheet().name)
-                          .arg(row);
+            message = RowLimitMessage(sheet().name, row);
         else
             message = QStringLiteral("The cell at row %1, column %2 lies outside the sheet \"%3\".")
                           .arg(row)
                           .arg(col)
                           .arg(sheet().name);
-        if (pendingError.isEmpty())
+        if (pendingError.isEmpty()) {
             pendingError = message;
+            rowLimit = row > SheetMaxRows;
+        }
         return fail(message);
     }
     bool validFormat(int format) const { return format >= 0 && format < int(formats.size()); }
@@ -532,6 +532,20 @@ bool WorkbookWriter::AddConditionalFormat(const QList<CellRange> &ranges, const 
 QString WorkbookWriter::ErrorString() const
 {
     return d->error;
+}
+
+bool WorkbookWriter::RowLimitExceeded() const
+{
+    return d->rowLimit;
+}
+
+QString WorkbookWriter::RowLimitMessage(const QString &sheetName, qint64 rowsNeeded)
+{
+    QString digits = QString::number(rowsNeeded);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, u',');
+    return QStringLiteral("The sheet \"%1\" would need %2 rows, but a sheet holds at most 1,048,576 rows.")
+        .arg(sheetName, digits);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -106,6 +106,10 @@ public:
     // save leaves an existing file as it was. False with ErrorString() on any failure.
     bool Save(const QString &fileName);
     QString ErrorString() const;
+    // True when Save() refused because a sheet would need more rows than a sheet holds.
+    bool RowLimitExceeded() const;
+    // "The sheet "NAME" would need 1,100,001 rows, but a sheet holds at most 1,048,576 rows."
+    static QString RowLimitMessage(const QString &sheetName, qint64 rowsNeeded);
 
 private:
     struct Data;

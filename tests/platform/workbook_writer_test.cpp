@@ -185,10 +185,19 @@ TEST(WorkbookWriter, TooManyRowsAreRefusedAndNothingIsWritten)
     EXPECT_TRUE(book.WriteText(1048576, 1, QStringLiteral("last row")));
     EXPECT_FALSE(book.WriteText(1048577, 1, QStringLiteral("one too many")));
     EXPECT_FALSE(book.WriteText(1, 16385, QStringLiteral("one column too many")));
+    EXPECT_TRUE(book.RowLimitExceeded());
     EXPECT_FALSE(book.Save(path));
-    EXPECT_TRUE(book.ErrorString().contains(QStringLiteral("1,048,576"))) << book.ErrorString().toStdString();
+    EXPECT_EQ(book.ErrorString(), QStringLiteral("The sheet \"Sheet1\" would need 1,048,577 rows, but a sheet holds at "
+                                                 "most 1,048,576 rows."));
+    EXPECT_EQ(WorkbookWriter::RowLimitMessage(QStringLiteral("Chr 1-23"), 1100001),
+              QStringLiteral("The sheet \"Chr 1-23\" would need 1,100,001 rows, but a sheet holds at most 1,048,576 rows."));
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // A column beyond the sheet is refused too, but it is no row limit.
+    WorkbookWriter wide;
+    EXPECT_FALSE(wide.WriteText(1, 16385, QStringLiteral("x")));
+    EXPECT_FALSE(wide.RowLimitExceeded());
 }
 
 TEST(WorkbookWriter, FailedReplacementKeepsTheOldFile)
