@@ -232,6 +232,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
+    const QByteArray keep = qgetenv("BENCH_OUT");  // a folder to keep the workbooks in
     RunState state;
     FillPathColors(state);
     state.PersonAName = QStringLiteral("Person A Name");
@@ -243,6 +244,10 @@ int main(int argc, char **argv)
     AnalysisList sorted = state.Analyses;
     std::sort(sorted.begin(), sorted.end(), [](const TAnalysis &a, const TAnalysis &b) { return CompareAnalyses(a, b) < 0; });
     const long before = PeakKb();
+    if (argc == 2 && QByteArray(argv[1]) == "layer") {  // BuildExcelFile alone, for a profiler
+        AnalysisList rows = state.Analyses;
+        return BuildExcelFile(state, rows, dir.filePath("layer.xlsx")) ? 0 : 1;
+    }
 
     double direct = 1e9, layer = 1e9, once = 0;
     qint64 directSize = 0, layerSize = 0;
@@ -260,6 +265,10 @@ int main(int argc, char **argv)
         layerSize = QFileInfo(dir.filePath("layer.xlsx")).size();
     }
     const long peak = PeakKb();
+    if (!keep.isEmpty()) {
+        QFile::copy(dir.filePath("direct.xlsx"), QString::fromLocal8Bit(keep) + "/direct.xlsx");
+        QFile::copy(dir.filePath("layer.xlsx"), QString::fromLocal8Bit(keep) + "/layer.xlsx");
+    }
 
     std::printf("result workbook, %d rows, %d people (best of 2)\n", RowCount, PeopleCount);
     std::printf("  libxlsxwriter directly : %7.3f s  %9lld bytes\n", direct, (long long)directSize);
