@@ -86,6 +86,8 @@ struct WorkbookReader::Data {
     std::vector<xlsx::SheetEntry> sheets;
     QString sharedStringsPart;
     bool sharedLoaded = false;
+    bool sharedComplete = false;  // sharedSpans holds every item, not only the first ones
+    static constexpr qint64 PrefixStart = 65536;  // the first bytes inflated for a few top rows
     QByteArray sharedXml;                                   // the table, kept while the workbook is open
     std::vector<std::pair<uint32_t, uint32_t>> sharedSpans;  // each item's place in sharedXml
     std::unordered_map<uint32_t, QString> sharedTexts;      // the items that loaded sheets use
@@ -113,28 +115,39 @@ struct WorkbookReader::Data {
 
     // Only the table's item boundaries are read here; an item becomes text when a cell of a loaded
     // sheet uses it. A table of millions of items, most of them unused, costs a scan, not a tree
-    // and a text for each.
-    bool loadSharedStrings()
+    // and a text for each. With `upTo`, only as much of the table is inflated as holds that item.
+    bool loadSharedStrings(qint64 upTo = -1)
     {
-        if (sharedLoaded)
+        if (sharedLoaded && (sharedComplete || (upTo >= 0 && upTo < qint64(sharedSpans.size()))))
             return true;
+        // Texts already made stay: a longer read finds every item where the shorter one did.
         sharedXml.clear();
         sharedSpans.clear();
-        sharedTexts.clear();
+        sharedLoaded = sharedComplete = false;
         if (!sharedStringsPart.isEmpty()) {
-            QString why;
-            if (!archive.Read(sharedStringsPart, sharedXml, why))
-                return fail(why);
-            xlsx::ContainerInfo info;
-            const bool ok = xlsx::ForEachChild(
-                sharedXml, "sst", "si", info,
-                [&](const xlsx::ElementSpan &span) {
-                    sharedSpans.push_back({uint32_t(span.begin), uint32_t(span.end)});  // parts stay below 4 GB
-                    return true;
-                },
-                why);
-            if (!ok || !info.found)
-                return failShared(info.found ? QStringLiteral("is not well-formed XML") : QStringLiteral("has no string table"));
+            for (qint64 prefix = upTo >= 0 ? PrefixStart : -1;; prefix *= 4) {
+                QString why;
+                if (!archive.Read(sharedStringsPart, sharedXml, why, prefix))
+                    return fail(why);
+                const bool whole = prefix < 0 || sharedXml.size() < prefix;
+                sharedSpans.clear();
+                xlsx::ContainerInfo info;
+                const bool ok = xlsx::ForEachChild(
+                    sharedXml, "sst", "si", info,
+                    [&](const xlsx::ElementSpan &span) {
+                        sharedSpans.push_back({uint32_t(span.begin), uint32_t(span.end)});  // parts stay below 4 GB
+                        return whole || qint64(sharedSpans.size()) <= upTo;
+                    },
+                    why);
+                if (!whole && (!ok || qint64(sharedSpans.size()) <= upTo))
+                    continue;  // cut off before the item: inflate more
+                if (!ok || !info.found)
+                    return failShared(info.found ? QStringLiteral("is not well-formed XML") : QStringLiteral("has no string table"));
+                sharedComplete = whole;
+                break;
+            }
+        } else {
+            sharedComplete = true;
         }
         sharedLoaded = true;
         return true;
@@ -163,7 +176,22 @@ struct WorkbookReader::Data {
         return true;
     }
 
-    bool loadSheet(const xlsx::SheetEntry &sheet)
+    // Rows beyond maxRow are not loaded; below the sheet's limit only as much of the part is
+    // inflated as holds the rows up to maxRow (rows come in order in the file).
+    bool loadSheet(const xlsx::SheetEntry &sheet, int maxRow = SheetMaxRows)
+    {
+        if (maxRow >= SheetMaxRows)
+            return loadSheetPrefix(sheet, maxRow, -1);
+        for (qint64 prefix = PrefixStart;; prefix *= 4) {
+            bool cutOff = false;
+            const bool ok = loadSheetPrefix(sheet, maxRow, prefix, &cutOff);
+            if (!cutOff)
+                return ok;
+        }
+    }
+
+    // cutOff: the prefix ended before the rows wanted were complete; try a longer one.
+    bool loadSheetPrefix(const xlsx::SheetEntry &sheet, int maxRow, qint64 prefix, bool *cutOff = nullptr)
     {
         rows.clear();
         texts.clear();
@@ -171,12 +199,12 @@ struct WorkbookReader::Data {
         lastRow = 0;
         if (sheet.part.isEmpty())
             return failSheet(QStringLiteral("The sheet \"%1\" of \"%2\" has no content part.").arg(sheet.name, fileName));
-        if (!loadSharedStrings())
-            return false;
         QByteArray xml;
         QString why;
-        if (!archive.Read(sheet.part, xml, why))
+        if (!archive.Read(sheet.part, xml, why, prefix))
             return failSheet(why);
+        const bool whole = prefix < 0 || xml.size() < prefix;
+        bool beyond = false;  // a row past maxRow was reached
 
         const QString damaged = QStringLiteral("The sheet \"%1\" of \"%2\" is damaged: ").arg(sheet.name, fileName);
         QString problem;
@@ -201,6 +229,10 @@ struct WorkbookReader::Data {
                     return false;
                 }
                 impliedRow = rowNumber;
+                if (rowNumber > maxRow) {
+                    beyond = true;
+                    return false;
+                }
                 StoredRow stored{rowNumber, {}};
                 int impliedCol = 0;
                 for (pugi::xml_node c : rowNode.children()) {
@@ -229,6 +261,10 @@ struct WorkbookReader::Data {
                             continue;
                         bool okIndex = false;
                         const qulonglong index = QByteArray(v.child_value()).trimmed().toULongLong(&okIndex);
+                        if (okIndex && !loadSharedStrings(whole ? -1 : qint64(std::min<qulonglong>(index, 0xFFFFFFFFull)))) {
+                            sharedProblem = true;
+                            return false;
+                        }
                         if (!okIndex || index >= sharedSpans.size()) {
                             problem = QStringLiteral("the cell %1 refers to a shared string that does not exist.")
                                           .arg(CellAddress(rowNumber, col));
@@ -274,6 +310,10 @@ struct WorkbookReader::Data {
                 return true;
             },
             why);
+        if (!whole && !beyond && !ok && problem.isEmpty() && !sharedProblem && cutOff) {
+            *cutOff = true;  // the rows wanted may go on past the inflated bytes
+            return false;
+        }
         if (sharedProblem)
             return failSheet(error);
         if (!problem.isEmpty())
@@ -342,6 +382,16 @@ bool WorkbookReader::SelectSheet(int sheet)
     if (sheet < 1 || size_t(sheet) > d->sheets.size())
         return d->fail(QStringLiteral("The workbook \"%1\" has no sheet %2.").arg(d->fileName).arg(sheet));
     return d->loadSheet(d->sheets[size_t(sheet - 1)]);
+}
+
+bool WorkbookReader::SelectSheetTop(const QString &name, int rows)
+{
+    if (!d->open)
+        return d->fail(QStringLiteral("No workbook is open."));
+    for (const xlsx::SheetEntry &s : d->sheets)
+        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
+            return d->loadSheet(s, std::clamp(rows, 0, SheetMaxRows));
+    return d->fail(QStringLiteral("The workbook \"%1\" has no sheet \"%2\".").arg(d->fileName, name));
 }
 
 int WorkbookReader::LastRow() const

@@ -46,6 +46,9 @@ public:
     // Loads a sheet's values; names compare ignoring case, as the spreadsheet does.
     bool SelectSheet(const QString &name);
     bool SelectSheet(int sheet);  // 1 = the first tab
+    // Loads only rows 1 to `rows` of a sheet, inflating no more of the file than holds them (and
+    // of the shared strings no more than they use): reading A1 of a sheet of a million rows.
+    bool SelectSheetTop(const QString &name, int rows);
 
     // The last row of the selected sheet that holds a value (0 when none). Empty cells that only
     // carry a format do not count.

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace xlsx {
@@ -169,7 +170,7 @@ bool Archive::Has(const QString &part) const
     return zip_ && zip_name_locate(zip_, part.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
 }
 
-bool Archive::Read(const QString &part, QByteArray &data, QString &error) const
+bool Archive::Read(const QString &part, QByteArray &data, QString &error, qint64 prefix) const
 {
     data.clear();
     const zip_int64_t index = zip_name_locate(zip_, part.toUtf8().constData(), ZIP_FL_NOCASE);
@@ -187,7 +188,7 @@ bool Archive::Read(const QString &part, QByteArray &data, QString &error) const
             error = tooLarge;
             return false;
         }
-        data.reserve(qsizetype(st.size));
+        data.reserve(qsizetype(prefix >= 0 ? std::min<zip_uint64_t>(st.size, zip_uint64_t(prefix)) : st.size));
     }
     zip_file_t *file = zip_fopen_index(zip_, zip_uint64_t(index), 0);
     if (!file) {
@@ -198,7 +199,10 @@ bool Archive::Read(const QString &part, QByteArray &data, QString &error) const
     char buffer[65536];
     bool ok = true;
     for (;;) {
-        const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+        const qint64 wanted = prefix >= 0 ? std::min<qint64>(qint64(sizeof buffer), prefix - data.size()) : qint64(sizeof buffer);
+        if (wanted <= 0)
+            break;
+        const zip_int64_t n = zip_fread(file, buffer, zip_uint64_t(wanted));
         if (n < 0) {
             error = QStringLiteral("Could not read the part %1 of \"%2\": %3.")
                         .arg(part, fileName_, QString::fromUtf8(zip_file_strerror(file)));

@@ -37,8 +37,9 @@ public:
 
     bool Open(const QString &fileName, bool forWriting, QString &error);
     bool Has(const QString &part) const;
-    // The part's bytes, refused when it would inflate beyond MaxPartBytes.
-    bool Read(const QString &part, QByteArray &data, QString &error) const;
+    // The part's bytes, refused when it would inflate beyond MaxPartBytes. With a prefix of 0 or
+    // more only that many first bytes are inflated (all of a shorter part).
+    bool Read(const QString &part, QByteArray &data, QString &error, qint64 prefix = -1) const;
     // Replaces a part; the bytes must stay alive until Commit().
     bool Replace(const QString &part, const QByteArray &data, QString &error);
     // Writes the changed archive (through a temporary file and a rename) and closes it.

@@ -12,7 +12,8 @@ SexCellRead ReadPeopleSexCell(const QString &peopleFile)
 {
     SexCellRead result;
     WorkbookReader book;
-    if (!book.Open(peopleFile) || !book.SelectSheet(PeopleSheetName)) {
+    // A1 alone: the rest of a large sheet is not inflated.
+    if (!book.Open(peopleFile) || !book.SelectSheetTop(PeopleSheetName, 1)) {
         result.Error = QStringLiteral("Could not read the People file: ") + book.ErrorString();
         return result;
     }

@@ -1,4 +1,5 @@
 #include "platform/workbook_reader.h"
+#include "platform/workbook_writer.h"
 #include "workbook_test_support.h"
 
 #include <QFile>
@@ -138,4 +139,48 @@ TEST_F(ForeignWorkbooks, APartInflatingPast256MegabytesIsRefused)
         EXPECT_FALSE(book.ErrorString().isEmpty());
         QFile::remove(file);
     }
+}
+
+TEST_F(ForeignWorkbooks, TopRowsOfASheetWithSharedStrings)
+{
+    WorkbookReader book;
+    ASSERT_TRUE(book.Open(path("openpyxl.xlsx"))) << book.ErrorString().toStdString();
+    ASSERT_TRUE(book.SelectSheetTop(QStringLiteral("people"), 1)) << book.ErrorString().toStdString();
+    EXPECT_EQ(book.Cell(1, 1).Text, "NAME-A (2 X)");
+    EXPECT_EQ(book.Cell(2, 2).Kind, CellKind::Empty);
+    EXPECT_EQ(book.LastRow(), 1);
+    ASSERT_TRUE(book.SelectSheetTop(QStringLiteral("People"), 2));
+    EXPECT_EQ(book.Cell(2, 3).Text, "fmr");
+    EXPECT_FALSE(book.SelectSheetTop(QStringLiteral("Nope"), 1));
+}
+
+// Rows 1 to N of a sheet far larger than the first bytes inflated, written by our own writer.
+TEST(WorkbookReaderTop, ReadsOnlyTheRowsAsked)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("people.xlsx"));
+    {
+        WorkbookWriter writer;
+        writer.RenameSheet(QStringLiteral("People"));
+        writer.WriteText(1, 1, QStringLiteral("NAME-A (1 X)"));
+        for (int row = 2; row <= 20000; ++row) {
+            writer.WriteText(row, 1, QStringLiteral("Person A"));
+            writer.WriteText(row, 2, QStringLiteral("Match number %1").arg(row));
+            writer.WriteInteger(row, 6, row);
+        }
+        ASSERT_TRUE(writer.Save(file)) << writer.ErrorString().toStdString();
+    }
+    WorkbookReader book;
+    ASSERT_TRUE(book.Open(file));
+    ASSERT_TRUE(book.SelectSheetTop(QStringLiteral("People"), 1)) << book.ErrorString().toStdString();
+    EXPECT_EQ(book.Cell(1, 1).Text, "NAME-A (1 X)");
+    EXPECT_EQ(book.LastRow(), 1);
+    // Rows that reach past the first bytes inflated: more is read until they are whole.
+    ASSERT_TRUE(book.SelectSheetTop(QStringLiteral("People"), 5000)) << book.ErrorString().toStdString();
+    EXPECT_EQ(book.LastRow(), 5000);
+    EXPECT_EQ(book.Cell(5000, 2).Text, "Match number 5000");
+    EXPECT_EQ(book.Cell(5000, 6).Number, 5000);
+    EXPECT_EQ(book.Cell(5001, 2).Kind, CellKind::Empty);
+    ASSERT_TRUE(book.SelectSheet(QStringLiteral("People")));
+    EXPECT_EQ(book.LastRow(), 20000);
 }
