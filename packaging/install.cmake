@@ -1,5 +1,6 @@
 # Installing the desktop program: the program with its user guide beside it (Help opens the guide
-# from the program's own folder), a link on the PATH, a menu entry and an icon.
+# from the program's own folder), a link on the PATH, a menu entry and an icon. Every path is taken
+# under the prefix given at install time (`cmake --install build --prefix P`), not the configured one.
 include(GNUInstallDirs)
 
 set(QVR_HELP_FILE ${CMAKE_SOURCE_DIR}/docs/quorvane-help.html)
@@ -11,13 +12,18 @@ add_custom_command(TARGET quorvane POST_BUILD
 
 install(TARGETS quorvane RUNTIME DESTINATION ${QVR_PROGRAM_DIR})
 install(FILES ${QVR_HELP_FILE} DESTINATION ${QVR_PROGRAM_DIR})
-install(CODE "
-  file(MAKE_DIRECTORY \"\$ENV{DESTDIR}${CMAKE_INSTALL_FULL_BINDIR}\")
-  file(CREATE_LINK \"${CMAKE_INSTALL_FULL_LIBDIR}/quorvane/quorvane\"
-       \"\$ENV{DESTDIR}${CMAKE_INSTALL_FULL_BINDIR}/quorvane\" SYMBOLIC)")
 
-set(QVR_INSTALLED_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}/quorvane)
-configure_file(${CMAKE_SOURCE_DIR}/packaging/quorvane.desktop.in ${CMAKE_BINARY_DIR}/quorvane.desktop @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/quorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# A relative link, so that the installed tree works wherever it is put.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  message(FATAL_ERROR "CMAKE_INSTALL_BINDIR and CMAKE_INSTALL_LIBDIR must be relative to the prefix")
+endif()
+file(RELATIVE_PATH QVR_LINK_TARGET /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${QVR_PROGRAM_DIR}/quorvane)
+# The link and the menu entry are made at install time, when the prefix in use is known.
+install(CODE "
+  set(QVR_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(QVR_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+  set(QVR_LINK_TARGET \"${QVR_LINK_TARGET}\")
+  set(QVR_DESKTOP_TEMPLATE \"${CMAKE_SOURCE_DIR}/packaging/quorvane.desktop.in\")")
+install(SCRIPT ${CMAKE_SOURCE_DIR}/packaging/install_entry.cmake)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/quorvane.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
