@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
 
@@ -33,15 +35,48 @@ W *Make(QWidget *parent, const char *name)
     return w;
 }
 
+// What a combo box needs to show its longest item whole in its own font and this style.
+int ComboWidthForItems(const QComboBox *box)
+{
+    const QFontMetrics metrics = box->lineEdit() ? box->lineEdit()->fontMetrics() : box->fontMetrics();
+    int text = 0;
+    for (int i = 0; i < box->count(); ++i)
+        text = std::max(text, metrics.horizontalAdvance(box->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    option.rect = QRect(0, 0, 400, ComboHeight);
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    constexpr int EditLinePadding = 2 * 2 + 4;  // the edit line's side margins and its cursor
+    return text + (option.rect.width() - field.width()) + EditLinePadding;
+}
+
 // The designed width, or more where this system's font needs more room for the text.
 int AtLeastDesigned(const QWidget *w, int designed)
 {
-    return std::max(designed, w->sizeHint().width());
+    int needed = w->sizeHint().width();
+    if (const auto *box = qobject_cast<const QComboBox *>(w))
+        needed = std::max(needed, ComboWidthForItems(box));
+    return std::max(designed, needed);
 }
 
 void FitToText(QWidget *w, int left, int top)
 {
     w->setGeometry(left, top, w->sizeHint().width(), w->sizeHint().height());
+}
+
+// Where the designed layout puts a control, or further right when the one before it had to grow.
+int After(const QWidget *before, int designedLeft)
+{
+    constexpr int Gap = 6;
+    return std::max(designedLeft, before->geometry().right() + 1 + Gap);
+}
+
+// At its designed place and size, wider (and pushed right) where the text needs it in this font.
+void PlaceSized(QWidget *w, const QWidget *before, int designedLeft, int top, int designedWidth, int height)
+{
+    w->setGeometry(before ? After(before, designedLeft) : designedLeft, top, AtLeastDesigned(w, designedWidth), height);
 }
 
 }  // namespace
@@ -201,9 +236,9 @@ void MainWindow::PlaceControls()
     FileaButton->setGeometry(l.BrowseButtonLeft, 16, BrowseButtonWidth, ComboHeight);
     labelAt(FileALabel, l.LabelLeft, 14, l.LabelWidth);
     labelAt(TypeALabel, l.LabelLeft, 30, l.LabelWidth);
-    PeopleFileButton->setGeometry(112, 40, 75, ButtonHeight);
-    MaleFemaleComboBox->setGeometry(200, 43, 83, ComboHeight);
-    SaveGEDmatchButton->setGeometry(352, 40, 114, ButtonHeight);
+    PlaceSized(PeopleFileButton, nullptr, 112, 40, 75, ButtonHeight);
+    PlaceSized(MaleFemaleComboBox, PeopleFileButton, 200, 43, 83, ComboHeight);
+    PlaceSized(SaveGEDmatchButton, MaleFemaleComboBox, 352, 40, 114, ButtonHeight);
 
     FitToText(FileBCheckBox, 17, 74);
     FileBComboBox->setGeometry(88, 73, l.PathBoxWidth, ComboHeight);
@@ -223,14 +258,13 @@ void MainWindow::PlaceControls()
     MinSingleComboBox->setGeometry(613, 140, AtLeastDesigned(MinSingleComboBox, 52), ComboHeight);
 
     labelAt(PressRunLabel, 32, 170, w - 40);
-    RunButton->setGeometry(32, 194, 75, ButtonHeight);
-    CancelButton->setGeometry(132, 194, 75, ButtonHeight);
-    ViewFolderAButton->setGeometry(232, 194, 75, ButtonHeight);
-    FitToText(Label2, 361, 201);
-    DNAPainterCheckBox->setGeometry(416, 192, AtLeastDesigned(DNAPainterCheckBox, 112),
-                                    DNAPainterCheckBox->sizeHint().height());
-    FitToText(AncestorFileCheckBox, 463, 185);
-    HelpButton->setGeometry(590, 194, 75, ButtonHeight);
+    PlaceSized(RunButton, nullptr, 32, 194, 75, ButtonHeight);
+    PlaceSized(CancelButton, RunButton, 132, 194, 75, ButtonHeight);
+    PlaceSized(ViewFolderAButton, CancelButton, 232, 194, 75, ButtonHeight);
+    FitToText(Label2, After(ViewFolderAButton, 361), 201);
+    PlaceSized(DNAPainterCheckBox, Label2, 416, 192, 112, DNAPainterCheckBox->sizeHint().height());
+    FitToText(AncestorFileCheckBox, After(Label2, 463), 185);
+    PlaceSized(HelpButton, DNAPainterCheckBox, 590, 194, 75, ButtonHeight);
 
     Panel2->setGeometry(0, h - Panel2Height, w, Panel2Height);
     NewVersionLabel->setGeometry(NewVersionLabelLeft + (w - MinWindowWidth), 6, NewVersionLabelWidth,

@@ -11,6 +11,40 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
+
+namespace {
+
+constexpr char HeadlessHint[] =
+    "Start Quorvane from a desktop session, or under a virtual display (for example: xvfb-run quorvane). "
+    "Runs without any window: qvr-batch (qvr-batch --help).";
+
+// While the application starts: Qt's notes are held back, and its fatal end (no display could be
+// opened) becomes a plain message and exit code 1 instead of plugin texts and an abort.
+QtMessageHandler standardHandler = nullptr;
+QList<std::tuple<QtMsgType, QString>> heldNotes;
+
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        const char *display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "quorvane: no display could be opened%s%s%s.\n%s\n", display && *display ? " (DISPLAY=" : "",
+                     display && *display ? display : "", display && *display ? ")" : "", HeadlessHint);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    heldNotes.append({type, message});
+}
+
+void ReleaseHeldNotes()
+{
+    qInstallMessageHandler(standardHandler);
+    for (const auto &[type, message] : heldNotes)
+        qt_message_output(type, QMessageLogContext(), message);
+    heldNotes.clear();
+}
+
+}  // namespace
 
 const char *MissingDisplayReason()
 {
@@ -19,10 +53,8 @@ const char *MissingDisplayReason()
         const char *value = std::getenv(name);
         return value && *value;
     };
-    // Qt would abort with a long plugin message; say plainly what is missing instead.
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM"))
-        return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set. Start Quorvane from a desktop session "
-               "(or under a virtual display, for example: xvfb-run quorvane).";
+        return "no display could be opened: neither DISPLAY nor WAYLAND_DISPLAY is set.";
 #endif
     return "";
 }
@@ -30,13 +62,15 @@ const char *MissingDisplayReason()
 int ProgramMain(char *programPath)
 {
     if (const char *reason = MissingDisplayReason(); *reason) {
-        std::fprintf(stderr, "quorvane: %s\n", reason);
+        std::fprintf(stderr, "quorvane: %s\n%s\n", reason, HeadlessHint);
         return 1;
     }
     // Qt gets the program's name only: no argument of the command line is read.
     int argc = 1;
     char *argv[] = {programPath, nullptr};
+    standardHandler = qInstallMessageHandler(StartupMessageHandler);
     QApplication app(argc, argv);
+    ReleaseHeldNotes();
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvane"));
     QApplication::setWindowIcon(ProgramIcon());
@@ -56,5 +90,8 @@ int ProgramMain(char *programPath)
     };
 
     window.show();
+    // The site's answer comes while the window is in use; the label shows it when it arrives.
+    StartupVersionCheck versionCheck(model.State(), [&host] { host.RefreshViews(); });
+    versionCheck.Start();
     return app.exec();
 }

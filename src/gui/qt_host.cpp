@@ -124,11 +124,11 @@ void QtHost::SetBusyCursor(bool busy)
         QApplication::restoreOverrideCursor();
 }
 
-void QtHost::ShellOpen(const QString &target)
+bool QtHost::ShellOpen(const QString &target)
 {
     const QUrl url(target);
     const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-    QDesktopServices::openUrl(web ? url : QUrl::fromLocalFile(target));
+    return QDesktopServices::openUrl(web ? url : QUrl::fromLocalFile(target));
 }
 
 QString QtHost::ClipboardText()

@@ -15,7 +15,7 @@ public:
     // Brings every registered view up to date with its model, then lets Qt handle pending events.
     void ProcessMessages() override;
     void SetBusyCursor(bool busy) override;
-    void ShellOpen(const QString &target) override;
+    bool ShellOpen(const QString &target) override;
     QString ClipboardText() override;
     QString OpenFileDialog(const FileDialogRequest &request) override;
     QString SaveFileDialog(const FileDialogRequest &request) override;

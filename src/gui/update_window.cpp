@@ -95,6 +95,7 @@ void UpdateWindow::CreateControls()
     HeadingLabel->resize(400, HeadingLabel->sizeHint().height());
     SubtitleLabel = Put<QLabel>(TopPanel, "SubtitleLabel", 28, 24, 400, 30);
     SubtitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SubtitleLabel->setWordWrap(true);  // the reason a check failed can be long
     Image1 = Put<QLabel>(TopPanel, "Image1", 437, 6, 48, 48);
     Image1->setPixmap(ProgramPixmap(48));
     Bevel2 = Put<QFrame>(TopPanel, "Bevel2", 0, 58, WindowWidth, 2);

@@ -112,8 +112,12 @@ void ShowComboBox(QComboBox *box, const ComboBoxState &state, bool enabled)
     if (box->currentIndex() != state.ItemIndex)
         box->setCurrentIndex(state.ItemIndex);
     // Only a real change touches the edit line, so that typing keeps its cursor.
-    if (box->isEditable() && box->lineEdit()->text() != state.Text)
+    if (box->isEditable() && box->lineEdit()->text() != state.Text) {
         box->lineEdit()->setText(state.Text);
+        // A long name set by the program shows its start, as a name is read; typing keeps its place.
+        if (!box->lineEdit()->hasFocus())
+            box->lineEdit()->setCursorPosition(0);
+    }
     box->setEnabled(enabled);
 }
 

@@ -28,8 +28,9 @@ public:
     // Lets the window system handle pending events (repaints, a Cancel click).
     virtual void ProcessMessages() = 0;
     virtual void SetBusyCursor(bool busy) = 0;
-    // The desktop's "open" for a file, folder or web address; its result is ignored.
-    virtual void ShellOpen(const QString &target) = 0;
+    // The desktop's "open" for a file, folder or web address. False when the desktop has no way to
+    // open it (no opener installed); what the opened program then does is not reported.
+    virtual bool ShellOpen(const QString &target) = 0;
     virtual QString ClipboardText() = 0;
     // Empty result = cancelled.
     virtual QString OpenFileDialog(const FileDialogRequest &request) = 0;
@@ -48,7 +49,7 @@ public:
     }
     void ProcessMessages() override {}
     void SetBusyCursor(bool) override {}
-    void ShellOpen(const QString &) override {}
+    bool ShellOpen(const QString &) override { return false; }
     QString ClipboardText() override { return QString(); }
     QString OpenFileDialog(const FileDialogRequest &) override { return QString(); }
     QString SaveFileDialog(const FileDialogRequest &) override { return QString(); }

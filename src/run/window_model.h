@@ -125,7 +125,6 @@ public:
 private:
     void DesignForm();
     void FillPathColors();
-    void StartupVersionCheck();
 
     void LoadHistory(const QString &section, QStringList &history, bool folders);
     void RestoreThreshold(ComboBoxState &box, const QString &name, int defaultIndex);

@@ -125,12 +125,19 @@ void WindowModel::CancelButtonClick()
     state_.Form.PressRunLabel.FontColor = ColorRed;
 }
 
-// The desktop's "open" reports nothing for a missing target, so a missing one is not asked for.
+// A guide that cannot be shown is named with its full path, so that it can be opened by hand.
 void WindowModel::HelpButtonClick()
 {
-    const QString help = QDir(ProgramFolder).filePath(QString::fromLatin1(HelpFileName));
-    if (QFileInfo(help).isFile())
-        state_.UI().ShellOpen(help);
+    const QString help = QDir::toNativeSeparators(QDir(ProgramFolder).absoluteFilePath(QString::fromLatin1(HelpFileName)));
+    QString problem;
+    if (!QFileInfo(help).isFile())
+        problem = QStringLiteral("The user guide is not where it belongs:\n\n%1").arg(help);
+    else if (!state_.UI().ShellOpen(help))
+        problem = QStringLiteral("The user guide could not be opened: this desktop has no program to open it "
+                                 "with (is xdg-open installed?).\n\nOpen it in a web browser:\n\n%1")
+                      .arg(help);
+    if (!problem.isEmpty())
+        state_.UI().MessageBox(problem, QStringLiteral("Help"), MsgButtons::OK, MsgIcon::Information);
 }
 
 void WindowModel::ViewFolderAButtonClick()

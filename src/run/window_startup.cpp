@@ -5,7 +5,6 @@
 #include "import/folder_scan.h"
 #include "output/colour_tables.h"
 #include "run/histories.h"
-#include "webupdate/version_check.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -134,8 +133,9 @@ void WindowModel::FormCreate()
     MainFormControls &f = state_.Form;
     // 1-2. Version, release date and caption.
     state_.ReleaseDate = ProgramReleaseDate();
+    // English month names whatever the system's language: the site's version text is compared with it.
     state_.ProgramVersion = GetProgramVersion() + QStringLiteral(", ") +
-                            QLocale().toString(state_.ReleaseDate, QStringLiteral("dd MMM yyyy"));
+                            QLocale::c().toString(state_.ReleaseDate, QStringLiteral("dd MMM yyyy"));
     f.Caption = MainWindowCaption();
     // 3. The settings store exists (a member); the run state reaches it.
     state_.Reg = &reg_;
@@ -205,17 +205,12 @@ void WindowModel::FormCreate()
         QStringLiteral("MyHeritage MSS files (*DNA?Matches?shared?segments*.csv)"),
         QStringLiteral("All Files (*)"),
     };
-    StartupVersionCheck();
+    // The check of the site at start-up runs beside the window, which starts it (it never waits).
 }
 
 void WindowModel::FillPathColors()
 {
     ::FillPathColors(state_);
-}
-
-void WindowModel::StartupVersionCheck()
-{
-    CheckVersionAtStart(state_);
 }
 
 void WindowModel::RestoreThreshold(ComboBoxState &box, const QString &name, int defaultIndex)

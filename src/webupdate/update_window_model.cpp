@@ -11,7 +11,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString CancelledText = QStringLiteral("Web Update has been cancelled. QVR has not been upgraded.");
@@ -52,6 +56,23 @@ QString GetTempDirectory()
     return QDir::toNativeSeparators(QDir::tempPath() + QLatin1Char('/'));
 }
 
+QString MakePrivateFolder(const QString &root, QString *error)
+{
+    QByteArray name = QFile::encodeName(QDir(root).filePath(QStringLiteral("quorvane-update-XXXXXX")));
+    // mkdtemp makes the folder itself (mode 0700) and never takes one that is already there.
+    if (!mkdtemp(name.data())) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return QString();
+    }
+    struct stat st {};
+    if (lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()
+        || (st.st_mode & 077) != 0) {
+        *error = QStringLiteral("the new folder is not a private folder of this user");
+        return QString();
+    }
+    return QFile::decodeName(name);
+}
+
 QStringList InstallerParameters(const QString &programFolder)
 {
     QString folder = QDir::toNativeSeparators(programFolder);
@@ -89,7 +110,17 @@ void UpdateWindowModel::CheckAutoClick()
 void UpdateWindowModel::FormShow()
 {
     YourVersionLabel.Caption = QStringLiteral("Your Version: ") + state_.ProgramVersion;
-    if (state_.NewVersionFlag) {
+    if (!CheckFailure.isEmpty()) {
+        // Neither answer is known: say so, and why, rather than guess.
+        HeadingLabel.Caption = QStringLiteral("Could Not Check for a New Version of QVR");
+        SubtitleLabel.Caption = CheckFailure;
+        UpdateButton.Visible = false;
+        CancelButton.Enabled = true;
+        CancelButton.Caption = QStringLiteral("OK");
+        AvailableVersionLabel.Caption = QStringLiteral("Available: not known");
+        URLLabel.Caption = QStringLiteral("Go online to see QVR's version history.");
+        ProgressPanel.Visible = false;
+    } else if (state_.NewVersionFlag) {
         HeadingLabel.Caption = QStringLiteral("A New Version of QVR is Available");
         SubtitleLabel.Caption = QStringLiteral("Press the Update button to upgrade to the newest version now.\n"
                                                "Once installed, QVR will restart using the new version.");
@@ -156,7 +187,16 @@ bool UpdateWindowModel::IsDownloading() const
 
 QString UpdateWindowModel::InstallerFile() const
 {
-    return TempFolder + QString::fromLatin1(InstallerFileName);
+    return downloadFolder_.isEmpty() ? QString()
+                                     : QDir(downloadFolder_).filePath(QString::fromLatin1(InstallerFileName));
+}
+
+void UpdateWindowModel::DiscardDownload()
+{
+    if (downloadFolder_.isEmpty())
+        return;
+    QFile::remove(InstallerFile());
+    QDir().rmdir(downloadFolder_);
 }
 
 void UpdateWindowModel::ShowCannotAccess()
@@ -166,13 +206,20 @@ void UpdateWindowModel::ShowCannotAccess()
                            QStringLiteral("Warning"), MsgButtons::OK, MsgIcon::Warning);
 }
 
-void UpdateWindowModel::ShowCouldNotRun(const QString &error)
+void UpdateWindowModel::ShowCouldNotRun(const QString &what, const QString &error)
 {
-    state_.UI().MessageBox(QStringLiteral("Could not run install program.\n"
-                                          "Another process has the temporary file locked.\n"
-                                          "See if QVR is also being updated in another window.\n\n")
-                               + error,
+    state_.UI().MessageBox(QStringLiteral("Could not run install program.\n") + what + QStringLiteral("\n\n") + error,
                            QStringLiteral("Error"), MsgButtons::OK, MsgIcon::Error);
+}
+
+void UpdateWindowModel::ShowTooLarge(qint64 length)
+{
+    state_.UI().MessageBox(QStringLiteral("Cannot access the setup file at ") + ProductWebSite().host()
+                               + QStringLiteral(".\n\nThe site sends %1 bytes or more; no installer is larger than %2 bytes.")
+                                     .arg(length)
+                                     .arg(MaxDownloadBytes)
+                               + QStringLiteral("\n\nPlease download the new version manually from QVR's website."),
+                           QStringLiteral("Warning"), MsgButtons::OK, MsgIcon::Warning);
 }
 
 void UpdateWindowModel::ShowProgress(qint64 done, qint64 length, double seconds)
@@ -198,12 +245,29 @@ void UpdateWindowModel::UpdateButtonClick()
         Close();
         return;
     }
+    if (length > MaxDownloadBytes) {
+        ShowTooLarge(length);
+        Close();
+        return;
+    }
     TotBytesLabel.Caption = QString::number(length);
 
+    // A folder of its own for every download: nothing another user placed in the shared temporary
+    // folder (a link to one of our files, say) is ever opened, written or started.
+    QString why;
+    downloadFolder_ = MakePrivateFolder(TempFolder, &why);
+    if (downloadFolder_.isEmpty()) {
+        ShowCouldNotRun(QStringLiteral("No folder to save the installer in could be made in %1.")
+                            .arg(QDir::toNativeSeparators(TempFolder)),
+                        why);
+        UpdateButton.Enabled = true;
+        return;
+    }
     const QString fileName = InstallerFile();
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ShowCouldNotRun(file.errorString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        ShowCouldNotRun(QStringLiteral("The installer could not be saved as %1.").arg(fileName), file.errorString());
+        DiscardDownload();
         UpdateButton.Enabled = true;
         return;
     }
@@ -214,10 +278,16 @@ void UpdateWindowModel::UpdateButtonClick()
     state_.Downloading = true;
     UpdateButton.Enabled = false;
 
+    // Each block goes to the file as it comes: memory holds one block, whatever the size.
     qint64 done = 0;
     QString writeError;
+    bool tooLong = false;
     for (;;) {
         const QByteArray block = fetch.Read(DownloadBlockSize);
+        if (done + block.size() > length) {
+            tooLong = true;
+            break;
+        }
         if (!block.isEmpty() && file.write(block) != block.size()) {
             writeError = file.errorString();
             break;
@@ -236,13 +306,19 @@ void UpdateWindowModel::UpdateButtonClick()
     state_.Downloading = false;
 
     if (!writeError.isEmpty()) {
-        file.remove();
-        ShowCouldNotRun(writeError);
+        DiscardDownload();
+        ShowCouldNotRun(QStringLiteral("Saving the installer as %1 failed.").arg(fileName), writeError);
+        UpdateButton.Enabled = true;
+        return;
+    }
+    if (tooLong) {
+        DiscardDownload();
+        ShowTooLarge(length + 1);
         UpdateButton.Enabled = true;
         return;
     }
     if (state_.UpdateCancelled) {
-        file.remove();
+        DiscardDownload();
         if (ui.MessageBox(CancelledText + QStringLiteral("\n\nDo you want to close Web Update?"),
                           QStringLiteral("Confirm"), MsgButtons::YesNo, MsgIcon::Question)
             == MsgResult::Yes)
@@ -252,7 +328,7 @@ void UpdateWindowModel::UpdateButtonClick()
     }
     // A cut-off installer would fail half-way or worse; never start one.
     if (!complete) {
-        file.remove();
+        DiscardDownload();
         ShowCannotAccess();
         UpdateButton.Enabled = true;
         return;
@@ -267,8 +343,9 @@ void UpdateWindowModel::UpdateButtonClick()
         return;
     }
 
-    if (!file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser)) {
-        ShowCouldNotRun(file.errorString());
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        ShowCouldNotRun(QStringLiteral("The installer %1 could not be made a program.").arg(fileName),
+                        file.errorString());
         UpdateButton.Enabled = true;
         return;
     }
@@ -277,7 +354,8 @@ void UpdateWindowModel::UpdateButtonClick()
     installer.setArguments(InstallerParameters(ProgramFolder));
     // Ending the program when the installer did not start would leave the user with neither.
     if (!installer.startDetached()) {
-        ShowCouldNotRun(installer.errorString());
+        ShowCouldNotRun(QStringLiteral("The installer %1 could not be started.").arg(fileName),
+                        installer.errorString());
         UpdateButton.Enabled = true;
         return;
     }

@@ -15,6 +15,8 @@ inline constexpr char InstallerPath[] = "/QVR-setup.exe";
 inline constexpr char HistoryPath[] = "/history.php";
 inline constexpr char InstallerFileName[] = "QVR-setup.exe";
 inline constexpr int DownloadBlockSize = 8193;
+// No installer is this large; a site that names or sends more is not serving one.
+inline constexpr qint64 MaxInstallerBytes = qint64(512) * 1024 * 1024;
 
 struct ProgressBarState {
     int Position = 0;  // 0 to 100
@@ -45,6 +47,9 @@ qint64 DivideRoundHalfEven(qint64 numerator, qint64 denominator);
 
 // The system's temporary folder, ending in a separator.
 QString GetTempDirectory();
+// Makes a new folder inside `root` that only this user may enter, under a name nobody could know
+// or have made beforehand. Empty on failure, with the reason in `error`.
+QString MakePrivateFolder(const QString &root, QString *error);
 // The installer's arguments: silent, no icons, and the folder to install into.
 QStringList InstallerParameters(const QString &programFolder);
 
@@ -81,10 +86,14 @@ public:
     UpdateButtonState UpdateButton{{QStringLiteral("&Update")}};
     ButtonState CancelButton{QStringLiteral("Cancel")};
 
-    // Where the installer is saved (GetTempDirectory by default) and the folder it installs into
-    // (the program's own).
+    // Each download is saved into a new private folder made inside TempFolder (GetTempDirectory by
+    // default); the installer installs into ProgramFolder (the program's own).
     QString TempFolder;
     QString ProgramFolder;
+    qint64 MaxDownloadBytes = MaxInstallerBytes;
+    // Why the last check the user asked for could not tell the version; the window then says so
+    // instead of either answer. Set before Show.
+    QString CheckFailure;
     // Asked to end the program once the installer runs; the window sets it to its application's quit.
     std::function<void()> EndApplication;
 
@@ -99,14 +108,18 @@ public:
     // Makes the window visible (filling it when it was hidden) and restores it from minimised.
     void Show();
     void Close();
+    // The file of the last download; empty before one.
     QString InstallerFile() const;
     // Inside the download loop (the close box then cancels instead of closing).
     bool IsDownloading() const;
 
 private:
     void ShowCannotAccess();
-    void ShowCouldNotRun(const QString &error);
+    void ShowCouldNotRun(const QString &what, const QString &error);
+    void ShowTooLarge(qint64 length);
+    void DiscardDownload();
     void ShowProgress(qint64 done, qint64 length, double seconds);
 
     RunState &state_;
+    QString downloadFolder_;
 };

@@ -7,6 +7,51 @@
 #include "webupdate/web_fetch.h"
 #include "webupdate/web_site.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+
+VersionCheckResult Failed(const QString &why)
+{
+    return {false, why};
+}
+
+// Reads the version text from an answer that has come (or waits for it) and records it.
+VersionCheckResult TakeVersionAnswer(RunState &state, WebFetch &fetch)
+{
+    // An error page is not a version: comparing it would announce a new version that does not exist.
+    if (!fetch.Open() || fetch.Status() != 200)
+        return Failed(fetch.FailureText());
+    const QByteArray bytes = fetch.Read(VersionTextMaxBytes);
+    if (bytes.isEmpty()) {
+        const QString failure = fetch.FailureText();
+        return Failed(failure.isEmpty() ? QStringLiteral("The site's answer held no version text.") : failure);
+    }
+    state.LatestVersion = VersionTextFromAnswer(bytes);
+    state.NewVersionFlag = state.LatestVersion != state.ProgramVersion;
+    if (state.Reg)
+        state.Reg->WriteString(QStringLiteral("File"), QStringLiteral("NewVersionAvail"),
+                               state.NewVersionFlag ? QStringLiteral("1") : QStringLiteral("0"));
+    return {true, QString()};
+}
+
+bool AutoCheckAllowed(const RunState &state)
+{
+    return state.Reg && state.Reg->ReadInteger(QStringLiteral("VersionCheck"), QStringLiteral("Auto"), 0) != 0;
+}
+
+void ShowCheckOnLabel(RunState &state)
+{
+    if (!state.NewVersionFlag && state.LatestVersion == state.ProgramVersion)
+        state.Form.NewVersionLabel.Caption = QStringLiteral("You have the Latest Version");
+    else if (state.NewVersionFlag)
+        state.Form.NewVersionLabel.Caption = QStringLiteral("New Version Available");
+    // Nothing read: the site told us nothing, so the label keeps offering the check.
+}
+
+}  // namespace
+
 bool StartDownloading(RunState &state)
 {
     if (IsConnected())
@@ -26,44 +71,56 @@ QString VersionTextFromAnswer(const QByteArray &bytes)
     return DecodeWindows1252(text);
 }
 
-void CheckForNewVersion(RunState &state)
+VersionCheckResult CheckForNewVersion(RunState &state)
 {
     state.LatestVersion.clear();
     if (!StartDownloading(state))
-        return;
-    WebFetch fetch(ProductWebAddress(QString::fromLatin1(VersionPath)));
-    // An error page is not a version: comparing it would announce a new version that does not exist.
-    if (!fetch.Open() || fetch.Status() != 200)
-        return;
-    const QByteArray bytes = fetch.Read(VersionTextMaxBytes);
-    if (bytes.isEmpty())
-        return;
-    state.LatestVersion = VersionTextFromAnswer(bytes);
-    state.NewVersionFlag = state.LatestVersion != state.ProgramVersion;
-    if (state.Reg)
-        state.Reg->WriteString(QStringLiteral("File"), QStringLiteral("NewVersionAvail"),
-                               state.NewVersionFlag ? QStringLiteral("1") : QStringLiteral("0"));
+        return Failed(QStringLiteral("You chose not to go on without a connection to the Internet."));
+    WebFetch fetch(ProductWebAddress(QString::fromLatin1(VersionPath)), VersionCheckTimeoutMs);
+    return TakeVersionAnswer(state, fetch);
 }
 
-void CheckVersionAtStart(RunState &state)
+StartupVersionCheck::StartupVersionCheck(RunState &state, std::function<void()> shown)
+    : state_(state), shown_(std::move(shown))
 {
-    const bool autoCheck =
-        state.Reg && state.Reg->ReadInteger(QStringLiteral("VersionCheck"), QStringLiteral("Auto"), 0) != 0;
-    if (!IsConnected() || !autoCheck)
+}
+
+StartupVersionCheck::~StartupVersionCheck() = default;
+
+void StartupVersionCheck::Start(int timeoutMs)
+{
+    if (!IsConnected() || !AutoCheckAllowed(state_))
         return;
-    if (!state.NewVersionFlag)
-        CheckForNewVersion(state);
-    if (!state.NewVersionFlag && state.LatestVersion == state.ProgramVersion)
-        state.Form.NewVersionLabel.Caption = QStringLiteral("You have the Latest Version");
-    else if (state.NewVersionFlag)
-        state.Form.NewVersionLabel.Caption = QStringLiteral("New Version Available");
-    // Nothing read: the site told us nothing, so the label keeps offering the check.
+    if (state_.NewVersionFlag) {
+        ShowCheckOnLabel(state_);
+        return;
+    }
+    state_.LatestVersion.clear();
+    fetch_ = std::make_unique<WebFetch>(ProductWebAddress(QString::fromLatin1(VersionPath)), timeoutMs);
+    fetch_->WhenFinished([this] { Finish(); });
+}
+
+bool StartupVersionCheck::Pending() const
+{
+    return fetch_ != nullptr;
+}
+
+void StartupVersionCheck::Finish()
+{
+    TakeVersionAnswer(state_, *fetch_);
+    ShowCheckOnLabel(state_);
+    // Called from the answer's own signal: the fetch is ended once that signal is done with.
+    WebFetch *done = fetch_.release();
+    QTimer::singleShot(0, QCoreApplication::instance(), [done] { delete done; });
+    if (shown_)
+        shown_();
 }
 
 void NewVersionLabelClick(RunState &state, UpdateWindowModel &window)
 {
     if (!StartDownloading(state))
         return;
-    CheckForNewVersion(state);
+    const VersionCheckResult result = CheckForNewVersion(state);
+    window.CheckFailure = result.Failure;
     window.Show();
 }

@@ -9,8 +9,8 @@
 #include <QNetworkRequest>
 
 namespace {
-// Without it a site that stops answering would hold the window forever.
-constexpr int TransferTimeoutMs = 30000;
+// What the answer may hold unread: a fast site must not fill memory faster than the caller saves.
+constexpr qint64 ReadBufferBytes = 256 * 1024;
 
 class SystemProxyFactory : public QNetworkProxyFactory {
 public:
@@ -31,7 +31,8 @@ QString UserAgentText()
     return QStringLiteral("Quorvane/" QVR_VERSION);
 }
 
-WebFetch::WebFetch(const QUrl &url) : manager_(std::make_unique<QNetworkAccessManager>())
+WebFetch::WebFetch(const QUrl &url, int timeoutMs)
+    : manager_(std::make_unique<QNetworkAccessManager>()), timeoutMs_(timeoutMs)
 {
     if (IsLoopbackAddress(url))
         manager_->setProxy(QNetworkProxy::NoProxy);
@@ -44,20 +45,26 @@ WebFetch::WebFetch(const QUrl &url) : manager_(std::make_unique<QNetworkAccessMa
     request.setRawHeader("Cache-Control", "no-cache");
     request.setRawHeader("Pragma", "no-cache");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setTransferTimeout(TransferTimeoutMs);
+    // Without it a site that stops answering would wait forever.
+    request.setTransferTimeout(timeoutMs);
     reply_.reset(manager_->get(request));
+    reply_->setReadBufferSize(ReadBufferBytes);
 
     QNetworkReply *reply = reply_.get();
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, url](const QUrl &to) {
-        if (RedirectAllowed(url, url.resolved(to)))
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [this, reply, url](const QUrl &to) {
+        if (RedirectAllowed(url, url.resolved(to))) {
             emit reply->redirectAllowed();
-        else
+        } else {
+            redirectRefused_ = true;
             reply->abort();
+        }
     });
 }
 
 WebFetch::~WebFetch()
 {
+    // Aborting signals the end at once: nobody waiting on this fetch may hear of it now.
+    reply_->disconnect();
     Abort();
     reply_.reset();
 }
@@ -110,4 +117,41 @@ void WebFetch::Abort()
 {
     if (reply_ && !reply_->isFinished())
         reply_->abort();
+}
+
+void WebFetch::WhenFinished(std::function<void()> done)
+{
+    if (reply_->isFinished()) {
+        done();
+        return;
+    }
+    QObject::connect(reply_.get(), &QNetworkReply::finished, reply_.get(), std::move(done));
+}
+
+QString WebFetch::FailureText() const
+{
+    if (redirectRefused_)
+        return QStringLiteral("The site sent the request on to an address that is not safe to follow.");
+    const int status = Status();
+    if (status != 0 && status != 200 && !IsRedirectStatus(status)) {
+        const QString reason = reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+        return QStringLiteral("The site answered with the error %1%2.")
+            .arg(status)
+            .arg(reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'));
+    }
+    if (!reply_->isFinished())
+        return QString();
+    switch (reply_->error()) {
+    case QNetworkReply::NoError:
+        return QString();
+    // Our transfer time-out is the only thing that cancels a request we did not abort ourselves.
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("The site did not answer within %1 seconds.").arg(timeoutMs_ / 1000.0);
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("The site's name could not be looked up (%1): is the computer on line?")
+            .arg(reply_->url().host());
+    default:
+        return reply_->errorString() + QLatin1Char('.');
+    }
 }

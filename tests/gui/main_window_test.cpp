@@ -21,6 +21,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
+#include <QProcess>
 
 namespace {
 
@@ -350,9 +352,13 @@ TEST_F(MainWindowTest, DesignedLayoutFollowsTheWidth)
         EXPECT_EQ(w.Panel2->geometry().bottom(), w.height() - 1);
         EXPECT_EQ(w.NewVersionLabel->geometry().right(), s.width - 13);
     }
-    EXPECT_EQ(w.RunButton->geometry(), QRect(32, 194, 75, 25));
-    EXPECT_EQ(w.HelpButton->geometry(), QRect(590, 194, 75, 25));
-    EXPECT_EQ(w.MaleFemaleComboBox->geometry(), QRect(200, 43, 83, 23));
+    // At their designed places, at least as wide as designed (the style may want more).
+    for (const auto &[control, place, width] : {std::tuple{static_cast<QWidget *>(w.RunButton), QPoint(32, 194), 75},
+                                                {w.HelpButton, QPoint(590, 194), 75},
+                                                {w.MaleFemaleComboBox, QPoint(200, 43), 83}}) {
+        EXPECT_EQ(control->pos(), place) << control->objectName().toStdString();
+        EXPECT_GE(control->width(), width) << control->objectName().toStdString();
+    }
     // Texts are whole in this system's font, whatever the designed widths.
     for (QComboBox *box : {static_cast<QComboBox *>(w.MinTriangComboBox), static_cast<QComboBox *>(w.MinSingleComboBox)})
         EXPECT_GE(box->lineEdit()->width(), box->lineEdit()->fontMetrics().horizontalAdvance("25 cM")) << box->objectName().toStdString();
@@ -380,13 +386,72 @@ TEST_F(MainWindowTest, DesignedLayoutFollowsTheWidth)
     EXPECT_EQ(window->FileAComboBox->width(), 820 - 306);
 }
 
-TEST_F(MainWindowTest, HelpOpensTheGuideBesideTheProgram)
+TEST_F(MainWindowTest, HelpOpensTheGuideBesideTheProgramOrSaysWhereItIs)
 {
     model->ProgramFolder = dir.filePath("program");
+    const QString guidePath = QDir(model->ProgramFolder).filePath(HelpFileName);
+    // Missing: nothing to open, and the window says where it should be.
+    Click(window->HelpButton);
+    EXPECT_TRUE(host.Script.Opened.isEmpty());
+    ASSERT_EQ(host.Script.Messages.size(), 1);
+    EXPECT_EQ(host.Script.Messages[0].Text, "The user guide is not where it belongs:\n\n" + guidePath);
+
     QDir().mkpath(model->ProgramFolder);
-    QFile guide(model->ProgramFolder + "/" + HelpFileName);
+    QFile guide(guidePath);
     ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
     guide.close();
     Click(window->HelpButton);
-    EXPECT_EQ(host.Script.Opened, QStringList{QDir(model->ProgramFolder).filePath(HelpFileName)});
+    EXPECT_EQ(host.Script.Opened, QStringList{guidePath});
+    EXPECT_EQ(host.Script.Messages.size(), 1) << "opened: nothing to say";
+
+    // A desktop without an opener (no xdg-open): the window names the guide to open by hand.
+    host.Script.CanOpen = false;
+    Click(window->HelpButton);
+    ASSERT_EQ(host.Script.Messages.size(), 2);
+    EXPECT_EQ(host.Script.Messages[1].Text,
+              "The user guide could not be opened: this desktop has no program to open it with (is xdg-open "
+              "installed?).\n\nOpen it in a web browser:\n\n" + guidePath);
+    EXPECT_EQ(host.Script.Messages[1].Icon, MsgIcon::Information);
+}
+
+// Every control is wide enough for its text in the font in use, whatever font the system falls back
+// to; the picture shows Female chosen and a long File A name.
+TEST_F(MainWindowTest, TextsAreWholeWithFemaleChosenAndALongFileAName)
+{
+    const QString longA = data + "/1234567_Family_Research_Project_of_the_Johnson_and_Smith_Lines"
+                                 "_Chromosome_Browser_Results_20230211.csv";
+    ASSERT_TRUE(QFile::copy(FileA(), longA));
+    host.Script.FileDialogAnswers = {longA};
+    Click(window->FileaButton);
+    ASSERT_EQ(model->State().FileAName, longA);
+    Pick(window->MaleFemaleComboBox, "Male (1 X)");
+    Pick(window->MaleFemaleComboBox, "Female (2 X)");
+    ASSERT_EQ(window->MaleFemaleComboBox->currentText(), "Female (2 X)");
+
+    MainWindow &w = *window;
+    // The box's text field holds its longest item whole.
+    QComboBox *sex = w.MaleFemaleComboBox;
+    const QFontMetrics metrics = sex->lineEdit()->fontMetrics();
+    const int textRoom = sex->lineEdit()->width() - 4;  // the edit line's own margins
+    for (const QString &item : {QStringLiteral("Female (2 X)"), QStringLiteral("Male (1 X)")})
+        EXPECT_GE(textRoom, metrics.horizontalAdvance(item)) << item.toStdString();
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
+             w.PeopleFileButton, w.SaveGEDmatchButton, w.RunButton, w.CancelButton, w.ViewFolderAButton,
+             w.HelpButton, w.DNAPainterCheckBox, w.FileBCheckBox, w.FolderBCheckBox, w.InclSubBCheckBox,
+             w.CombineAllResultsCheckBox})
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+    // Grown controls push their neighbours along instead of covering them.
+    const QList<QList<QWidget *>> rows = {
+        {w.PeopleFileButton, w.MaleFemaleComboBox, w.SaveGEDmatchButton},
+        {w.RunButton, w.CancelButton, w.ViewFolderAButton, w.Label2, w.DNAPainterCheckBox, w.HelpButton}};
+    for (const QList<QWidget *> &row : rows)
+        for (int i = 1; i < row.size(); ++i)
+            EXPECT_LT(row[i - 1]->geometry().right(), row[i]->x()) << row[i]->objectName().toStdString();
+    // The File A box shows the start of a long name.
+    EXPECT_EQ(w.FileAComboBox->currentText(), Name(longA));
+    EXPECT_EQ(w.FileAComboBox->lineEdit()->cursorPosition(), 0);
+
+    const QString shots = QStringLiteral(QVR_BINARY_DIR "/screenshots");
+    QDir().mkpath(shots);
+    EXPECT_TRUE(w.grab().toImage().save(shots + "/main_window_female.png"));
 }

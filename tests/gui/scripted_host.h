@@ -27,7 +27,7 @@ public:
         if (AfterPump)
             AfterPump();
     }
-    void ShellOpen(const QString &target) override { Script.ShellOpen(target); }
+    bool ShellOpen(const QString &target) override { return Script.ShellOpen(target); }
     QString OpenFileDialog(const FileDialogRequest &request) override { return Script.OpenFileDialog(request); }
     QString SaveFileDialog(const FileDialogRequest &request) override { return Script.SaveFileDialog(request); }
     QString FolderDialog(const QString &title, const QString &initialDir) override

@@ -55,6 +55,12 @@ struct UpdateWindowTest : ::testing::Test {
         model->FormCreate();
         window = std::make_unique<UpdateWindow>(*model, host);
     }
+    static void SaveShot(QWidget &w, const char *name)
+    {
+        const QString shots = QStringLiteral(QVR_BINARY_DIR "/screenshots");
+        QDir().mkpath(shots);
+        EXPECT_TRUE(w.grab().toImage().save(shots + "/" + name));
+    }
     void ShowWindow()
     {
         model->Show();
@@ -122,6 +128,22 @@ TEST_F(UpdateWindowTest, NewVersionShowsProgressPanelAndADownloadReachesHundredP
     EXPECT_EQ(host.Script.Messages[1].Text, "Web Update has been cancelled. QVR has not been upgraded.");
     EXPECT_EQ(endRequests, 0);
     EXPECT_TRUE(w.isVisible());
+    SaveShot(w, "update_window.png");
+}
+
+TEST_F(UpdateWindowTest, AFailedCheckSaysWhyAndOffersNoUpdate)
+{
+    Create();
+    model->CheckFailure = "The site did not answer within 15 seconds.";
+    ShowWindow();
+    UpdateWindow &w = *window;
+    EXPECT_EQ(w.HeadingLabel->text(), "Could Not Check for a New Version of QVR");
+    EXPECT_EQ(w.SubtitleLabel->text(), "The site did not answer within 15 seconds.");
+    EXPECT_EQ(w.AvailableVersionLabel->text(), "Available: not known");
+    EXPECT_FALSE(w.UpdateButton->isVisible());
+    EXPECT_FALSE(w.ProgressPanel->isVisible());
+    EXPECT_EQ(w.CancelButton->text(), "OK");
+    SaveShot(w, "update_window_check_failed.png");
 }
 
 TEST_F(UpdateWindowTest, LatestVersionOffersOnlyOkAndTheWindowShrinks)

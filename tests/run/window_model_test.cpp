@@ -454,7 +454,10 @@ TEST_F(WindowTest, WindowCommands)
     model->ViewFolderAButtonClick();
     model->PeopleFileButtonClick();
     EXPECT_TRUE(host.Opened.isEmpty()) << "missing targets open nothing";
-    EXPECT_TRUE(host.Messages.isEmpty());
+    // Only the missing guide is worth a word: Help was asked for, and the user learns where it should be.
+    EXPECT_EQ(host.MessageTexts(), QStringList{"The user guide is not where it belongs:\n\n"
+                                               + QDir::toNativeSeparators(Folder("program") + "/" + HelpFileName)});
+    host.Messages.clear();
 
     Write(QStringLiteral("program/") + HelpFileName, "help");
     ChooseFileA(a);

@@ -23,6 +23,7 @@ public:
     std::function<void(const RecordedMessage &)> OnMessage;  // runs while a box is shown, e.g. to close a file
     QList<bool> CursorChanges;
     QStringList Opened;
+    bool CanOpen = true;  // what ShellOpen answers: false as on a desktop without an opener
     QString Clipboard;
     QList<FileDialogRequest> FileDialogs;
     QStringList FileDialogAnswers;     // taken in order; when empty: cancelled
@@ -44,7 +45,11 @@ public:
             OnPump();
     }
     void SetBusyCursor(bool busy) override { CursorChanges.append(busy); }
-    void ShellOpen(const QString &target) override { Opened.append(target); }
+    bool ShellOpen(const QString &target) override
+    {
+        Opened.append(target);
+        return CanOpen;
+    }
     QString ClipboardText() override { return Clipboard; }
     QString OpenFileDialog(const FileDialogRequest &request) override
     {

@@ -44,6 +44,8 @@ private:
         CannedAnswer answer = owner_->Lookup(request.Path, &found);
         if (!found)
             answer = CannedAnswer{404, "Not Found"};
+        if (answer.NeverAnswer)
+            return;
 
         QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.Status) + " Canned\r\nConnection: close\r\n"
                          "Content-Type: application/octet-stream\r\n";

@@ -19,6 +19,7 @@ struct CannedAnswer {
     int ChunkSize = 0;            // 0: everything at once
     int ChunkDelayMs = 0;
     QByteArray Location;          // sent as a Location header when set
+    bool NeverAnswer = false;     // takes the request and keeps the connection open, silent
 };
 
 struct RecordedRequest {

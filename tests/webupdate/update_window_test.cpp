@@ -13,9 +13,7 @@ const QString CancelledText = QStringLiteral("Web Update has been cancelled. QVR
 const QString CompleteQuestion = QStringLiteral(
     "Download complete. QVR will attempt to close itself to do the install.\n\n"
     "If QVR does not shut down, please close it yourself.");
-const QString CouldNotRunStart = QStringLiteral(
-    "Could not run install program.\nAnother process has the temporary file locked.\n"
-    "See if QVR is also being updated in another window.\n\n");
+const QString CouldNotRunStart = QStringLiteral("Could not run install program.\n");
 
 QByteArray Pattern(int size)
 {
@@ -285,7 +283,10 @@ TEST(UpdateButtonClick, AnInstallerThatCannotStartDoesNotEndTheProgram)
     fx.window.UpdateButtonClick();
     ASSERT_EQ(fx.host.Messages.size(), 2);
     EXPECT_EQ(fx.host.Messages[0].Text, CompleteQuestion);
-    EXPECT_TRUE(fx.host.Messages[1].Text.startsWith(CouldNotRunStart)) << fx.host.Messages[1].Text.toStdString();
+    EXPECT_TRUE(fx.host.Messages[1].Text.startsWith(CouldNotRunStart + "The installer " + fx.window.InstallerFile()
+                                                    + " could not be started.\n\n"))
+        << fx.host.Messages[1].Text.toStdString();
+    EXPECT_FALSE(fx.host.Messages[1].Text.contains("locked"));
     EXPECT_EQ(fx.host.Messages[1].Icon, MsgIcon::Error);
     EXPECT_EQ(fx.endRequests, 0);
     EXPECT_TRUE(fx.window.UpdateButton.Enabled);
@@ -298,8 +299,8 @@ TEST(UpdateButtonClick, UnwritableTemporaryFileIsReported)
     fx.window.TempFolder = fx.dir.filePath("no such folder") + QLatin1Char('/');
     fx.window.UpdateButtonClick();
     ASSERT_EQ(fx.host.Messages.size(), 1);
-    EXPECT_TRUE(fx.host.Messages[0].Text.startsWith(CouldNotRunStart));
-    EXPECT_GT(fx.host.Messages[0].Text.size(), CouldNotRunStart.size());  // the error's own words follow
+    EXPECT_EQ(fx.host.Messages[0].Text, CouldNotRunStart + "No folder to save the installer in could be made in "
+                                            + fx.window.TempFolder + ".\n\nNo such file or directory");
     EXPECT_TRUE(fx.window.UpdateButton.Enabled);
     EXPECT_FALSE(fx.state.Downloading);
     EXPECT_EQ(fx.endRequests, 0);
@@ -376,4 +377,73 @@ TEST(WebSite, RedirectsNeverLeadToPlainHttpElsewhere)
     };
     for (const Case &c : cases)
         EXPECT_EQ(RedirectAllowed(QUrl(c.from), QUrl(c.to)), c.allowed) << c.from << " -> " << c.to;
+}
+
+namespace {
+bool IsPrivateFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink()
+        && info.permissions() == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                  | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+}  // namespace
+
+// A link planted beforehand where the installer used to be saved (the shared temporary folder under
+// a fixed name) is neither followed nor touched; every download gets a new folder of its own.
+TEST(UpdateButtonClick, SavesIntoAFreshPrivateFolderAndLeavesAPlantedLinkAlone)
+{
+    UpdateFixture fx;
+    const QString victim = fx.dir.filePath("victim.txt");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precious");
+    }
+    const QString planted = fx.window.TempFolder + QStringLiteral("QVR-setup.exe");
+    ASSERT_TRUE(QFile::link(victim, planted));
+    const QByteArray installer = Pattern(20000);
+    fx.server.Serve("/QVR-setup.exe", Installer(installer));
+
+    QStringList folders;
+    for (int i = 0; i < 2; ++i) {
+        fx.host.Answers = {MsgResult::Cancel, MsgResult::OK};  // not now: the download stays
+        fx.window.UpdateButtonClick();
+        const QString saved = fx.window.InstallerFile();
+        const QString folder = QFileInfo(saved).path();
+        EXPECT_EQ(QFileInfo(folder).path() + '/', fx.window.TempFolder);
+        EXPECT_TRUE(IsPrivateFolder(folder)) << folder.toStdString();
+        EXPECT_FALSE(QFileInfo(saved).isSymLink());
+        QFile f(saved);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), installer);
+        folders << folder;
+    }
+    EXPECT_NE(folders[0], folders[1]) << "a folder is never reused";
+
+    EXPECT_TRUE(QFileInfo(planted).isSymLink());
+    EXPECT_EQ(QFileInfo(planted).symLinkTarget(), victim);
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), "precious");
+    EXPECT_FALSE(v.permissions() & QFileDevice::ExeOwner);
+}
+
+// An installer larger than the limit is refused before anything is saved.
+TEST(UpdateButtonClick, ABodyLargerThanTheLimitIsRefused)
+{
+    UpdateFixture fx;
+    fx.window.MaxDownloadBytes = 10000;
+    CannedAnswer big = Installer(Pattern(20000));
+    big.ChunkSize = 4096;
+    fx.server.Serve("/QVR-setup.exe", big);
+    fx.window.UpdateButtonClick();
+    ASSERT_EQ(fx.host.Messages.size(), 1);
+    EXPECT_EQ(fx.host.Messages[0].Text,
+              "Cannot access the setup file at " + fx.Host()
+                  + ".\n\nThe site sends 20000 bytes or more; no installer is larger than 10000 bytes."
+                    "\n\nPlease download the new version manually from QVR's website.");
+    EXPECT_EQ(fx.host.Messages[0].Icon, MsgIcon::Warning);
+    EXPECT_TRUE(QDir(fx.window.TempFolder).isEmpty()) << "nothing was saved";
+    EXPECT_EQ(fx.endRequests, 0);
 }

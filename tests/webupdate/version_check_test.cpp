@@ -2,6 +2,8 @@
 #include "webupdate/update_window_model.h"
 #include "webupdate/version_check.h"
 
+#include <QElapsedTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,6 +18,7 @@ struct VersionCase {
     QString latest;
     bool flag;
     QString setting;  // "File"/"NewVersionAvail"
+    QString failure;  // what the check says when the site told it nothing
 };
 
 CannedAnswer Text(const QByteArray &body, int status = 200)
@@ -32,17 +35,20 @@ TEST(CheckForNewVersion, ComparesTheSiteTextWhole)
     const QByteArray same = TestProgramVersion.toLatin1();
     const QByteArray longText = "5.3.0, 01 Feb 2024 " + QByteArray(100, 'x');
     const VersionCase cases[] = {
-        {"same version", Text(same), false, TestProgramVersion, false, "0"},
-        {"same version after an earlier new one", Text(same), true, TestProgramVersion, false, "0"},
-        {"different version", Text("5.3.0, 01 Feb 2024"), false, "5.3.0, 01 Feb 2024", true, "1"},
-        {"line end after the version", Text(same + "\r\n"), false, TestProgramVersion + "\r\n", true, "1"},
-        {"cut to 64 bytes", Text(longText), false, QString::fromLatin1(longText.left(64)), true, "1"},
-        {"ends at a zero byte", Text(same + QByteArray(1, '\0') + "junk"), false, TestProgramVersion, false, "0"},
-        {"ANSI text", Text("5.3 \xE9t\xE9"), false, QString::fromUtf8("5.3 été"), true, "1"},
-        {"empty answer", Text(""), false, "", false, Absent},
-        {"error page", Text("<html>Not Found</html>", 404), false, "", false, Absent},
-        {"error status with the same text", Text(same, 500), false, "", false, Absent},
-        {"error keeps an earlier new version", Text("oops", 503), true, "", true, Absent},
+        {"same version", Text(same), false, TestProgramVersion, false, "0", ""},
+        {"same version after an earlier new one", Text(same), true, TestProgramVersion, false, "0", ""},
+        {"different version", Text("5.3.0, 01 Feb 2024"), false, "5.3.0, 01 Feb 2024", true, "1", ""},
+        {"line end after the version", Text(same + "\r\n"), false, TestProgramVersion + "\r\n", true, "1", ""},
+        {"cut to 64 bytes", Text(longText), false, QString::fromLatin1(longText.left(64)), true, "1", ""},
+        {"ends at a zero byte", Text(same + QByteArray(1, '\0') + "junk"), false, TestProgramVersion, false, "0", ""},
+        {"ANSI text", Text("5.3 \xE9t\xE9"), false, QString::fromUtf8("5.3 été"), true, "1", ""},
+        {"empty answer", Text(""), false, "", false, Absent, "The site's answer held no version text."},
+        {"error page", Text("<html>Not Found</html>", 404), false, "", false, Absent,
+         "The site answered with the error 404 (Canned)."},
+        {"error status with the same text", Text(same, 500), false, "", false, Absent,
+         "The site answered with the error 500 (Canned)."},
+        {"error keeps an earlier new version", Text("oops", 503), true, "", true, Absent,
+         "The site answered with the error 503 (Canned)."},
     };
     for (const VersionCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,7 +56,9 @@ TEST(CheckForNewVersion, ComparesTheSiteTextWhole)
         fx.server.Serve("/curversion.txt", c.answer);
         fx.state.NewVersionFlag = c.flagBefore;
         fx.state.LatestVersion = QStringLiteral("stale");
-        CheckForNewVersion(fx.state);
+        const VersionCheckResult result = CheckForNewVersion(fx.state);
+        EXPECT_EQ(result.Answered, c.failure.isEmpty());
+        EXPECT_EQ(result.Failure, c.failure);
         EXPECT_EQ(fx.state.LatestVersion, c.latest);
         EXPECT_EQ(fx.state.NewVersionFlag, c.flag);
         EXPECT_EQ(fx.Setting("File", "NewVersionAvail"), c.setting);
@@ -91,7 +99,9 @@ TEST(CheckForNewVersion, NoServerLeavesEverything)
     fx.PointAtNoServer();
     fx.state.NewVersionFlag = true;
     fx.state.LatestVersion = QStringLiteral("stale");
-    CheckForNewVersion(fx.state);
+    const VersionCheckResult result = CheckForNewVersion(fx.state);
+    EXPECT_FALSE(result.Answered);
+    EXPECT_EQ(result.Failure, "Connection refused.");
     EXPECT_EQ(fx.state.LatestVersion, "");
     EXPECT_TRUE(fx.state.NewVersionFlag);
     EXPECT_EQ(fx.Setting("File", "NewVersionAvail"), Absent);
@@ -115,7 +125,17 @@ TEST(CheckForNewVersion, WithoutAConnectionAsksFirst)
     }
 }
 
-TEST(CheckVersionAtStart, LabelFollowsTheCheck)
+namespace {
+// Starts the start-up check and waits (in the event loop) for it to end.
+void RunStartupCheck(WebFixture &fx, int *shown, int timeoutMs = StartupCheckTimeoutMs)
+{
+    StartupVersionCheck check(fx.state, [shown] { ++*shown; });
+    check.Start(timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!check.Pending(), timeoutMs + 5000);
+}
+}  // namespace
+
+TEST(StartupVersionCheck, LabelFollowsTheCheck)
 {
     struct Case {
         const char *name;
@@ -142,21 +162,87 @@ TEST(CheckVersionAtStart, LabelFollowsTheCheck)
             fx.reg.WriteString("VersionCheck", "Auto", c.autoSetting);
         fx.server.Serve("/curversion.txt", c.answer);
         fx.state.Form.NewVersionLabel.Caption = designed;
-        CheckVersionAtStart(fx.state);
+        int shown = 0;
+        RunStartupCheck(fx, &shown);
         EXPECT_EQ(fx.state.Form.NewVersionLabel.Caption, c.label);
         EXPECT_EQ(fx.RequestCount("/curversion.txt"), c.requests);
+        EXPECT_EQ(shown, c.requests) << "the window is told when an answer came";
         EXPECT_TRUE(fx.host.Messages.isEmpty());
     }
 }
 
-TEST(CheckVersionAtStart, NoServerKeepsTheLabel)
+TEST(StartupVersionCheck, NoServerKeepsTheLabel)
 {
     WebFixture fx;
     fx.PointAtNoServer();
     fx.reg.WriteString("VersionCheck", "Auto", "1");
     fx.state.Form.NewVersionLabel.Caption = QStringLiteral("Check online for new version");
-    CheckVersionAtStart(fx.state);
+    int shown = 0;
+    RunStartupCheck(fx, &shown);
     EXPECT_EQ(fx.state.Form.NewVersionLabel.Caption, "Check online for new version");
+    EXPECT_EQ(fx.state.LatestVersion, "");
+}
+
+// A site that takes the request and never answers: the window is never held, and the check gives
+// up on its own after its short time.
+TEST(StartupVersionCheck, ASilentSiteNeverHoldsTheWindow)
+{
+    WebFixture fx;
+    CannedAnswer silent;
+    silent.NeverAnswer = true;
+    fx.server.Serve("/curversion.txt", silent);
+    fx.reg.WriteString("VersionCheck", "Auto", "1");
+    fx.state.Form.NewVersionLabel.Caption = QStringLiteral("Check online for new version");
+
+    StartupVersionCheck check(fx.state, {});
+    QElapsedTimer timer;
+    timer.start();
+    check.Start(600);
+    EXPECT_LT(timer.elapsed(), 200) << "Start returns at once";
+    EXPECT_TRUE(check.Pending());
+    QTRY_VERIFY_WITH_TIMEOUT(fx.RequestCount("/curversion.txt") == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!check.Pending(), 5000);
+    EXPECT_GE(timer.elapsed(), 500);
+    EXPECT_EQ(fx.state.Form.NewVersionLabel.Caption, "Check online for new version");
+    EXPECT_FALSE(fx.state.NewVersionFlag);
+
+    // Ended while the site is still silent: nothing is left behind to call back.
+    {
+        StartupVersionCheck early(fx.state, [] { ADD_FAILURE() << "called after its end"; });
+        early.Start(600);
+        QTRY_VERIFY_WITH_TIMEOUT(fx.RequestCount("/curversion.txt") == 2, 5000);
+    }
+    QTest::qWait(800);
+}
+
+TEST(NewVersionLabelClick, AFailedCheckSaysWhyAndClaimsNeitherAnswer)
+{
+    struct Case {
+        const char *name;
+        bool serve;
+        bool flagBefore;
+        QString failure;
+    };
+    const Case cases[] = {
+        {"no server", false, false, "Connection refused."},
+        {"error page after an earlier new version", true, true, "The site answered with the error 404 (Canned)."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WebFixture fx;
+        if (!c.serve)
+            fx.PointAtNoServer();
+        fx.state.NewVersionFlag = c.flagBefore;
+        UpdateWindowModel window(fx.state);
+        NewVersionLabelClick(fx.state, window);
+        ASSERT_TRUE(window.Visible);
+        EXPECT_EQ(window.HeadingLabel.Caption, "Could Not Check for a New Version of QVR");
+        EXPECT_EQ(window.SubtitleLabel.Caption, c.failure);
+        EXPECT_EQ(window.AvailableVersionLabel.Caption, "Available: not known");
+        EXPECT_FALSE(window.UpdateButton.Visible);
+        EXPECT_FALSE(window.ProgressPanel.Visible);
+        EXPECT_EQ(window.CancelButton.Caption, "OK");
+    }
 }
 
 TEST(NewVersionLabelClick, NoAtTheFirstQuestionEndsTheClick)

@@ -53,7 +53,7 @@ public:
         QCoreApplication::processEvents();
     }
     void SetBusyCursor(bool) override {}
-    void ShellOpen(const QString &) override {}
+    bool ShellOpen(const QString &) override { return false; }
     QString ClipboardText() override { return QString(); }
     QString OpenFileDialog(const FileDialogRequest &) override { return FileAnswers.isEmpty() ? QString() : FileAnswers.takeFirst(); }
     QString SaveFileDialog(const FileDialogRequest &) override { return QString(); }
