@@ -83,20 +83,32 @@ void WriteDNAPainterFile(RunState &state, const QString &fileName, int chromosom
         WriteSide(state, matchText, c, state.PathM, QStringLiteral("maternal"));
     }
     if ((chromosome == 0 || chromosome == 23) && state.DNAPainterWriter) {
-        if (state.LogWriter) {
-            state.LogWriter->WriteLine(QString());
-            state.LogWriter->WriteLine(Plural(state.DNAPainterLineCount, QStringLiteral("line"), QStringLiteral("s")) +
-                                       QStringLiteral(" written to DNA Painter file:  ") + QFileInfo(fileName).fileName());
+        const int lines = state.DNAPainterLineCount;
+        // Announced only once the file has really replaced the old one.
+        if (CloseDNAPainterFile(state)) {
+            LogFileOnly(state, QString());
+            LogFileOnly(state, Plural(lines, QStringLiteral("line"), QStringLiteral("s")) +
+                                   QStringLiteral(" written to DNA Painter file:  ") + QFileInfo(fileName).fileName());
         }
-        CloseDNAPainterFile(state);
         LogFileOnly(state, GrandparentsSummary(state));
     }
 }
 
-void CloseDNAPainterFile(RunState &state)
+bool CloseDNAPainterFile(RunState &state)
 {
-    if (state.DNAPainterWriter) {
-        state.DNAPainterWriter->Close();
-        state.DNAPainterWriter.reset();
+    if (!state.DNAPainterWriter)
+        return true;
+    const bool written = state.DNAPainterWriter->Close();
+    if (!written) {
+        const QString file = state.DNAPainterWriter->FileName();
+        const QString reason = state.DNAPainterWriter->ErrorString();
+        state.UI().MessageBox(QStringLiteral("Could not save a DNA Painter file.\n") + reason, ApplicationTitleText,
+                              MsgButtons::OK, MsgIcon::Warning);
+        Log(state, QStringLiteral("*** Could not save the following DNA Painter file:"));
+        Log(state, file);
+        Log(state, reason);
+        ++state.CouldNotCreateCount;
     }
+    state.DNAPainterWriter.reset();
+    return written;
 }

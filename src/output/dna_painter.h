@@ -10,6 +10,7 @@ struct RunState;
 void WriteDNAPainterFile(RunState &state, const QString &fileName, int chromosome);
 void WriteDNAPainterLine(RunState &state, const QString &matchText, int chr, int fromBin, int endBin,
                          const QString &code, const QString &side);
-// Closes a file that a stopped run left open.
-void CloseDNAPainterFile(RunState &state);
+// Finishes the open file (also one that a stopped run left open); a file that could not be
+// written is reported with its reason, counted, and false is returned.
+bool CloseDNAPainterFile(RunState &state);
 QString DNAPainterMatchText(const RunState &state);

@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString MessageCaption = QStringLiteral("Quorvane");
 constexpr int LastSegmentColumn = 17;
 
 const char *const SegmentHeaders[LastSegmentColumn] = {
@@ -312,14 +311,13 @@ bool SaveResultWorkbook(RunState &state, WorkbookWriter &book, const QString &Fi
     }
     if (IsFileInUse(FileName))
         state.UI().MessageBox(QStringLiteral("Please close any QVR result files you have open. Then press OK"),
-                              MessageCaption, MsgButtons::OK, MsgIcon::Information);
+                              ApplicationTitleText, MsgButtons::OK, MsgIcon::Information);
     // The new file replaces the old one by a rename, so a failed save keeps the old file.
     if (book.Save(FileName))
         return true;
-    state.UI().MessageBox(QStringLiteral("Could not save a QVR result file. It might have been open."),
-                          MessageCaption, MsgButtons::OK, MsgIcon::Warning);
-    // The reason goes to the log file only, after the lines that name the file.
     reason = book.ErrorString();
+    state.UI().MessageBox(QStringLiteral("Could not save a QVR result file. It might have been open.\n") + reason,
+                          ApplicationTitleText, MsgButtons::OK, MsgIcon::Warning);
     return false;
 }
 
@@ -477,8 +475,8 @@ bool BuildExcelFile(RunState &state, AnalysisList &Rows, const QString &FileName
     } else if (!reported) {
         Log(state, QStringLiteral("Could not save the following QVR result file. It might have been open:"));
         Log(state, FileName);
-        if (state.LogWriter && !reason.isEmpty())
-            state.LogWriter->WriteLine(reason);
+        if (!reason.isEmpty())
+            Log(state, reason);
     }
     return saved;
 }

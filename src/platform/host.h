@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+// The application's title: the caption of plain message boxes that show a text and OK.
+inline const QString ApplicationTitleText = QStringLiteral("QVR");
+
 enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel };
 enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgResult { OK, Cancel, Yes, No };

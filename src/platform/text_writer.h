@@ -1,32 +1,52 @@
 #pragma once
 // A buffered text file writer: UTF-8 with a byte-order mark and CR LF line ends, the form of the
 // run log and the DNA Painter files.
+//
+// The text goes to a new file beside the target, which replaces the target only when Close()
+// has written, flushed and synced all of it: a file that cannot be written whole leaves the
+// previous one as it was. The first failure is kept with the system's reason.
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
-#include <memory>
 
 class TextWriter {
 public:
-    // Creates (or truncates) the file. Check IsOpen() / ErrorString() after.
+    // Starts the new file. Check IsOpen() / ErrorString() after.
     explicit TextWriter(const QString &fileName);
+    // Closes as Close() does when it was not called.
     ~TextWriter();
     TextWriter(const TextWriter &) = delete;
     TextWriter &operator=(const TextWriter &) = delete;
 
-    bool IsOpen() const { return file_.isOpen(); }
-    QString ErrorString() const { return file_.errorString(); }
-    QString FileName() const { return file_.fileName(); }
+    bool IsOpen() const { return fd_ >= 0; }
+    // False once anything failed; the file will then not replace the target.
+    bool Ok() const { return error_.isEmpty(); }
+    // The system's reason for the first failure ("No space left on device"); empty when none.
+    QString ErrorString() const { return error_; }
+    QString FileName() const { return fileName_; }
 
     void Write(const QString &text);
     void WriteLine(const QString &line);
     void Flush();
-    // Flushes and closes; false when anything could not be written.
+    // Writes the rest, syncs it to disk and renames it over the target; false (with
+    // ErrorString()) when the target was not replaced. Later calls return the same result.
     bool Close();
 
 private:
-    QFile file_;
+    void Fail(int error);
+
+    QString fileName_;
+    QByteArray tempPath_;
+    int fd_ = -1;
     QByteArray buffer_;
-    bool failed_ = false;
+    QString error_;
+    bool closed_ = false;
 };
+
+// The system's text for an error number, such as "No space left on device".
+QString SystemErrorText(int error);
+
+// Syncs the finished file tempPath to disk and renames it over target (then syncs the folder), so
+// that after a crash the target is either the old file or the whole new one. On failure leaves
+// tempPath in place and sets reason to the system's text.
+bool ReplaceFileDurably(const QByteArray &tempPath, const QByteArray &target, QString &reason);

@@ -1,6 +1,7 @@
 #include "platform/workbook_writer.h"
 
 #include "platform/cell_address.h"
+#include "platform/text_writer.h"
 #include "platform/xlsx_package.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <unordered_map>
@@ -760,17 +762,19 @@ bool WorkbookWriter::Save(const QString &fileName)
         }
     }
 
+    errno = 0;
     const lxw_error closed = workbook_close(wb);  // frees the workbook also on error
-    if (failure.isEmpty() && closed != LXW_NO_ERROR)
-        failure = lxwError(closed);
+    const int closeErrno = errno;
+    if (failure.isEmpty() && closed != LXW_NO_ERROR) {
+        // The library's own text names only the step; the system says why it failed.
+        failure = closeErrno != 0 ? SystemErrorText(closeErrno) : lxwError(closed);
+    }
     if (!failure.isEmpty())
         return d->fail(QStringLiteral("Could not save \"%1\": %2").arg(fileName, failure));
 
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(tempPath.toStdString()),
-                            std::filesystem::path(QFile::encodeName(fileName).toStdString()), ec);
-    if (ec)
-        return d->fail(QStringLiteral("Could not save \"%1\": %2").arg(fileName, QString::fromStdString(ec.message())));
+    QString reason;
+    if (!ReplaceFileDurably(tempPath, QFile::encodeName(fileName), reason))
+        return d->fail(QStringLiteral("Could not save \"%1\": %2").arg(fileName, reason));
     temp.setAutoRemove(false);  // it now is the target
     d->error.clear();
     return true;

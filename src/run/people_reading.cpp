@@ -32,7 +32,8 @@ QString AsciiUpper(const QString &s)
 
 [[noreturn]] void Fail(const RunState &state, const WorkbookReader &book)
 {
-    throw RunError(QStringLiteral("The People file could not be read: %1\n%2")
+    // One log line: the run log holds no line end within a line.
+    throw RunError(QStringLiteral("The People file could not be read: %1: %2")
                        .arg(QDir::toNativeSeparators(state.PeopleFileName), book.ErrorString()));
 }
 
@@ -70,7 +71,7 @@ void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile)
         const QString a2 = TrimmedView(TextOf(book.Cell(2, 1), &isText)).toString();
         if (!isText || a2 != state.PersonAName) {
             state.UI().MessageBox(QStringLiteral("QVR 4 or later needs a new People file for MyHeritage. Please rename your current People file. Then run QVR with Person A only to recreate it. Then put your MRCAs back in."),
-                                  QString(), MsgButtons::OK, MsgIcon::Warning);
+                                  ApplicationTitleText, MsgButtons::OK, MsgIcon::Warning);
             state.Cancelled = true;
             return;
         }

@@ -21,6 +21,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 
@@ -28,6 +29,15 @@ namespace {
 QString FileNamePart(const QString &path)
 {
     return QFileInfo(path).fileName();
+}
+
+// Every log line ends with CR LF and holds none inside: a message of several lines becomes as
+// many log lines.
+void LogErrorLines(RunState &state, const QString &message)
+{
+    const QStringList lines = message.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        Log(state, (i == 0 ? QStringLiteral("*** ") : QString()) + lines[i]);
 }
 
 QStringList OneToOneFilesIn(const QString &folder, bool subfolders)
@@ -208,17 +218,22 @@ void RebuildPeopleWorkbook(RunState &state)
     state.Form.PressRunLabel.Caption = QStringLiteral("Building QVR People file ...");
 
     bool saved = true;
+    QString reason;
     {
         WorkbookWriter book;
         CreatePeoplePageOrFile(state, book, QStringLiteral("File"));
         if (IsFileInUse(state.PeopleFileName))
             state.UI().MessageBox(QStringLiteral("Please close the QVR People file if it is open. Then press OK"),
-                                  QString(), MsgButtons::OK, MsgIcon::Information);
+                                  ApplicationTitleText, MsgButtons::OK, MsgIcon::Information);
         // The layer writes beside the old workbook and renames over it: a failed save keeps the
         // old file, and the MRCAs typed into it, whole.
-        if (IsFileInUse(state.PeopleFileName) || !book.Save(state.PeopleFileName)) {
-            state.UI().MessageBox(QStringLiteral("Could not save the QVR People file. It might have been open."),
-                                  QString(), MsgButtons::OK, MsgIcon::Error);
+        if (IsFileInUse(state.PeopleFileName))
+            reason = QStringLiteral("The file is in use by another program.");
+        else if (!book.Save(state.PeopleFileName))
+            reason = book.ErrorString();
+        if (!reason.isEmpty()) {
+            state.UI().MessageBox(QStringLiteral("Could not save the QVR People file. It might have been open.\n") + reason,
+                                  ApplicationTitleText, MsgButtons::OK, MsgIcon::Error);
             saved = false;
         }
     }
@@ -230,6 +245,7 @@ void RebuildPeopleWorkbook(RunState &state)
     } else {
         Log(state, QStringLiteral("Could not save the following QVR People file. It might have been open:"));
         Log(state, state.PeopleFileName);
+        Log(state, reason);
         ++state.CouldNotCreateCount;
     }
     state.Form.PeopleFileButton.Enabled = QFileInfo(state.PeopleFileName).isFile();
@@ -332,23 +348,31 @@ void WindowModel::RunButtonClick()
             }
         }
     } catch (const RunError &e) {
-        Log(state, QStringLiteral("*** ") + e.Message());
+        LogErrorLines(state, e.Message());
         state.UI().MessageBox(e.Message(), ApplicationTitle, MsgButtons::OK, MsgIcon::Error);
     } catch (const std::exception &e) {
         const QString message = QString::fromLocal8Bit(e.what());
-        Log(state, QStringLiteral("*** ") + message);
+        LogErrorLines(state, message);
         state.UI().MessageBox(message, ApplicationTitle, MsgButtons::OK, MsgIcon::Error);
     }
 
     // Every path ends here: the log closed, the window given back.
     CloseDNAPainterFile(state);
+    // The log is pointed to only once it really replaced the previous one.
+    const bool logWritten = !state.LogWriter || state.LogWriter->Close();
     form.Memo1.Lines.append(QString());
-    form.Memo1.Lines.append(QStringLiteral("For more details about this run, see the log file: ") + FileNamePart(run.LogFileName) +
-                            QStringLiteral(" in Folder A"));
-    if (state.LogWriter) {
-        state.LogWriter->Close();
-        state.LogWriter.reset();
+    if (logWritten) {
+        form.Memo1.Lines.append(QStringLiteral("For more details about this run, see the log file: ") +
+                                FileNamePart(run.LogFileName) + QStringLiteral(" in Folder A"));
+    } else {
+        const QString reason = state.LogWriter->ErrorString();
+        form.Memo1.Lines.append(QStringLiteral("*** Could not save the log file of this run:"));
+        form.Memo1.Lines.append(run.LogFileName);
+        form.Memo1.Lines.append(reason);
+        state.UI().MessageBox(QStringLiteral("Could not save the log file of this run.\n") + reason,
+                              ApplicationTitleText, MsgButtons::OK, MsgIcon::Warning);
     }
+    state.LogWriter.reset();
     state.UI().SetBusyCursor(false);
     form.CancelButton.Enabled = false;
     running_ = false;

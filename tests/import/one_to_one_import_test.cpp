@@ -278,7 +278,8 @@ TEST_F(OneToOneTest, DialogFolders)
     SaveGEDmatchButtonClick(state);  // cancelled: nothing written, no message
     EXPECT_EQ(host.FileDialogs.last().InitialDir, other.Path("a"));
     EXPECT_TRUE(host.Messages.isEmpty());
-    EXPECT_EQ(QDir(other.dir.path()).entryList(QDir::Files), QStringList({"run_log.txt"}));
+    other.LogFileLines();  // the log file replaces its target when closed
+    EXPECT_EQ(QDir(other.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"run_log.txt"}));
 
     state.FolderBName = other.Path("b");  // the first folder stays until a save moves it
     SaveGEDmatchButtonClick(state);

@@ -447,16 +447,17 @@ TEST_F(ResultWorkbookTest, FailedSaveIsReported)
 {
     const QString missing = fx.Path(QStringLiteral("no such folder/QVR_Ann_Bob.xlsx"));
     EXPECT_FALSE(BuildExcelFile(state, rows, missing));
-    EXPECT_EQ(host.MessageTexts(), QStringList{"Could not save a QVR result file. It might have been open."});
+    // The usual texts, and the reason on the next line of the box and of the log.
+    const QString reason = QStringLiteral("Could not save \"") + missing + QStringLiteral("\": the folder does not exist.");
+    EXPECT_EQ(host.MessageTexts(), QStringList{"Could not save a QVR result file. It might have been open.\n" + reason});
     const QStringList window = fx.WindowLines();
-    ASSERT_GE(window.size(), 2);
-    EXPECT_EQ(window.mid(window.size() - 2),
-              (QStringList{"Could not save the following QVR result file. It might have been open:", missing}));
-    // The log file has the same two lines and then the reason.
+    ASSERT_GE(window.size(), 3);
+    EXPECT_EQ(window.mid(window.size() - 3),
+              (QStringList{"Could not save the following QVR result file. It might have been open:", missing, reason}));
     const QStringList log = fx.LogFileLines();
     ASSERT_GE(log.size(), 3);
-    EXPECT_EQ(log.mid(log.size() - 3, 2), window.mid(window.size() - 2));
-    EXPECT_TRUE(log.last().contains(QStringLiteral("folder does not exist"))) << log.last().toStdString();
+    EXPECT_EQ(log.mid(log.size() - 3), window.mid(window.size() - 3));
+    EXPECT_EQ(host.Messages.last().Caption, "QVR");
 }
 
 TEST_F(ResultWorkbookTest, ReplacesAnOlderWorkbook)
@@ -465,6 +466,7 @@ TEST_F(ResultWorkbookTest, ReplacesAnOlderWorkbook)
     ASSERT_TRUE(BuildExcelFile(state, rows, file));
     WorkbookReader book;
     ASSERT_TRUE(book.Open(file)) << book.ErrorString().toStdString();
+    fx.LogFileLines();  // the log file replaces its target when closed
     EXPECT_EQ(QDir(fx.dir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"QVR_Ann_Bob.xlsx", "run_log.txt"}));
 }

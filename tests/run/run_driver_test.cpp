@@ -3,6 +3,7 @@
 #include "platform/workbook_writer.h"
 #include "run/run_driver.h"
 #include "run/window_fixture.h"
+#include "support/small_file_system.h"
 
 #include <QDirIterator>
 #include <QLocale>
@@ -309,11 +310,13 @@ TEST_F(RunTest, FailedPeopleSaveKeepsTheOldWorkbook)
     Lock(people);  // the spreadsheet program holds it
     Run();
     EXPECT_EQ(host.MessageTexts(), QStringList({"Please close the QVR People file if it is open. Then press OK",
-                                                "Could not save the QVR People file. It might have been open."}));
+                                                "Could not save the QVR People file. It might have been open.\n"
+                                                "The file is in use by another program."}));
     const QStringList log = LogLines("QVR_111_20230101_single_log.txt");
     const qsizetype at = log.indexOf("Could not save the following QVR People file. It might have been open:");
     ASSERT_GE(at, 0);
     EXPECT_EQ(log.value(at + 1), people);
+    EXPECT_EQ(log.value(at + 2), "The file is in use by another program.");
     EXPECT_TRUE(log.contains("*** Could not create 1 QVR file that may have been open."));
     QFile after(people);
     after.open(QIODevice::ReadOnly);
@@ -386,4 +389,86 @@ TEST_F(WindowTest, OneToOneFilesOfFolderAAreTakenOnceWhateverTheSpelling)
         state.FolderBName = folder;
         EXPECT_EQ(OneToOneFilesOfRun(state), QStringList({one})) << folder.toStdString();
     }
+}
+
+TEST_F(RunTest, LogAndPainterFilesThatCannotBeCreatedAreReportedNotAnnounced)
+{
+    StartWithFileA();
+    ChooseFileB(FileB(1));
+    Click(F().DNAPainterCheckBox);
+    const QString stem = "QVR_111_20230101__21_20230202";
+    const QString painter = Folder("A/" + stem + "_dnapainter.csv");
+
+    // The log can be written: it says why the DNA Painter file could not, and never that it was.
+    Run();
+    QStringList log = LogLines(stem + "_log.txt");
+    const QStringList failure = {"*** Could not save the following DNA Painter file:", painter, "Is a directory"};
+    EXPECT_GE(log.indexOf(failure[0]), 0);
+    EXPECT_EQ(log.mid(log.indexOf(failure[0]), 3), failure);
+    EXPECT_TRUE(log.filter("written to DNA Painter file").isEmpty());
+    EXPECT_TRUE(log.contains("*** Could not create 1 QVR file that may have been open."));
+    EXPECT_EQ(Window().mid(Window().indexOf(failure[0]), 3), failure);
+    EXPECT_EQ(host.MessageTexts(), QStringList{"Could not save a DNA Painter file.\nIs a directory"});
+
+    // Neither can be written: the window log holds all there is, and points to no log file.
+    ASSERT_TRUE(QFile::remove(Out(stem + "_log.txt")));
+    const QString logFile = Folder("A/" + stem + "_log.txt");
+    host.Messages.clear();
+    Run();
+    const QStringList window = Window();
+    EXPECT_EQ(window.mid(window.indexOf(failure[0]), 3), failure);
+    EXPECT_TRUE(window.filter("For more details").isEmpty());
+    EXPECT_EQ(window.mid(window.size() - 4),
+              QStringList({"", "*** Could not save the log file of this run:", logFile, "Is a directory"}));
+    EXPECT_EQ(host.MessageTexts(), QStringList({"Could not save a DNA Painter file.\nIs a directory",
+                                                "Could not save the log file of this run.\nIs a directory"}));
+    for (const RecordedMessage &m : host.Messages)
+        EXPECT_EQ(m.Caption, "QVR");
+    EXPECT_TRUE(QFileInfo(painter).isDir());
+    EXPECT_TRUE(QFileInfo(logFile).isDir());
+    EXPECT_TRUE(QFileInfo::exists(Out(stem + ".xlsx")));
+}
+
+TEST_F(RunTest, FullDiskKeepsEveryPreviousOutputAndSaysWhy)
+{
+    SmallFileSystem disk(Path("A"), 2 * 1024 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    StartWithFileA();
+    ChooseFileB(FileB(1));
+    Click(F().DNAPainterCheckBox);
+    Run();
+    ASSERT_TRUE(host.Messages.isEmpty()) << host.MessageTexts().join("|").toStdString();
+    const QString stem = "QVR_111_20230101__21_20230202";
+    const QStringList outputs = {stem + "_log.txt", stem + "_dnapainter.csv", stem + ".xlsx", "QVR_111_20230101_people.xlsx"};
+    QList<QByteArray> before;
+    for (const QString &name : outputs) {
+        QFile f(Out(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        before << f.readAll();
+    }
+
+    disk.Fill();
+    Run();
+    const QString full = "No space left on device";
+    const QStringList window = Window();
+    EXPECT_EQ(window.mid(window.indexOf("Could not save the following QVR result file. It might have been open:"), 3),
+              QStringList({"Could not save the following QVR result file. It might have been open:", Out(stem + ".xlsx"),
+                           "Could not save \"" + Out(stem + ".xlsx") + "\": " + full}));
+    EXPECT_EQ(window.mid(window.indexOf("*** Could not save the following DNA Painter file:"), 3),
+              QStringList({"*** Could not save the following DNA Painter file:", Out(stem + "_dnapainter.csv"), full}));
+    EXPECT_EQ(window.mid(window.size() - 3), QStringList({"*** Could not save the log file of this run:", Out(stem + "_log.txt"), full}));
+    EXPECT_TRUE(window.contains("*** Could not create 2 QVR files that may have been open."));
+    const QStringList boxes = host.MessageTexts();
+    ASSERT_EQ(boxes.size(), 3);
+    EXPECT_TRUE(boxes[0].startsWith("Could not save a QVR result file. It might have been open.\nCould not save \""));
+    EXPECT_TRUE(boxes[0].endsWith(full));
+    EXPECT_EQ(boxes[1], "Could not save a DNA Painter file.\n" + full);
+    EXPECT_EQ(boxes[2], "Could not save the log file of this run.\n" + full);
+    for (qsizetype i = 0; i < outputs.size(); ++i) {
+        QFile f(Out(outputs[i]));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before[i]) << outputs[i].toStdString();
+    }
+    EXPECT_EQ(QDir(Path("A")).entryList(QDir::Files | QDir::Hidden).filter(".qvr-"), QStringList());
 }
