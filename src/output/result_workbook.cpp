@@ -295,7 +295,7 @@ void AddPairPath(RunState &state, const TAnalysis &row)
 // Why the workbook cannot be saved whatever the user does: a sheet beyond the rows a sheet holds.
 void ReportRowLimit(RunState &state, const QString &FileName, const QString &why)
 {
-    state.UI().MessageBox(QStringLiteral("Could not save a QVR result file. ") + why, MessageCaption, MsgButtons::OK,
+    state.UI().MessageBox(QStringLiteral("Could not save a QVR result file. ") + why, ApplicationTitleText, MsgButtons::OK,
                           MsgIcon::Warning);
     Log(state, QStringLiteral("Could not save the following QVR result file:"));
     Log(state, FileName);
