@@ -49,8 +49,9 @@ bool IsValidMRCA(const QString &code)
     return i == code.size();
 }
 
-void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile)
+void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed)
 {
+    TypedMRCAs counts;
     if (!QFileInfo(state.PeopleFileName).isFile())
         return;
     WorkbookReader book;
@@ -81,6 +82,17 @@ void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile)
     if (!isText || !c1.startsWith(QLatin1String("MRCA"))) {
         rebuildPeopleFile = true;
         Log(state, QStringLiteral("The People file is in the old format. It will be deleted and recreated with the MRCA column."));
+        // None of column C is taken over: whatever the user typed there lives on only in a copy.
+        for (int r = 2; r <= book.LastRow(); ++r) {
+            const CellValue c = book.Cell(r, 3);
+            if (c.Kind == CellKind::Text && !c.Text.isEmpty())
+                ++counts.Dropped;
+        }
+        if (counts.Dropped > 0)
+            Log(state, QStringLiteral("** ") + Plural(counts.Dropped, QStringLiteral("entry"), QStringLiteral("entries")) +
+                           QStringLiteral(" in its column C will be kept only in a copy of the current People file."));
+        if (typed)
+            *typed = counts;
         return;
     }
 
@@ -104,12 +116,18 @@ void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile)
         }
         if (IsValidMRCA(code)) {
             auto person = state.People.find(name);
-            if (person != state.People.end())
+            if (person != state.People.end()) {
                 person->MRCA = code;
-            else
+                if (!code.isEmpty())
+                    ++counts.Carried;
+            } else {
                 ++notInFileA;
+                if (!code.isEmpty())
+                    ++counts.Dropped;
+            }
             ++valid;
         } else {
+            ++counts.Dropped;
             Log(state, QStringLiteral("** People file: \"") + code + QStringLiteral("\" is not a valid MRCA for: ") + name);
             ++invalid;
         }
@@ -127,6 +145,15 @@ void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile)
                    Plural(listed, QStringLiteral("person."), QStringLiteral("people.")));
     if (listed != state.People.size()) {
         rebuildPeopleFile = true;
-        Log(state, QStringLiteral("Different number of people in File A than in the People file. The people file will be deleted and recreated with the new people. Your assigned MRCAs will be retained."));
+        const QString recreated = QStringLiteral("Different number of people in File A than in the People file. The people file will be deleted and recreated with the new people.");
+        // Promise only what the rebuild keeps.
+        if (counts.Dropped == 0)
+            Log(state, recreated + QStringLiteral(" Your assigned MRCAs will be retained."));
+        else
+            Log(state, recreated + u' ' + Plural(counts.Carried, QStringLiteral("assigned MRCA"), QStringLiteral("s")) +
+                           QStringLiteral(" will be retained; ") + Plural(counts.Dropped, QStringLiteral("other"), QStringLiteral("s")) +
+                           QStringLiteral(" will be kept only in a copy of the current People file."));
     }
+    if (typed)
+        *typed = counts;
 }

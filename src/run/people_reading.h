@@ -6,8 +6,14 @@
 
 struct RunState;
 
+// What a rebuild of the People workbook would do with the MRCAs typed into it.
+struct TypedMRCAs {
+    int Carried = 0;  // stored into People: a rebuild writes them back
+    int Dropped = 0;  // typed in column C but not carried: old format, invalid, or not in File A
+};
+
 // Throws RunError (naming the file and the reason) when the workbook cannot be opened or read.
-void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile);
+void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed = nullptr);
 
 // F and M letters, then at most one R (upper case already applied).
 bool IsValidMRCA(const QString &code);

@@ -19,6 +19,8 @@
 #include "run/window_model.h"
 #include "webupdate/web_site.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -208,7 +210,33 @@ void RunPerFileComparisons(RunState &state, RunContext &run)
     }
 }
 
-void RebuildPeopleWorkbook(RunState &state)
+// Copies the People workbook beside itself under a name that says what it is and when it was
+// kept, never over an earlier copy. Empty (with reason) when no copy could be made.
+QString KeepPeopleFileCopy(const QString &peopleFile, QString &reason)
+{
+    const QFileInfo info(peopleFile);
+    const QString stem = info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral("_before_rebuild_") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    QString copy = stem + suffix;
+    for (int n = 2; QFileInfo::exists(copy); ++n)
+        copy = stem + u'_' + QString::number(n) + suffix;
+    const QString part = info.absolutePath() + QStringLiteral("/.") + QFileInfo(copy).fileName() + QStringLiteral(".part");
+    QFile::remove(part);
+    QFile source(peopleFile);
+    if (!source.copy(part)) {
+        reason = source.errorString();
+        QFile::remove(part);
+        return QString();
+    }
+    if (!ReplaceFileDurably(QFile::encodeName(part), QFile::encodeName(copy), reason)) {
+        QFile::remove(part);
+        return QString();
+    }
+    return copy;
+}
+
+void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed)
 {
     state.UI().ProcessMessages();
     QElapsedTimer stopwatch;
@@ -218,7 +246,7 @@ void RebuildPeopleWorkbook(RunState &state)
     state.Form.PressRunLabel.Caption = QStringLiteral("Building QVR People file ...");
 
     bool saved = true;
-    QString reason;
+    QString reason, copy;
     {
         WorkbookWriter book;
         CreatePeoplePageOrFile(state, book, QStringLiteral("File"));
@@ -227,10 +255,22 @@ void RebuildPeopleWorkbook(RunState &state)
                                   ApplicationTitleText, MsgButtons::OK, MsgIcon::Information);
         // The layer writes beside the old workbook and renames over it: a failed save keeps the
         // old file, and the MRCAs typed into it, whole.
-        if (IsFileInUse(state.PeopleFileName))
+        if (IsFileInUse(state.PeopleFileName)) {
             reason = QStringLiteral("The file is in use by another program.");
-        else if (!book.Save(state.PeopleFileName))
+        } else if (typed.Dropped > 0 && QFileInfo(state.PeopleFileName).isFile()) {
+            // The new workbook cannot hold every MRCA typed into the old one: the old one is
+            // replaced only once a copy of it is safe.
+            copy = KeepPeopleFileCopy(state.PeopleFileName, reason);
+            if (!copy.isEmpty() && !book.Save(state.PeopleFileName)) {
+                reason = book.ErrorString();
+                QFile::remove(copy);  // the old workbook is still there, whole
+                copy.clear();
+            } else if (copy.isEmpty()) {
+                reason = QStringLiteral("No copy of it could be kept: ") + reason;
+            }
+        } else if (!book.Save(state.PeopleFileName)) {
             reason = book.ErrorString();
+        }
         if (!reason.isEmpty()) {
             state.UI().MessageBox(QStringLiteral("Could not save the QVR People file. It might have been open.\n") + reason,
                                   ApplicationTitleText, MsgButtons::OK, MsgIcon::Error);
@@ -242,6 +282,13 @@ void RebuildPeopleWorkbook(RunState &state)
         Log(state, QStringLiteral("Created the QVR People file for Person A:  ") + FileNamePart(state.PeopleFileName));
         LogFileOnly(state, QStringLiteral("People with Clusters assigned: ") + QString::number(state.ClusterCount));
         Log(state, QStringLiteral("Time taken to build this People file: ") + FormatElapsed(elapsed));
+        if (!copy.isEmpty()) {
+            Log(state, QStringLiteral("** The previous People file was kept as: ") + copy);
+            Log(state, QStringLiteral("** ") + Plural(typed.Carried, QStringLiteral("MRCA"), QStringLiteral("s")) +
+                           QStringLiteral(" carried into the new People file; ") +
+                           Plural(typed.Dropped, QStringLiteral("entry"), QStringLiteral("entries")) +
+                           QStringLiteral(" of its MRCA column only in the copy."));
+        }
     } else {
         Log(state, QStringLiteral("Could not save the following QVR People file. It might have been open:"));
         Log(state, state.PeopleFileName);
@@ -302,7 +349,7 @@ void WindowModel::RunButtonClick()
         LogFileOnly(state, QStringLiteral("File A: ") + state.FileAName);
 
         if (InputChromosomeMatchFile(state, state.FileAName, QStringLiteral("A"), state.MatchesA)) {
-            ReadPeopleFile(state, run.RebuildPeopleFile);
+            ReadPeopleFile(state, run.RebuildPeopleFile, &run.PeopleMRCAs);
             TotalPeopleAndFindParents(state);
 
             state.PersonBNames.clear();
@@ -318,7 +365,7 @@ void WindowModel::RunButtonClick()
             }
 
             if ((state.CombineAll || !QFileInfo::exists(state.PeopleFileName) || run.RebuildPeopleFile) && !state.Cancelled)
-                RebuildPeopleWorkbook(state);
+                RebuildPeopleWorkbook(state, run.PeopleMRCAs);
 
             state.UI().ProcessMessages();
             if (state.Cancelled) {

@@ -1,6 +1,8 @@
 #pragma once
 // The steps of a run that the Run button drives, with the values they share for one run.
 
+#include "run/people_reading.h"
+
 #include <QElapsedTimer>
 #include <QString>
 
@@ -12,6 +14,7 @@ struct RunContext {
     int FilesDoneCount = 0;
     bool RebuildPeopleFile = false;
     int FilesDroppedCount = 0;
+    TypedMRCAs PeopleMRCAs;  // what a rebuild keeps of the MRCAs typed into the People workbook
 };
 
 // Totals per person, names shared by several people, and Person A's parents: one pass over
@@ -19,7 +22,8 @@ struct RunContext {
 void TotalPeopleAndFindParents(RunState &state);
 // One result workbook (and DNA Painter file) per Person B file, or one for File A alone.
 void RunPerFileComparisons(RunState &state, RunContext &run);
-// Writes the People workbook anew from People.
-void RebuildPeopleWorkbook(RunState &state);
+// Writes the People workbook anew from People. When it would drop MRCAs typed into the old one,
+// the old one is first kept beside it as a dated copy (and not replaced when that fails).
+void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed = {});
 // The GEDmatch one-to-one files that belong to a run with File A.
 QStringList OneToOneFilesOfRun(const RunState &state);

@@ -222,7 +222,21 @@ TEST_F(RunTest, PeopleWorkbookMrcasAreReadCheckedAndKept)
     EXPECT_TRUE(log.contains("** People file has 1 invalid MRCA that will be ignored."));
     EXPECT_TRUE(log.contains("** People file has 1 MRCA for people who are not in File A. These will be ignored."));
     EXPECT_TRUE(log.contains("The People file has 2 MRCAs that QVR will use out of 5 people."));
-    EXPECT_TRUE(log.contains("Different number of people in File A than in the People file. The people file will be deleted and recreated with the new people. Your assigned MRCAs will be retained."));
+    // Two typed codes cannot go into the rebuilt workbook: the log says so, and they are kept.
+    EXPECT_TRUE(log.contains("Different number of people in File A than in the People file. The people file will be deleted and recreated with the new people. 2 assigned MRCAs will be retained; 2 others will be kept only in a copy of the current People file."));
+    EXPECT_TRUE(log.filter("Your assigned MRCAs will be retained").isEmpty());
+    const QStringList copies = QDir(Path("A")).entryList({"QVR_111_20230101_people_before_rebuild_*.xlsx"});
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^QVR_111_20230101_people_before_rebuild_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.xlsx$")
+                    .match(copies[0]).hasMatch()) << copies[0].toStdString();
+    EXPECT_TRUE(log.contains("** The previous People file was kept as: " + Out(copies[0])));
+    EXPECT_TRUE(log.contains("** 2 MRCAs carried into the new People file; 2 entries of its MRCA column only in the copy."));
+    EXPECT_TRUE(Window().contains("** The previous People file was kept as: " + Out(copies[0])));
+    WorkbookReader kept;
+    ASSERT_TRUE(kept.Open(Out(copies[0])));
+    ASSERT_TRUE(kept.SelectSheet("People"));
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(kept.Cell(i + 2, 2).Text + "=" + kept.Cell(i + 2, 3).Text, names[i] + "=" + codes[i]);
     EXPECT_EQ(S().SexA, 0);
     EXPECT_EQ(S().People.value("Bob1 Tester").MRCA, "FM");
 
@@ -241,15 +255,51 @@ TEST_F(RunTest, OldFormatPeopleWorkbookIsRebuilt)
 {
     StartWithFileA(1);
     Click(F().FileBCheckBox);
-    WorkbookWriter book;
-    book.WriteText(1, 1, "NAME-A (2 X)");
-    book.WriteText(1, 3, "NAME-C");
-    book.RenameSheet("People");
-    ASSERT_TRUE(book.Save(Out("QVR_111_20230101_people.xlsx")));
+    auto oldFormat = [&](const QStringList &columnC) {
+        WorkbookWriter book;
+        book.WriteText(1, 1, "NAME-A (2 X)");
+        book.WriteText(1, 3, "NAME-C");
+        for (int i = 0; i < columnC.size(); ++i) {
+            book.WriteText(i + 2, 1, "x");
+            book.WriteText(i + 2, 2, BName(i + 1));
+            book.WriteText(i + 2, 3, columnC[i]);
+        }
+        book.RenameSheet("People");
+        ASSERT_TRUE(book.Save(Out("QVR_111_20230101_people.xlsx")));
+    };
+    oldFormat({});
     Run();
-    const QStringList log = LogLines("QVR_111_20230101_single_log.txt");
+    QStringList log = LogLines("QVR_111_20230101_single_log.txt");
     EXPECT_TRUE(log.contains("The People file is in the old format. It will be deleted and recreated with the MRCA column."));
     EXPECT_TRUE(log.contains("Created the QVR People file for Person A:  QVR_111_20230101_people.xlsx"));
+    const QStringList mask = {"*_before_rebuild_*"};
+    EXPECT_TRUE(QDir(Path("A")).entryList(mask).isEmpty());  // nothing typed, nothing to keep
+
+    // Two rebuilds of workbooks with typed texts, within a second: two copies, each whole.
+    const QList<QStringList> typed = {{"FM", "my note", "MMF"}, {"F"}};
+    for (const QStringList &columnC : typed) {
+        oldFormat(columnC);
+        Run();
+        log = LogLines("QVR_111_20230101_single_log.txt");
+        EXPECT_TRUE(log.contains(QStringLiteral("** %1 in its column C will be kept only in a copy of the current People file.")
+                                     .arg(columnC.size() == 1 ? "1 entry" : "3 entries")));
+        EXPECT_TRUE(log.contains(QStringLiteral("** 0 MRCAs carried into the new People file; %1 of its MRCA column only in the copy.")
+                                     .arg(columnC.size() == 1 ? "1 entry" : "3 entries")));
+    }
+    const QStringList copies = QDir(Path("A")).entryList(mask, QDir::Files);
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(log.filter("** The previous People file was kept as: " + Path("A") + "/QVR_111_20230101_people_before_rebuild_").size(), 1);
+    QList<QStringList> found;
+    for (const QString &copy : copies) {
+        WorkbookReader kept;
+        ASSERT_TRUE(kept.Open(Out(copy)));
+        ASSERT_TRUE(kept.SelectSheet("People"));
+        QStringList columnC;
+        for (int r = 2; r <= kept.LastRow(); ++r)
+            columnC << kept.Cell(r, 3).Text;
+        found << columnC;
+    }
+    EXPECT_TRUE(found.contains(typed[0]) && found.contains(typed[1]));
 }
 
 TEST_F(RunTest, UnreadablePeopleWorkbookEndsTheRunAndIsLeftAlone)
