@@ -75,14 +75,11 @@ bool CompareWithFileB(RunState &state, const QString &fileBPath)
     const MatchList &a = state.MatchesA;
     const MatchList &b = state.MatchesB;
 
-    qsizetype aStart = a.size();
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (SameIgnoringAsciiCase(a[i].MatchName, state.PersonBName)) {
-            state.PersonBName = a[i].MatchName;
-            state.Form.FileBLabel.Caption = state.PersonBName;
-            aStart = i;
-            break;
-        }
+    // Exactly spelt rows first: another person may bear the name in other letter case.
+    const qsizetype aStart = FindPersonRows(a, state.PersonBName);
+    if (aStart < a.size()) {
+        state.PersonBName = a[aStart].MatchName;
+        state.Form.FileBLabel.Caption = state.PersonBName;
     }
 
     qsizetype bStart = b.size();
@@ -98,13 +95,10 @@ bool CompareWithFileB(RunState &state, const QString &fileBPath)
             }
         }
     } else {
-        for (qsizetype i = 0; i < b.size(); ++i) {
-            if (SameIgnoringAsciiCase(b[i].MatchName, state.PersonAName)) {
-                state.PersonAName = b[i].MatchName;
-                state.Form.FileALabel.Caption = state.PersonAName;
-                bStart = i;
-                break;
-            }
+        bStart = FindPersonRows(b, state.PersonAName);
+        if (bStart < b.size()) {
+            state.PersonAName = b[bStart].MatchName;
+            state.Form.FileALabel.Caption = state.PersonAName;
         }
     }
 

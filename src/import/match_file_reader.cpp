@@ -401,6 +401,24 @@ int CompareMatches(const TMatch &left, const TMatch &right)
     return 0;
 }
 
+qsizetype FindPersonRows(const MatchList &rows, const QString &name, bool orEndingWith)
+{
+    const auto exact = std::lower_bound(rows.cbegin(), rows.cend(), name, [](const TMatch &row, const QString &n) {
+        return QString::compare(row.MatchName, n, Qt::CaseSensitive) < 0;
+    });
+    if (exact != rows.cend() && exact->MatchName == name)
+        return exact - rows.cbegin();
+    const CaseFoldedName folded(name);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        // Rows of one name stand together: test each name once.
+        if (i > 0 && SameText(rows[i].MatchName, rows[i - 1].MatchName))
+            continue;
+        if (folded.SameAs(rows[i].MatchName) || (orEndingWith && folded.EndsOf(rows[i].MatchName)))
+            return i;
+    }
+    return rows.size();
+}
+
 bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QString &which,
                               MatchList &matches)
 {
@@ -451,6 +469,7 @@ bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QS
     // dictionary is asked once per run of a name.
     QString currentName;
     bool haveCurrent = false;
+    const CaseFoldedName personA(state.PersonAName);
     bool currentKept = false;
 
     TMatch row;
@@ -517,9 +536,9 @@ bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QS
                     if (!sameName) {
                         currentName = person.Name;  // the dictionary's copy of the text
                         haveCurrent = true;
-                        // Person A's rows are found ignoring letter case later; keep them here alike.
+                        // Person A's rows may be found ignoring letter case later; keep them here alike.
                         currentKept = roleA || state.People.contains(currentName) ||
-                                      SameIgnoringAsciiCase(currentName, state.PersonAName) ||
+                                      personA.SameAs(currentName) ||
                                       (state.PersonANameMissing && EndsWithOnlyOccurrence(currentName, state.PersonAName));
                     }
                 }

@@ -14,3 +14,9 @@ bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QS
 
 int CompareMatches(const TMatch &left, const TMatch &right);
 
+// Where a person's rows begin in a list sorted by CompareMatches: the first row named `name`
+// exactly; only when there is none, the first whose name equals it ignoring letter case (or, with
+// `orEndingWith`, ends with it so), since another person may bear the same name in other letter
+// case. The list's size when no row fits.
+qsizetype FindPersonRows(const MatchList &rows, const QString &name, bool orEndingWith = false);
+

@@ -7,6 +7,8 @@
 #include <QLocale>
 
 #include <fcntl.h>
+#include <unicode/stringoptions.h>
+#include <unicode/ustring.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -115,6 +117,74 @@ bool SameIgnoringAsciiCase(const QString &a, const QString &b)
             return false;
     }
     return true;
+}
+
+namespace {
+
+bool IsAscii(QStringView s)
+{
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// Folds into `out`, reusing its capacity.
+void FoldInto(QStringView s, QString &out)
+{
+    if (IsAscii(s)) {
+        out.resize(s.size());
+        QChar *o = out.data();
+        for (const QChar c : s)
+            *o++ = FoldAscii(c);
+        return;
+    }
+    // Full folding lengthens a text by at most three times (one character to three).
+    out.resize(3 * s.size());
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n = u_strFoldCase(reinterpret_cast<UChar *>(out.data()), int32_t(out.size()),
+                                    reinterpret_cast<const UChar *>(s.utf16()), int32_t(s.size()),
+                                    U_FOLD_CASE_DEFAULT, &status);
+    if (U_FAILURE(status)) {
+        out = s.toString().toCaseFolded();  // simple folding: never longer
+        return;
+    }
+    out.resize(n);
+}
+
+}  // namespace
+
+QString FoldCase(QStringView s)
+{
+    QString out;
+    FoldInto(s, out);
+    return out;
+}
+
+bool SameIgnoringCase(QStringView a, QStringView b)
+{
+    return CaseFoldedName(a).SameAs(b);
+}
+
+CaseFoldedName::CaseFoldedName(QStringView name) : folded_(FoldCase(name)) {}
+
+QStringView CaseFoldedName::Folded(QStringView other) const
+{
+    FoldInto(other, buffer_);
+    return buffer_;
+}
+
+bool CaseFoldedName::SameAs(QStringView other) const
+{
+    // Folding never shortens ASCII, nor makes a non-ASCII folded text ASCII again.
+    if (IsAscii(other) && (other.size() != folded_.size() || !IsAscii(folded_)))
+        return false;
+    return Folded(other) == QStringView(folded_);
+}
+
+bool CaseFoldedName::EndsOf(QStringView other) const
+{
+    return Folded(other).endsWith(QStringView(folded_));
 }
 
 bool EndsWithOnlyOccurrence(const QString &text, const QString &tail)

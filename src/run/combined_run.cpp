@@ -6,6 +6,7 @@
 #include "analysis/people_summary.h"
 #include "analysis/triangulation.h"
 #include "import/file_recognition.h"
+#include "import/match_file_reader.h"
 #include "import/shared_routines.h"
 #include "output/dna_painter.h"
 #include "output/result_workbook.h"
@@ -33,11 +34,6 @@ int StatusClass(const QString &status)
     return c < 0 ? -1 : (c == 0 ? 0 : 1);
 }
 
-bool EndsWithIgnoringAsciiCase(const QString &text, const QString &tail)
-{
-    return text.size() >= tail.size() && SameIgnoringAsciiCase(text.right(tail.size()), tail);
-}
-
 // Drops Person A's own files, repeats and people who do not match Person A.
 void PrePass(RunState &state, RunContext &run)
 {
@@ -59,7 +55,8 @@ void PrePass(RunState &state, RunContext &run)
         QString subType, header;
         DetectFileType(entry, state.TypeB, subType, header, state.PersonBName);
         const QString name = state.PersonBName;
-        if (SameIgnoringAsciiCase(name, state.PersonAName)) {
+        // Person A's own file, unless the name is spelt exactly as another match of Person A's.
+        if (name == state.PersonAName || (SameIgnoringCase(name, state.PersonAName) && !state.People.contains(name))) {
             LogFileOnly(state, QStringLiteral("*** Name of Person B ") + name + QStringLiteral(" is the same as Person A, file: ") + entry);
             state.PersonBFiles.removeAt(k);
             ++run.FilesDroppedCount;
@@ -76,16 +73,10 @@ void PrePass(RunState &state, RunContext &run)
             ++run.FilesDroppedCount;
             continue;
         }
-        const TMatch *found = nullptr;
-        const bool gedmatch = state.TypeB == QLatin1String("GEDmatch");
-        for (const TMatch &m : std::as_const(state.MatchesA)) {
-            if (SameIgnoringAsciiCase(m.MatchName, name) || (gedmatch && EndsWithIgnoringAsciiCase(m.MatchName, name))) {
-                found = &m;
-                break;
-            }
-        }
-        if (found) {
-            state.PersonBName = found->MatchName;
+        const qsizetype found =
+            FindPersonRows(state.MatchesA, name, state.TypeB == QLatin1String("GEDmatch"));
+        if (found < state.MatchesA.size()) {
+            state.PersonBName = state.MatchesA[found].MatchName;
             state.PersonBNames.prepend(state.PersonBName);
             ++kept;
             LogFileOnly(state, QStringLiteral("Match %1 with: ").arg(kept) + state.PersonBName + QStringLiteral(" in file: ") + entry);

@@ -164,3 +164,33 @@ TEST(Log, WritesWindowAndFile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF") + QString("Ünïcode line").toUtf8() + "\r\n");
 }
+
+TEST(SharedRoutines, NamesIgnoringCaseFoldFully)
+{
+    const struct {
+        const char16_t *a, *b;
+        bool same;
+    } cases[] = {
+        {u"FRANÇOIS ROUSSEAU", u"François Rousseau", true},
+        {u"ann tester", u"ANN TESTER", true},
+        {u"STRASSE", u"Straße", true},       // one letter folds to two
+        {u"Straẞe", u"strasse", true},
+        {u"ΟΔΥΣΣΕΥΣ", u"οδυσσευς", true},  // final sigma
+        {u"\u212Aim", u"kim", true},          // Kelvin sign
+        {u"ﬁnn", u"FINN", true},
+        {u"Ann Tester", u"Ann Teste", false},
+        {u"Ann Tester", u"Ann Testér", false},
+        {u"", u"", true},
+        {u"a", u"", false},
+    };
+    for (const auto &c : cases) {
+        const QString a = QString::fromUtf16(c.a), b = QString::fromUtf16(c.b);
+        EXPECT_EQ(SameIgnoringCase(a, b), c.same) << a.toStdString() << " / " << b.toStdString();
+        EXPECT_EQ(SameIgnoringCase(b, a), c.same) << b.toStdString() << " / " << a.toStdString();
+    }
+    const CaseFoldedName kit(u"AB1234");
+    EXPECT_TRUE(kit.EndsOf(u"Jörg Müller ab1234"));
+    EXPECT_TRUE(kit.SameAs(u"ab1234"));
+    EXPECT_FALSE(kit.EndsOf(u"ab1234 Jörg"));
+    EXPECT_EQ(FoldCase(u"ÅSA Ström"), u"åsa ström");
+}

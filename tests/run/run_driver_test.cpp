@@ -522,3 +522,72 @@ TEST_F(RunTest, FullDiskKeepsEveryPreviousOutputAndSaysWhy)
     }
     EXPECT_EQ(QDir(Path("A")).entryList(QDir::Files | QDir::Hidden).filter(".qvr-"), QStringList());
 }
+
+// File B lists Person A ("Ann Tester") and another match of hers whose name differs only in letter
+// case ("ANN TESTER", whose rows sort first). Person A's rows are the exactly spelt ones, in every
+// comparison of the run; and a file of "ANN TESTER" herself is not taken for Person A's.
+TEST_F(RunTest, PersonAsRowsAreTheExactlySpeltOnesBesideANameInOtherCase)
+{
+    fileA = Write("A/111_Chromosome_Browser_Results_20230101.csv",
+                  FtdnaFile("Ann Tester", {Seg{"ANN TESTER", "5", 5000000, 30000000, 25},
+                                           Seg{"Bob1 Tester", "1", 11000000, 39000000, 30},
+                                           Seg{"Cy Cousin", "1", 10000000, 40000000, 31},
+                                           Seg{"Cy Cousin", "2", 10000000, 40000000, 31}}));
+    // Bob 1 has rows with both; Bob 2 is not in File A, so A-B comes from his rows with Person A.
+    Write("B/21_Chromosome_Browser_Results_20230202.csv",
+          FtdnaFile("Bob1 Tester", {Seg{"ANN TESTER", "3", 1000000, 9000000, 9},
+                                    Seg{"Ann Tester", "1", 11000000, 39000000, 30},
+                                    Seg{"Cy Cousin", "1", 12000000, 38000000, 28}}));
+    Write("B/22_Chromosome_Browser_Results_20230202.csv",
+          FtdnaFile("Bob2 Tester", {Seg{"ANN TESTER", "4", 1000000, 9000000, 8},
+                                    Seg{"Ann Tester", "2", 11000000, 39000000, 30},
+                                    Seg{"Cy Cousin", "2", 12000000, 38000000, 28}}));
+    Write("B/23_Chromosome_Browser_Results_20230202.csv",
+          FtdnaFile("ANN TESTER", {Seg{"Ann Tester", "5", 5000000, 30000000, 25},
+                                   Seg{"Cy Cousin", "5", 6000000, 29000000, 20}}));
+    Start();
+    ChooseFileA(fileA);
+    ChooseFolderB(Path("B"));
+    Run();
+    QStringList log = LogLines("QVR_111_20230101_all_doubles_log.txt");
+    EXPECT_TRUE(log.contains("Person B's matches with Person A are the same as Person A's matches with Person B."))
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains("Persons A and B match each other on 1 segment, 30 cM total, 30 cM largest"));
+    EXPECT_FALSE(log.join('\n').contains("are different than")) << log.join('\n').toStdString();
+    EXPECT_FALSE(log.join('\n').contains("match each other on 1 segment, 8 cM"));
+    EXPECT_EQ(F().FileALabel.Caption, "Ann Tester");
+
+    Click(F().CombineAllResultsCheckBox);
+    Run();
+    log = LogLines("QVR_111_20230101_combined_log.txt");
+    EXPECT_TRUE(log.contains("Match 1 with: ANN TESTER in file: " + Path("B/23_Chromosome_Browser_Results_20230202.csv")))
+        << log.join('\n').toStdString();
+    EXPECT_FALSE(log.join('\n').contains("is the same as Person A"));
+    EXPECT_EQ(F().FileALabel.Caption, "Ann Tester");
+}
+
+// Names in other letter case beyond ASCII: File B writes its tester in capitals with accents.
+TEST_F(RunTest, PersonBFoundInFileAIgnoringCaseBeyondAscii)
+{
+    fileA = Write("A/111_Chromosome_Browser_Results_20230101.csv",
+                  FtdnaFile("Ann Tester", {Seg{"François Rousseau", "1", 11000000, 39000000, 30},
+                                           Seg{"Cy Cousin", "1", 10000000, 40000000, 31}}));
+    const QString b = Write("B/21_Chromosome_Browser_Results_20230202.csv",
+                            FtdnaFile("FRANÇOIS ROUSSEAU", {Seg{"Ann Tester", "1", 11000000, 39000000, 30},
+                                                           Seg{"Cy Cousin", "1", 12000000, 38000000, 28}}));
+    Start();
+    ChooseFileA(fileA);
+    ChooseFileB(b);
+    Run();
+    const QStringList log = LogLines("QVR_111_20230101__21_20230202_log.txt");
+    EXPECT_TRUE(log.contains("Persons A and B match each other on 1 segment, 30 cM total, 30 cM largest"))
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains("Person B's matches with Person A are the same as Person A's matches with Person B."));
+    EXPECT_EQ(F().FileBLabel.Caption, "François Rousseau");
+
+    ChooseFolderB(Path("B"));
+    Click(F().CombineAllResultsCheckBox);
+    Run();
+    const QStringList combined = LogLines("QVR_111_20230101_combined_log.txt");
+    EXPECT_TRUE(combined.contains("Match 1 with: François Rousseau in file: " + b)) << combined.join('\n').toStdString();
+}
