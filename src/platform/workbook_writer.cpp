@@ -625,7 +625,8 @@ bool WorkbookWriter::Save(const QString &fileName)
         return d->fail(QStringLiteral("Could not save \"%1\": the file is read-only.").arg(fileName));
 
     // The new file is made beside the target so that the final rename stays on one file system.
-    QTemporaryFile temp(target.dir().filePath(QStringLiteral(".%1.XXXXXX.tmp").arg(target.fileName())));
+    // A short name of its own, so that a target name near the longest allowed still gets a new file.
+    QTemporaryFile temp(target.dir().filePath(QStringLiteral(".qvr-XXXXXX.tmp")));
     if (!temp.open())
         return d->fail(QStringLiteral("Could not save \"%1\": %2").arg(fileName, temp.errorString()));
     temp.close();

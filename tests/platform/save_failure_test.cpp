@@ -123,3 +123,16 @@ TEST(WorkbookWriter, FullDiskKeepsTheOldWorkbookAndSaysWhy)
     EXPECT_EQ(FileBytes(path), before);
     EXPECT_EQ(Entries(dir.filePath("disk")), (QStringList{"filler", "people.xlsx"}));
 }
+
+TEST(SaveFailure, NamesNearTheLongestAllowedAreSaved)
+{
+    QTemporaryDir dir;
+    const QString stem = dir.filePath(QString(245, u'n'));
+    TextWriter log(stem + "_log.txt");  // 253 bytes
+    log.WriteLine("kept");
+    EXPECT_TRUE(log.Close()) << log.ErrorString().toStdString();
+    WorkbookWriter book;
+    book.WriteText(1, 1, "kept");
+    EXPECT_TRUE(book.Save(stem + ".xlsx")) << book.ErrorString().toStdString();
+    EXPECT_EQ(Entries(dir.path()).size(), 2);
+}

@@ -314,6 +314,16 @@ TEST_F(RunTest, UnreadablePeopleWorkbookEndsTheRunAndIsLeftAlone)
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), "this is not a workbook");
     EXPECT_EQ(Window().last(), "For more details about this run, see the log file: QVR_111_20230101_single_log.txt in Folder A");
+    // Every log line ends with CR LF and holds no line end inside.
+    QFile logFile(Out("QVR_111_20230101_single_log.txt"));
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = logFile.readAll();
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    EXPECT_EQ(bytes.count('\r'), bytes.count("\r\n"));
+    const QStringList log = LogLines("QVR_111_20230101_single_log.txt");
+    EXPECT_EQ(log.filter("*** The People file could not be read: " + people).size(), 1);
+    for (const QString &line : Window())
+        EXPECT_FALSE(line.contains('\n') || line.contains('\r')) << line.toStdString();
     EXPECT_TRUE(F().RunButton.Enabled);
     EXPECT_EQ(host.CursorChanges, QList<bool>({true, false}));
 }
@@ -335,6 +345,7 @@ TEST_F(RunTest, MyHeritageWorkbookOfSomeoneElseCancelsTheRun)
     ASSERT_TRUE(book.Save(Out("QVR_Ann Tester_people.xlsx")));
     Run();
     EXPECT_EQ(host.MessageTexts(), QStringList({"QVR 4 or later needs a new People file for MyHeritage. Please rename your current People file. Then run QVR with Person A only to recreate it. Then put your MRCAs back in."}));
+    EXPECT_EQ(host.Messages[0].Caption, "QVR");
     const QStringList log = LogLines("QVR_Ann Tester_single_log.txt");
     EXPECT_EQ(log.mid(log.size() - 2), QStringList({"", "*** Processing was cancelled"}));
     EXPECT_FALSE(QFileInfo::exists(Out("QVR_Ann Tester_single.xlsx")));
@@ -362,6 +373,8 @@ TEST_F(RunTest, FailedPeopleSaveKeepsTheOldWorkbook)
     EXPECT_EQ(host.MessageTexts(), QStringList({"Please close the QVR People file if it is open. Then press OK",
                                                 "Could not save the QVR People file. It might have been open.\n"
                                                 "The file is in use by another program."}));
+    for (const RecordedMessage &m : host.Messages)
+        EXPECT_EQ(m.Caption, "QVR") << m.Text.toStdString();
     const QStringList log = LogLines("QVR_111_20230101_single_log.txt");
     const qsizetype at = log.indexOf("Could not save the following QVR People file. It might have been open:");
     ASSERT_GE(at, 0);

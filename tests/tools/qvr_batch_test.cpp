@@ -123,3 +123,34 @@ TEST_F(BatchTest, FolderBWithPipeFolderAndDotInNameOrder)
         want << QDir::cleanPath(b) + "/" + p + "_" + names[prefixes.indexOf(p)].section('_', 1);
     EXPECT_EQ(filesB, want);
 }
+
+// As a user meets them: a folder named like the log and the DNA Painter file, and a File A cut
+// short by an interrupted download beside a People workbook full of typed MRCAs.
+TEST_F(BatchTest, UnwritableOutputsAndACutShortFileA)
+{
+    const QString stem = QFileInfo(QString::fromStdString(summary.peopleFile)).fileName().chopped(QString("_people.xlsx").size());
+    QDir().mkpath(data + "/" + stem + "_combined_log.txt");
+    QDir().mkpath(data + "/" + stem + "_dnapainter.csv");
+    const BatchResult combined = RunBatch({"--file-a", FileA(), "--folder-b", data + "/B", "--combine", "--dna-painter"});
+    EXPECT_EQ(combined.exitCode, 1);
+    for (const QString &line : {"*** Could not save the following DNA Painter file:\n" + data + "/" + stem + "_dnapainter.csv\nIs a directory\n",
+                                "*** Could not save the log file of this run:\n" + data + "/" + stem + "_combined_log.txt\nIs a directory\n"})
+        EXPECT_TRUE(combined.out.contains(line)) << combined.out.toStdString();
+    EXPECT_FALSE(combined.out.contains("For more details")) << combined.out.toStdString();
+    EXPECT_FALSE(combined.out.contains("written to DNA Painter")) << combined.out.toStdString();
+
+    QFile a(FileA());
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = a.readAll().split('\n');
+    a.close();
+    ASSERT_TRUE(a.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    a.write(lines[0] + '\n' + lines[1] + '\n' + lines[2] + '\n');
+    a.close();
+    const BatchResult cut = RunBatch({"--file-a", FileA()});
+    EXPECT_EQ(cut.exitCode, 0) << cut.out.toStdString();
+    EXPECT_FALSE(cut.out.contains("Your assigned MRCAs will be retained.")) << cut.out.toStdString();
+    EXPECT_TRUE(cut.out.contains(" will be kept only in a copy of the current People file.")) << cut.out.toStdString();
+    const QStringList copies = QDir(data).entryList({stem + "_people_before_rebuild_*.xlsx"});
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(cut.out.contains("** The previous People file was kept as: " + data + "/" + copies[0])) << cut.out.toStdString();
+}

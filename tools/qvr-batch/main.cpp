@@ -199,5 +199,8 @@ int main(int argc, char **argv)
     host.FlushLog();
 
     const bool completed = !f.Memo1.Lines.filter(QStringLiteral("Completed processing")).isEmpty();
-    return completed && !model.State().Cancelled ? 0 : 1;
+    // A run that could not write one of its files has not done what it was asked.
+    const bool allWritten = model.State().CouldNotCreateCount == 0 &&
+                            !f.Memo1.Lines.contains(QStringLiteral("*** Could not save the log file of this run:"));
+    return completed && allWritten && !model.State().Cancelled ? 0 : 1;
 }
