@@ -167,6 +167,7 @@ struct TAnalysis {
     QString Status;
     QString AncestPath;
 };
+Q_DECLARE_TYPEINFO(TAnalysis, Q_RELOCATABLE_TYPE);
 
 using MatchList = QList<TMatch>;
 using MatchABList = QList<TMatchAB>;
