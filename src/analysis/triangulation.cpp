@@ -63,6 +63,11 @@ private:
     TAnalysis templateRow;
 
     int ia = 0, jb = 0, kab = 0;
+    // Where the next A-C segment's sweep of the current Person C begins. Every B-C and A-B segment
+    // that a sweep may have stepped past is offered again to the person's next segment; only what
+    // lay wholly before the previous segment is left behind, and that lies wholly before this one
+    // too, since Person C's segments come in chromosome and start order.
+    int jbFrom = 0, kabFrom = 0;
     bool bIsFather = false, bIsMother = false;
     int lenB = 0;
 
@@ -197,6 +202,8 @@ void TriangulationPass::SetUpPersonC(const TMatch &ac)
     notPath = InferPath(bMrca, mrca, lenB, bIsFather || bIsMother, cIsFather || cIsMother);
     if (!notPath.isEmpty())
         InferPersonCSegments(state, currentName, *record, ia, jb, notPath);
+    jbFrom = jb;
+    kabFrom = kab;
 }
 
 TAnalysis TriangulationPass::SingleRow(const TMatch &ac) const
@@ -264,6 +271,12 @@ void TriangulationPass::Classify()
 
     bool triangulated = false;
     TAnalysis lastRow;
+    jb = jbFrom;
+    kab = kabFrom;
+    StepBC();
+    StepAB();
+    jbFrom = jb;
+    kabFrom = kab;
     bool more;
     do {
         more = false;

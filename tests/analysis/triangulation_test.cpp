@@ -370,3 +370,33 @@ TEST(Triangulation, CountsAndSummaryLines)
         "Person A has small single matches from 5 up to 7 cM with 1 person on 1 segment that do not double match or triangulate with Person B.",
         "The MRCA of Person B differs from Person C for 2 segments."}));
 }
+
+// Two overlapping A-C segments of one Person C (namesakes): the B-C segment that the sweep of the
+// first one steps past is offered to the second one too, which then triangulates like the same
+// segment of another person.
+TEST(Triangulation, OverlappingACSegmentsEachMeetEveryBCSegment)
+{
+    TriangulationState t;
+    t.s.BMrca = "FM";
+    t.Person("Cy", "FMF");
+    t.Person("Dee", "FMF");
+    t.Lists({CM("Cy", "1", 10000000, 60000000, 50), CM("Cy", "1", 20000000, 40000000, 20),
+             CM("Cy", "2", 20000000, 40000000, 20), CM("Dee", "1", 20000000, 40000000, 20)},
+            {CM("Cy", "1", 22000000, 38000000, 15), CM("Cy", "2", 50000000, 70000000, 15),
+             CM("Dee", "1", 22000000, 38000000, 15)},
+            {AB("1", 5000000, 100000000)});
+    const AnalysisList &rows = t.Run();
+    QStringList got;
+    for (const TAnalysis &r : rows)
+        got << QStringLiteral("%1 %2 %3-%4: %5 %6-%7")
+                   .arg(r.MatchName, r.Chromosome)
+                   .arg(r.ACStart / 1000000)
+                   .arg(r.ACEnd / 1000000)
+                   .arg(r.Status)
+                   .arg(r.TriStart / 1000000)
+                   .arg(r.TriEnd / 1000000);
+    EXPECT_EQ(got, QStringList({"Cy 1 10-60: Full Triangulation 22-38", "Cy 1 20-40: Full Triangulation 22-38",
+                                "Cy 2 20-40: Single AC 0-0", "Dee 1 20-40: Full Triangulation 22-38"}));
+    EXPECT_TRUE(t.fx.WindowLines().contains(
+        "Persons A and B triangulate with 2 people on 3 segments containing 3 triangulations."));
+}
