@@ -8,6 +8,7 @@
 #include "import/shared_routines.h"
 #include "run/run_state.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 
@@ -76,6 +77,7 @@ private:
     bool haveCurrent = false;  // the sentinel: no name equals "none yet"
     const TPerson *record = &emptyRecord;
     bool cIsSibling = false;
+    bool cIsParent = false;
     int lenC = 0;
     QString relation, comparisonPath, notPath;
     bool mrcasDiffer = false;
@@ -114,7 +116,8 @@ private:
     }
     void StepBC() { while (!AdvanceACBC(state, ia, jb, bcOverlap)) ++jb; }
     void StepAB() { while (!AdvanceACAB(state, ia, kab, abOverlap)) ++kab; }
-    void AddTriangulation(const TMatch &ac, TAnalysis &lastRow);
+    void AddTriangulation(const TMatch &ac);
+    void PaintTriangulatedRanges(qsizetype firstRow, const QString &code);
 };
 
 void TriangulationPass::SetUp()
@@ -156,6 +159,7 @@ void TriangulationPass::SetUpPersonC(const TMatch &ac)
     personC = Counters();
     const bool cIsFather = IsParent(ac.MatchName, state.FatherName);
     const bool cIsMother = IsParent(ac.MatchName, state.MotherName);
+    cIsParent = cIsFather || cIsMother;
     relation = bIsFather   ? Status::BIsFather
                : bIsMother ? Status::BIsMother
                : cIsFather ? Status::CIsFather
@@ -221,7 +225,7 @@ TAnalysis TriangulationPass::SingleRow(const TMatch &ac) const
     return row;
 }
 
-void TriangulationPass::AddTriangulation(const TMatch &ac, TAnalysis &lastRow)
+void TriangulationPass::AddTriangulation(const TMatch &ac)
 {
     const TMatch &bc = state.MatchesB.at(jb);
     const TMatchAB &s = state.MatchesAB.at(kab);
@@ -242,17 +246,37 @@ void TriangulationPass::AddTriangulation(const TMatch &ac, TAnalysis &lastRow)
     }
     if (!mrcasDiffer) {
         PaintSegment(state, PaintTriangulated, row.Chromosome, row.TriStart, row.TriEnd, comparisonPath, kab);
-        if (lenB > 0 && lenC > lenB)
-            PaintSegment(state, PaintOther, s.Chromosome, s.ChildStartLocation, s.ChildEndLocation,
-                         comparisonPath.left(lenB + 1), kab);
+        // A parent's A-B segment is a whole chromosome of both grandparents: only the triangulated
+        // range speaks for the shortened path.
+        if (lenB > 0 && lenC > lenB) {
+            const bool bIsParent = bIsFather || bIsMother;
+            PaintSegment(state, PaintOther, s.Chromosome, bIsParent ? row.TriStart : s.ChildStartLocation,
+                         bIsParent ? row.TriEnd : s.ChildEndLocation, comparisonPath.left(lenB + 1), kab);
+        }
     }
     ++personC.triangulations;
     if (bIsFather || bIsMother) {
         row.ValidACStart = std::max(row.ValidACStart, row.BCStart);
         row.ValidACEnd = std::min(row.ValidACEnd, row.BCEnd);
     }
-    lastRow = row;
     state.Analyses.append(std::move(row));
+}
+
+// A parent's A-C segment is a whole chromosome of both grandparents: it is painted only where its
+// rows from firstRow on triangulate, each stretch once.
+void TriangulationPass::PaintTriangulatedRanges(qsizetype firstRow, const QString &code)
+{
+    QVarLengthArray<std::pair<int32_t, int32_t>, 8> ranges;
+    for (qsizetype i = firstRow; i < state.Analyses.size(); ++i)
+        ranges.append({state.Analyses[i].TriStart, state.Analyses[i].TriEnd});
+    std::sort(ranges.begin(), ranges.end());
+    const QString &chromosome = state.Analyses[firstRow].Chromosome;
+    for (qsizetype i = 0; i < ranges.size();) {
+        auto [start, end] = ranges[i];
+        for (++i; i < ranges.size() && ranges[i].first <= end; ++i)
+            end = std::max(end, ranges[i].second);
+        PaintSegment(state, PaintOther, chromosome, start, end, code, -1);
+    }
 }
 
 void TriangulationPass::Classify()
@@ -270,7 +294,7 @@ void TriangulationPass::Classify()
     }
 
     bool triangulated = false;
-    TAnalysis lastRow;
+    const qsizetype firstRow = state.Analyses.size();
     jb = jbFrom;
     kab = kabFrom;
     StepBC();
@@ -287,7 +311,7 @@ void TriangulationPass::Classify()
             AdvanceBCAB(state, jb, kab, overlap);
             if (overlap) {
                 triangulated = true;
-                AddTriangulation(ac, lastRow);
+                AddTriangulation(ac);
             }
             const int32_t abEnd = state.MatchesAB.at(kab).ChildEndLocation;
             const int32_t bcEnd = state.MatchesB.at(jb).EndLocation;
@@ -303,7 +327,11 @@ void TriangulationPass::Classify()
 
     if (triangulated) {
         const QString code = lenC == 0 || lenC >= lenB ? mrca : comparisonPath.left(lenC + 1);
-        PaintSegment(state, PaintOther, lastRow.Chromosome, lastRow.ValidACStart, lastRow.ValidACEnd, code, -1);
+        if (cIsParent)
+            PaintTriangulatedRanges(firstRow, code);
+        else
+            PaintSegment(state, PaintOther, ac.Chromosome, state.Analyses.last().ValidACStart,
+                         state.Analyses.last().ValidACEnd, code, -1);
         ++personC.triangulatedSegments;
         return;
     }

@@ -400,3 +400,58 @@ TEST(Triangulation, OverlappingACSegmentsEachMeetEveryBCSegment)
     EXPECT_TRUE(t.fx.WindowLines().contains(
         "Persons A and B triangulate with 2 people on 3 segments containing 3 triangulations."));
 }
+
+// A parent's segment is a whole chromosome of both grandparents: a triangulation paints its
+// evidence, not the rest of the chromosome (the A-C range of a parent Person C, the A-B segment of a
+// parent Person B). Bins of chromosome 1 in Mb.
+TEST(Triangulation, ParentPaintsOnlyTheTriangulatedRange)
+{
+    struct Stretch {
+        int from, to;
+        QString code;
+    };
+    struct Case {
+        const char *what;
+        bool bIsFather;  // else Person C ("Dad") is the father
+        std::vector<Range> ab, bc;
+        std::vector<Stretch> painted;  // every other bin stays empty
+    };
+    const std::vector<Case> cases = {
+        // Person B's own A-B segment carries BMrca FM (trimmed: 51..78); the triangulation 55..75.
+        {"parent C", false, {{50, 80}}, {{55, 75}}, {{51, 78, "FM"}}},
+        // Two triangulations of one whole-chromosome A-C segment: two stretches, nothing between.
+        {"parent C, two stretches", false, {{15, 45}, {95, 135}}, {{20, 40}, {100, 130}},
+         {{16, 43, "FM"}, {96, 133, "FM"}}},
+        // The father's A-B segment is chromosome 1; Cy's A-C segment 50..80 meets B-C 52..78.
+        {"parent B", true, {{1, 248}}, {{52, 78}}, {{52, 78, "FMF"}}},
+    };
+    for (const Case &c : cases) {
+        TriangulationState t;
+        t.s.FatherName = c.bIsFather ? "Bob" : "Dad";
+        t.s.BMrca = c.bIsFather ? "F" : "FM";
+        const QString cName = c.bIsFather ? "Cy" : "Dad";
+        t.Person(cName, c.bIsFather ? "FMF" : "F");
+        MatchABList ab;
+        for (const Range &r : c.ab) {
+            TMatchAB s = AB("1", r.start * 1000000, r.end * 1000000);
+            s.FatherStart = s.ChildStartLocation;
+            s.FatherEnd = s.ChildEndLocation;
+            ab << s;
+        }
+        MatchList bc;
+        for (const Range &r : c.bc)
+            bc << CM(cName, "1", r.start * 1000000, r.end * 1000000, 20);
+        t.Lists({c.bIsFather ? CM(cName, "1", 50000000, 80000000, 30) : CM(cName, "1", 1000000, 248000000, 250)}, bc, ab);
+        const AnalysisList &rows = t.Run();
+        ASSERT_EQ(rows.size(), qsizetype(c.bc.size())) << c.what;
+        for (const TAnalysis &r : rows)
+            EXPECT_EQ(r.Status, c.bIsFather ? "B is Father" : "C is Father") << c.what;
+        for (int b = 0; b < BinsPerChromosome; ++b) {
+            QString want;
+            for (const Stretch &p : c.painted)
+                if (b >= p.from && b <= p.to)
+                    want = p.code;
+            ASSERT_EQ(t.s.PathF.at(1, b), want) << c.what << ", bin " << b;
+        }
+    }
+}
