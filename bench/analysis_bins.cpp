@@ -64,7 +64,7 @@ int main()
         for (const Paint &p : paints) {
             int from, to;
             SegmentToMbRange(p.start, p.end, from, to);
-            ClipToTable(from, to);
+            ClipToTable(p.chr, from, to);
             for (int b = from; b <= to; ++b)
                 touched[p.chr * BinsPerChromosome + b] += p.code.size();
         }

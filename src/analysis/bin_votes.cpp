@@ -35,10 +35,8 @@ int LengthWithoutR(const QString &code)
 
 bool RangeInTable(int ChrNo, int32_t StartBp, int32_t EndBp, int &FromMb, int &ToMb)
 {
-    if (ChrNo < 1 || ChrNo > ChromosomeCount)
-        return false;
     SegmentToMbRange(StartBp, EndBp, FromMb, ToMb);
-    return ClipToTable(FromMb, ToMb);
+    return ClipToTable(ChrNo, FromMb, ToMb);
 }
 
 }  // namespace

@@ -91,16 +91,14 @@ void CountGroupCoverage(const AnalysisList &Rows, QChar Side, int ChrNo, Coverag
         const int c = TableChromosome(row.Chromosome);
         if (c == 0 || c < firstChr || c > lastChr)
             continue;
-        // Bins covered wholly: first .. end - 1. A range inside one bin covers none and is left
-        // out, rather than counting -1 in its bin.
+        // Bins covered wholly: first .. end - 1, nothing past the chromosome's last bin. A range
+        // inside one bin covers none and is left out, rather than counting -1 in its bin.
         const int first = std::max(row.TriStart / MbBp + 1, 0);
-        const int end = row.TriEnd / MbBp;
+        const int end = std::min(row.TriEnd / MbBp, ChromosomeMbp[c] + 1);
         if (end <= first)
             continue;
-        if (first < int(CoverageRow().size()))
-            ++Counts[c][first];
-        if (end < int(CoverageRow().size()))
-            --Counts[c][end];
+        ++Counts[c][first];
+        --Counts[c][end];
     }
 
     for (int c = firstChr; c <= lastChr; ++c) {
@@ -179,10 +177,8 @@ void AssignGroupRegions(AnalysisList &Rows, QChar Side, int ChrNo, PathTable &Si
         }
     }
 
-    // Bins outside 0..last read 0.
-    const auto binOf = [last](const auto &table, int bin) {
-        return bin >= 0 && bin <= last ? table[bin] : 0;
-    };
+    // Bins before 0 read 0; a range reaching past the chromosome's end reads its last bin.
+    const auto binOf = [last](const auto &table, int bin) { return bin < 0 ? 0 : table[std::min(bin, last)]; };
     const QString key = PadChromosome(QString::number(ChrNo), 2) + Side;
     for (TAnalysis &row : Rows) {
         if (!row.TGroup.startsWith(key))

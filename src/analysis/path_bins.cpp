@@ -44,10 +44,12 @@ void SegmentToMbRange(int32_t StartBp, int32_t EndBp, int &FromMb, int &ToMb)
         FromMb = ToMb = int((int64_t(StartBp) + int64_t(EndBp)) / (2 * MbBp));
 }
 
-bool ClipToTable(int &FromMb, int &ToMb)
+bool ClipToTable(int ChrNo, int &FromMb, int &ToMb)
 {
+    if (ChrNo < 1 || ChrNo > ChromosomeCount)
+        return false;
     FromMb = std::max(FromMb, 0);
-    ToMb = std::min(ToMb, BinsPerChromosome - 1);
+    ToMb = std::min(ToMb, ChromosomeMbp[ChrNo]);
     return FromMb <= ToMb;
 }
 
@@ -103,7 +105,7 @@ void PaintSegment(RunState &state, QChar Kind, const QString &Chromosome, int32_
         PlainMbRange(StartBp, EndBp, fromMb, toMb);
     else
         SegmentToMbRange(StartBp, EndBp, fromMb, toMb);
-    if (!ClipToTable(fromMb, toMb))
+    if (!ClipToTable(c, fromMb, toMb))
         return;
 
     const bool father = code.startsWith(u'F');
@@ -147,7 +149,7 @@ void PaintInferred(RunState &state, const QString &Chromosome, int32_t StartBp, 
     PathTable *paths = code.startsWith(u'F')   ? &state.NotPathF
                        : code.startsWith(u'M') ? &state.NotPathM
                                                : nullptr;
-    if (!paths || !ClipToTable(fromMb, toMb))
+    if (!paths || !ClipToTable(c, fromMb, toMb))
         return;
     for (int bin = fromMb; bin <= toMb; ++bin)
         AppendCode(paths->at(c, bin), code);

@@ -15,8 +15,9 @@ inline constexpr QChar PaintOther = u' ';         // Kind of every other evidenc
 // left, the bin of the midpoint. Not clipped to the tables (see ClipToTable).
 void SegmentToMbRange(int32_t StartBp, int32_t EndBp, int &FromMb, int &ToMb);
 
-// Narrows FromMb..ToMb to the table's bins 0..249; false when nothing of the range is left.
-bool ClipToTable(int &FromMb, int &ToMb);
+// Narrows FromMb..ToMb to the bins of table chromosome ChrNo (1..23), 0..ChromosomeMbp[ChrNo]:
+// nothing past a chromosome's end is painted or read. False when nothing of the range is left.
+bool ClipToTable(int ChrNo, int &FromMb, int &ToMb);
 
 // Chromosome text to table row 1..23 ("X" is 23); 0 for a text that names no chromosome.
 int TableChromosome(const QString &Chromosome);

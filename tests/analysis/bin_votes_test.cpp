@@ -73,6 +73,11 @@ TEST(RegionSide, FlagsUnderTheTrimmedRange)
     EXPECT_EQ(RegionSide(*state, 1, 249600000, 250000000), u'F');
     EXPECT_EQ(RegionSide(*state, 0, 249600000, 250000000), SideBlank);
     EXPECT_EQ(RegionSide(*state, 24, 249600000, 250000000), SideBlank);
+
+    // Nothing past a chromosome's last bin is read (chromosome 21 ends at bin 48).
+    auto past = StateWithFlags({60}, {47}, 21);
+    EXPECT_EQ(RegionSide(*past, 21, 40000000, 250000000), u'M');
+    EXPECT_EQ(RegionSide(*past, 21, 52000000, 250000000), SideBlank);
 }
 
 TEST(RegionPath, CommonBeginningOfTheSettledBins)
@@ -108,6 +113,14 @@ TEST(RegionPath, CommonBeginningOfTheSettledBins)
     state->PathF.at(1, 249) = "FMF";
     EXPECT_EQ(RegionPath(*state, u'F', 1, 249600000, 250000000), "FMF");
     EXPECT_EQ(RegionPath(*state, u'F', 1, 250000000, 250000000), "F");
+
+    // Bins past a chromosome's last bin (21: 48) are not read, whatever they hold.
+    for (int b = 40; b <= 48; ++b)
+        state->PathF.at(21, b) = "FMF";
+    for (int b = 49; b < BinsPerChromosome; ++b)
+        state->PathF.at(21, b) = "FMM,FMF";
+    EXPECT_EQ(RegionPath(*state, u'F', 21, 42000000, 250000000), "FMF");
+    EXPECT_EQ(RegionPath(*state, u'F', 21, 52000000, 250000000), "F");
 }
 
 TEST(InferPath, FromTheMrcasOfBAndC)

@@ -82,12 +82,12 @@ TEST(CountGroupCoverage, RowsCoveringBinsWholly)
     EXPECT_EQ(Counts(counts[5], 0, 10), "0,0,1,2,1,1,0,0,0,0,0");
     EXPECT_EQ(Counts(counts[6], 0, 10), "0,0,1,1,1,1,1,1,1,0,0");
 
-    // A repeated count starts afresh, also in the entry after the last bin.
-    const AnalysisList lastBin = {TriRow("22", "22M", 51200000, 53000000)};
+    // A repeated count starts afresh, also in the entry after the last bin (51). A row reaching past
+    // the chromosome's end covers bins up to the last one; a row wholly past it covers none.
+    const AnalysisList lastBin = {TriRow("22", "22M", 49200000, 250000000), TriRow("22", "22M", 52200000, 250000000)};
     CountGroupCoverage(lastBin, u'M', 22, counts);
     CountGroupCoverage(lastBin, u'M', 22, counts);
-    EXPECT_EQ(counts[22][52], 1);
-    EXPECT_EQ(counts[22][51], 0);
+    EXPECT_EQ(Counts(counts[22], 48, 52), "0,0,1,1,-1");  // bins 50..51
 }
 
 struct RegionList {
@@ -146,7 +146,7 @@ TEST(AssignGroupRegions, RowSuffixes)
     rows << Row("22", "22F", 1500000, 4200000)  // the example row
          << Row("22", "22F", 30000000, 40000000)
          << Row("22", "22F", 4500000, 5400000)  // short: start above end
-         << Row("22", "22F", 60000000, 60500000)  // past the last bin: reads 0
+         << Row("22", "22F", 60000000, 60500000)  // past the last bin (51): reads the last bin
          << Row("22", "22F", 100000, 900000)  // T below 0: reads 0
          << inferred
          << Row("22", "22M", 1500000, 4200000)  // other side
@@ -156,7 +156,7 @@ TEST(AssignGroupRegions, RowSuffixes)
     AssignGroupRegions(rows, u'F', 22, paths);
     const QStringList expected = {
         "22F.001.004", "22F.001.004", "22F.005.008", "22F.005.008", "22F.005.008", "22F.005.008",
-        "22F.001.004", "22F.009.051", "22F.005.004", "22F.000.000", "22F.001.000", "22F.005.008",
+        "22F.001.004", "22F.009.051", "22F.005.004", "22F.009.051", "22F.001.000", "22F.005.008",
         "22M",         "05F",         "22U.000.051"};
     ASSERT_EQ(rows.size(), expected.size());
     for (int i = 0; i < rows.size(); ++i)
@@ -216,7 +216,7 @@ TEST(AssignGroupRegions, LastBinsOfChromosomeOneStayInsideTheTables)
     paths.at(1, 248) = "FM";
     AssignGroupRegions(rows, u'F', 1, paths);
     EXPECT_EQ(rows[0].TGroup, "01F.247.249");
-    EXPECT_EQ(rows[1].TGroup, "01F.000.249");  // R = 250 is past the last bin
+    EXPECT_EQ(rows[1].TGroup, "01F.247.249");  // R = 250 is past the last bin: reads bin 249
     EXPECT_EQ(rows[2].TGroup, "01F.247.249");
     EXPECT_EQ(paths.at(1, 249), "FM");
 }

@@ -210,8 +210,23 @@ TEST(PaintSegment, ParentRangeOfTheSharedSegment)
     }
 }
 
-TEST(PaintSegment, RangesStayInsideTheTable)
+TEST(PaintSegment, RangesStopAtTheChromosomesLastBin)
 {
+    // Positions up to 250 Mb are accepted on every chromosome; nothing past a chromosome's last bin
+    // (X: 154, 21: 48, 22: 51) is painted, flagged or counted against.
+    {
+        auto state = NewState();
+        PaintSegment(*state, PaintTriangulated, "X", 140000000, 250000000, "MF", -1);
+        EXPECT_EQ(Painted(state->PathM, 23), BinRun(140, 154, "MF"));
+        EXPECT_EQ(Flagged(state->TriangulatedM, 23), "140..154");
+        PaintSegment(*state, PaintOther, "21", 40000000, 250000000, "FM", -1);
+        EXPECT_EQ(Painted(state->PathF, 21), BinRun(41, 48, "FM"));
+        PaintSegment(*state, PaintOther, "21", 60000000, 250000000, "FF", -1);
+        EXPECT_EQ(Painted(state->PathF, 21), BinRun(41, 48, "FM"));  // wholly past the end
+        PaintInferred(*state, "22", 45000000, 60000000, "MF");
+        EXPECT_EQ(Painted(state->NotPathM, 22), BinRun(45, 51, "MF"));
+    }
+
     auto state = NewState();
     PaintSegment(*state, PaintTriangulated, "1", 245000000, 250000000, "FM", -1);
     EXPECT_EQ(Painted(state->PathF, 1), BinRun(245, 249, "FM"));

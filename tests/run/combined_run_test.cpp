@@ -1,4 +1,5 @@
 #include "run/combined_run.h"
+#include "analysis/triangulation_fixture.h"
 #include "run/run_state.h"
 #include "support/qt_printers.h"
 
@@ -129,4 +130,36 @@ TEST(CombinedRows, SegmentSizeSummaryBuckets)
         "24-24.99 cM: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 0 Inferred",
         "7-7.99 cM: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 0 Inferred",
         "Total: 3 F, 0 M, 0 U, 0 X, 3 total, 0.0% excluded, 1 Inferred (1 without cM)"}));
+}
+
+// A male Person A's X segments reaching to 250 Mb, past the chromosome's last bin (154), in a
+// combined run of two Person Bs: the group keys end at the last bin and the paths are read from the
+// chromosome's own bins only.
+TEST(CombinedRows, SegmentsPastTheChromosomesEnd)
+{
+    TriangulationState t;
+    RunState &s = t.s;
+    s.SexA = 0;
+    t.Person("Cy", "MF");
+    t.Person("Al", "MM");  // painted first: bins past the end would read "MM,MF"
+    PathTable combinedF, combinedM;
+    for (const QString personB : {"Bob", "Dan"}) {
+        s.PersonBName = personB;
+        s.BMrca = "M";
+        t.Lists({CM("Al", "X", 150000000, 250000000, 40), CM("Cy", "X", 140000000, 250000000, 60)},
+                {CM("Al", "X", 150000000, 250000000, 40), CM("Cy", "X", 140000000, 250000000, 60)},
+                {AB("X", 140000000, 250000000)});
+        TriangulateWithB(s);
+        MergeCombinedPaths(s.PathF, combinedF);
+        MergeCombinedPaths(s.PathM, combinedM);
+        s.AnalysisByChr[23] += s.Analyses;
+    }
+    SettleCombinedChromosome(s, 23, combinedF, combinedM, false, false);
+    QStringList got;
+    for (const TAnalysis &r : s.AnalysisByChr[23])
+        got << r.MatchName + " " + r.PersonB_Name + " " + r.Status + " " + r.TGroup + " " + r.AncestPath;
+    EXPECT_EQ(got, QStringList({"Cy Bob Full Triangulation 23M.140.154 MF", "Cy Dan Full Triangulation 23M.140.154 MF",
+                                "Al Bob Full Triangulation 23M.140.154 MF", "Al Dan Full Triangulation 23M.140.154 MF"}));
+    for (int b = ChromosomeMbp[23] + 1; b < BinsPerChromosome; ++b)
+        ASSERT_EQ(s.PathM.at(23, b), "") << b;
 }
