@@ -170,6 +170,29 @@ CellFormat BorderFormat(BorderStyle bottom, BorderStyle left = BorderStyle::None
     return f;
 }
 
+// A rule that holds where all of the given rules hold and shows what they show together: fill
+// and border sides. LibreOffice Calc shows only the first rule that holds in a cell, while Excel
+// merges every rule that holds; placed before the rules it joins, it gives Calc their merged look
+// and changes nothing in Excel, where each part of it is set by the same rule anyway.
+ConditionalRule JoinedRule(const QList<const ConditionalRule *> &parts)
+{
+    ConditionalRule joined;
+    QStringList tests;
+    for (const ConditionalRule *part : parts) {
+        tests << part->Formula.mid(part->Formula.startsWith(u'=') ? 1 : 0);
+        const CellFormat &f = part->Format;
+        if (f.Pattern != FillPattern::None) {
+            joined.Format.Pattern = f.Pattern;
+            joined.Format.FillColor = f.FillColor;
+        }
+        for (BorderStyle CellFormat::*side : {&CellFormat::Left, &CellFormat::Right, &CellFormat::Top, &CellFormat::Bottom})
+            if (f.*side != BorderStyle::None)
+                joined.Format.*side = f.*side;
+    }
+    joined.Formula = QStringLiteral("=and(") + tests.join(u',') + u')';
+    return joined;
+}
+
 void AddResultConditionalFormats(RunState &state, WorkbookWriter &book, int n)
 {
     const int last = n + 1;
@@ -177,38 +200,57 @@ void AddResultConditionalFormats(RunState &state, WorkbookWriter &book, int n)
         return MakeColorRule(state, QString::fromLatin1(formula), QString::fromLatin1(code));
     };
 
-    book.AddConditionalFormat({CellRange{2, 4, last, 4}},
-                              {rule("=mid($D1,1,2)=\"FF\"", "ff"), rule("=mid($D1,1,2)=\"FM\"", "fm"),
-                               rule("=mid($D1,1,2)=\"MF\"", "mf"), rule("=mid($D1,1,2)=\"MM\"", "mm"),
-                               rule("=mid($D1,1,1)=\"F\"", "f"), rule("=mid($D1,1,1)=\"M\"", "m"),
-                               rule("=mid($D1,1,1)=\"R\"", "r")});
+    const QList<ConditionalRule> clusterFills = {
+        rule("=mid($D1,1,2)=\"FF\"", "ff"), rule("=mid($D1,1,2)=\"FM\"", "fm"), rule("=mid($D1,1,2)=\"MF\"", "mf"),
+        rule("=mid($D1,1,2)=\"MM\"", "mm"), rule("=mid($D1,1,1)=\"F\"", "f"),  rule("=mid($D1,1,1)=\"M\"", "m"),
+        rule("=mid($D1,1,1)=\"R\"", "r")};
+    const ConditionalRule groupLine{QStringLiteral("=$M1<>$M2"), BorderFormat(BorderStyle::Thick)};
+    const ConditionalRule personLine{QStringLiteral("=or($C1<>$C2,$F1<>$F2)"), BorderFormat(BorderStyle::Thin)};
 
-    const CellRange segments{2, 1, last, LastSegmentColumn};
-    book.AddConditionalFormat({segments},
-                              {ConditionalRule{QStringLiteral("=$M1<>$M2"), BorderFormat(BorderStyle::Thick)}});
+    // Column D: where a line holds, the fill and the line in one rule (the thick line first, as
+    // it wins over the thin one), then the fills alone. The lines' own formats follow.
+    QList<ConditionalRule> cluster;
+    for (const ConditionalRule *line : {&groupLine, &personLine}) {
+        if (line == &personLine && !state.CombineAll)
+            continue;
+        for (const ConditionalRule &fill : clusterFills)
+            cluster.append(JoinedRule({&fill, line}));
+    }
+    cluster += clusterFills;
+    // Column D takes the lines in its own block: a spreadsheet may order the blocks by their
+    // ranges, and Calc would find a block of lines alone first.
+    cluster.append(groupLine);
     if (state.CombineAll)
-        book.AddConditionalFormat({segments}, {ConditionalRule{QStringLiteral("=or($C1<>$C2,$F1<>$F2)"),
-                                                               BorderFormat(BorderStyle::Thin)}});
+        cluster.append(personLine);
+    book.AddConditionalFormat({CellRange{2, 4, last, 4}}, cluster);
 
-    QList<ConditionalRule> map = {
-        {QStringLiteral("=value(mid($M1,5,3))=(column(A1)-18)"),
-         BorderFormat(BorderStyle::None, BorderStyle::Thick)},
+    const QList<CellRange> segments{CellRange{2, 1, last, 3}, CellRange{2, 5, last, LastSegmentColumn}};
+    book.AddConditionalFormat(segments, {groupLine});
+    if (state.CombineAll)
+        book.AddConditionalFormat(segments, {personLine});
+
+    const QList<ConditionalRule> edges = {
+        {QStringLiteral("=value(mid($M1,5,3))=(column(A1)-18)"), BorderFormat(BorderStyle::None, BorderStyle::Thick)},
         {QStringLiteral("=value(mid($M1,9,3))=(column(A1)-18)"),
          BorderFormat(BorderStyle::None, BorderStyle::None, BorderStyle::Thick)},
+    };
+    const QList<ConditionalRule> bottoms = {
         {QStringLiteral("=and($M1<>$M2,value(mid($M2,5,3))<(column(A2)-17),value(mid($M2,9,3))>(column(A2)-19))"),
          BorderFormat(BorderStyle::Thick)},
         {QStringLiteral("=and($M1<>$M2,value(mid($M1,5,3))<(column(A1)-17),value(mid($M1,9,3))>(column(A1)-19))"),
          BorderFormat(BorderStyle::Thick)},
     };
-    static const char *const fills[17][2] = {
+    static const char *const fillCodes[17][2] = {
         {"FF", "FF"}, {"FM", "FM"}, {"MF", "MF"}, {"MM", "MM"}, {"ff", "ff"}, {"fm", "fm"},
         {"mf", "mf"}, {"mm", "mm"}, {"F", "F"},   {"M", "M"},   {"f", "f"},   {"m", "m"},
         {"b", "x"},   {"U", "U"},   {"u", "u"},   {"X", "X"},   {"x", "x"}};
-    for (const auto &f : fills)
-        map.append(MakeColorRule(state, QStringLiteral("=exact(A1, \"%1\")").arg(QLatin1String(f[0])),
-                                 QString::fromLatin1(f[1])));
+    QList<ConditionalRule> mapFills;
+    for (const auto &f : fillCodes)
+        mapFills.append(MakeColorRule(state, QStringLiteral("=exact(A1, \"%1\")").arg(QLatin1String(f[0])),
+                                      QString::fromLatin1(f[1])));
     // The map rules span every bin column, also when this chromosome's map is narrower.
-    book.AddConditionalFormat({CellRange{2, MapFirstColumn, last, MapFirstColumn + MapLength - 1}}, map);
+    book.AddConditionalFormat({CellRange{2, MapFirstColumn, last, MapFirstColumn + MapLength - 1}},
+                              edges + bottoms + mapFills);
 }
 
 void WriteSegmentRow(RunState &state, WorkbookWriter &book, ResultSheet &sheet, const TAnalysis &row, int r)

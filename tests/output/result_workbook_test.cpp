@@ -256,18 +256,29 @@ TEST_F(ResultWorkbookTest, LayoutFillsAndConditionalFormatsWithOpenpyxl)
     ASSERT_TRUE(BuildExcelFile(state, rows, file));
 
     const QJsonObject thickBottom{{"bottom", "thick"}};
-    QJsonArray conditional = {
+    // Column D first joins its fill and the group line in one rule each (Calc shows only the first
+    // rule that holds), then the fills and the line alone; the other segment columns the line.
+    QJsonArray conditional;
+    const char *clusterFills[7][2] = {{"FF", "ff"}, {"FM", "fm"}, {"MF", "mf"}, {"MM", "mm"}, {"F", "f"}, {"M", "m"}, {"R", "r"}};
+    for (const auto &f : clusterFills) {
+        QJsonObject look = Fill(f[1]);
+        look.insert("bottom", "thick");
+        conditional.append(Rule("D2:D5", QStringLiteral("=and(mid($D1,1,%1)=\"%2\",$M1<>$M2)").arg(qstrlen(f[0])).arg(f[0]), look));
+    }
+    for (const QJsonValue &r : QJsonArray{
         Rule("D2:D5", "=mid($D1,1,2)=\"FF\"", Fill("ff")), Rule("D2:D5", "=mid($D1,1,2)=\"FM\"", Fill("fm")),
         Rule("D2:D5", "=mid($D1,1,2)=\"MF\"", Fill("mf")), Rule("D2:D5", "=mid($D1,1,2)=\"MM\"", Fill("mm")),
         Rule("D2:D5", "=mid($D1,1,1)=\"F\"", Fill("f")),   Rule("D2:D5", "=mid($D1,1,1)=\"M\"", Fill("m")),
-        Rule("D2:D5", "=mid($D1,1,1)=\"R\"", Fill("r")),   Rule("A2:Q5", "=$M1<>$M2", thickBottom),
+        Rule("D2:D5", "=mid($D1,1,1)=\"R\"", Fill("r")),   Rule("D2:D5", "=$M1<>$M2", thickBottom),
+        Rule("A2:C5 E2:Q5", "=$M1<>$M2", thickBottom),
         Rule("R2:JG5", "=value(mid($M1,5,3))=(column(A1)-18)", {{"left", "thick"}}),
         Rule("R2:JG5", "=value(mid($M1,9,3))=(column(A1)-18)", {{"right", "thick"}}),
         Rule("R2:JG5",
              "=and($M1<>$M2,value(mid($M2,5,3))<(column(A2)-17),value(mid($M2,9,3))>(column(A2)-19))", thickBottom),
         Rule("R2:JG5",
              "=and($M1<>$M2,value(mid($M1,5,3))<(column(A1)-17),value(mid($M1,9,3))>(column(A1)-19))", thickBottom),
-    };
+         })
+        conditional.append(r);
     const char *mapFills[17][2] = {{"FF", "FF"}, {"FM", "FM"}, {"MF", "MF"}, {"MM", "MM"}, {"ff", "ff"},
                                    {"fm", "fm"}, {"mf", "mf"}, {"mm", "mm"}, {"F", "F"},   {"M", "M"},
                                    {"f", "f"},   {"m", "m"},   {"b", "x"},   {"U", "U"},   {"u", "u"},
@@ -399,12 +410,13 @@ TEST_F(ResultWorkbookTest, CombinedChromosomeWorkbooksGatherPairPaths)
         "import openpyxl,sys\n"
         "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
         "rules = sorted(((r.priority, str(cf.sqref), r.formula[0]) for cf in ws.conditional_formatting for r in cf.rules))\n"
-        "print(rules[7][1:], rules[8][1:], rules[8][0] - rules[7][0])\n");
+        "seg = [r for r in rules if r[1] == 'A2:C6 E2:Q6']\n"
+        "print(seg[0][1:], seg[1][1:], seg[1][0] - seg[0][0], rules.index(seg[0]))\n");
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, fx.Path("QVR_chr1.xlsx")});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
-              QStringLiteral("('A2:Q6', '$M2<>$M3') ('A2:Q6', 'or($C2<>$C3,$F2<>$F3)') 1"));
+              QStringLiteral("('A2:C6 E2:Q6', '$M2<>$M3') ('A2:C6 E2:Q6', 'or($C2<>$C3,$F2<>$F3)') 1 23"));
 }
 
 TEST_F(ResultWorkbookTest, EveryStatusRowKeepsColumnAUnlessInferred)
