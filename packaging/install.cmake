@@ -11,6 +11,9 @@ add_custom_command(TARGET quorvane POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QVR_HELP_FILE} $<TARGET_FILE_DIR:quorvane>/)
 
 install(TARGETS quorvane RUNTIME DESTINATION ${QVR_PROGRAM_DIR})
+# The program for runs without a window, which the desktop program names when no display can be
+# opened; installed when it was built (scripts/run builds only the desktop program).
+install(PROGRAMS $<TARGET_FILE:qvr-batch> DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
 install(FILES ${QVR_HELP_FILE} DESTINATION ${QVR_PROGRAM_DIR})
 
 # A relative link, so that the installed tree works wherever it is put.

@@ -69,6 +69,7 @@ TEST(ProgramStart, InstallsEverythingUnderThePrefix)
     EXPECT_TRUE(QDir::isRelativePath(QFile::decodeName(raw))) << raw;
     const QString programDir = QFileInfo(link.symLinkTarget()).path();
     EXPECT_TRUE(QFileInfo::exists(programDir + "/quorvane-help.html"));
+    EXPECT_TRUE(QFileInfo(prefix + "/bin/qvr-batch").isExecutable()) << "the program the no-display message names";
 
     const QString entry = prefix + "/share/applications/quorvane.desktop";
     QFile desktop(entry);
