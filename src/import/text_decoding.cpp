@@ -40,14 +40,55 @@ QString DecodeUtf16(QByteArrayView bytes, QStringConverter::Encoding encoding)
     return decoder.decode(bytes);
 }
 
-// No mark: UTF-8 when valid, otherwise Windows-1252.
+QChar *AppendWindows1252(QByteArrayView bytes, QChar *out)
+{
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        *out++ = QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b));
+    }
+    return out;
+}
+
+// UTF-8 into out; nullptr when the bytes are not valid UTF-8. With `truncated`, an incomplete
+// sequence at their end is left out rather than held against them.
+QChar *AppendUtf8(QByteArrayView bytes, bool truncated, QChar *out)
+{
+    const auto flags = truncated ? QStringConverter::Flag::ConvertInitialBom
+                                 : QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+    QStringDecoder decoder(QStringConverter::Utf8, flags);
+    QChar *end = decoder.appendToBuffer(out, bytes);
+    return decoder.hasError() ? nullptr : end;
+}
+
+// Bytes without a mark, line by line: a line that is valid UTF-8 is UTF-8, any other line
+// Windows-1252, so one stray byte changes its own line only. Line ends (CR, LF) are ASCII either
+// way. Needs room for bytes.size() + 1 characters at out; returns the end.
+QChar *AppendUnmarked(QByteArrayView bytes, bool truncated, QChar *out)
+{
+    // Nearly every file is valid UTF-8 throughout: one pass decides that.
+    if (QChar *end = AppendUtf8(bytes, truncated, out))
+        return end;
+    const char *b = bytes.data();
+    const char *e = b + bytes.size();
+    while (b < e) {
+        const char *lineEnd = b;
+        while (lineEnd < e && *lineEnd != '\r' && *lineEnd != '\n')
+            ++lineEnd;
+        const QByteArrayView line(b, lineEnd - b);
+        QChar *end = AppendUtf8(line, truncated && lineEnd == e, out);
+        out = end ? end : AppendWindows1252(line, out);
+        for (b = lineEnd; b < e && (*b == '\r' || *b == '\n'); ++b)
+            *out++ = QChar(char16_t(*b));
+    }
+    return out;
+}
+
 QString DecodeUnmarked(QByteArrayView bytes, bool truncated)
 {
-    bool valid = true;
-    QString text = DecodeUtf8(bytes, truncated, valid);
-    if (valid)
-        return text;
-    return DecodeWindows1252(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    QString text(bytes.size() + 1, Qt::Uninitialized);
+    const QChar *end = AppendUnmarked(bytes, truncated, text.data());
+    text.truncate(end - text.constData());
+    return text;
 }
 
 }  // namespace
@@ -55,11 +96,7 @@ QString DecodeUnmarked(QByteArrayView bytes, bool truncated)
 QString DecodeWindows1252(const QByteArray &bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        *out++ = QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b));
-    }
+    AppendWindows1252(bytes, text.data());
     return text;
 }
 
@@ -123,24 +160,11 @@ InputTextPieces::InputTextPieces(QByteArray bytes, qsizetype pieceBytes) : bytes
         encoding_ = Encoding::Utf16BE;
         start_ = 2;
         unitBytes_ = 2;
+    } else {
+        encoding_ = Encoding::Unmarked;
     }
     units_ = (bytes_.size() - start_) / unitBytes_;
     pieceUnits_ = std::max<qsizetype>(1, pieceBytes / unitBytes_);
-
-    if (start_ == 0) {
-        // Unmarked: UTF-8 only when the whole file is valid UTF-8.
-        const auto *b = reinterpret_cast<const unsigned char *>(bytes_.constData());
-        const bool ascii = std::none_of(b, b + bytes_.size(), [](unsigned char c) { return c >= 0x80; });
-        bool valid = true;
-        for (qsizetype from = 0; !ascii && valid && from < units_;) {
-            const qsizetype to = CutAfter(from);
-            QStringView ignored;
-            DecodeRange(from, to, ignored, valid);
-            from = to;
-        }
-        if (!valid)
-            encoding_ = Encoding::Windows1252;
-    }
 }
 
 bool InputTextPieces::IsLineEndAt(qsizetype unit) const
@@ -168,19 +192,17 @@ qsizetype InputTextPieces::CutAfter(qsizetype from) const
     return q;
 }
 
-void InputTextPieces::DecodeRange(qsizetype from, qsizetype to, QStringView &piece, bool &valid)
+void InputTextPieces::DecodeRange(qsizetype from, qsizetype to, QStringView &piece)
 {
     // The last piece takes an odd byte that is left over after the last whole UTF-16 unit.
     const qsizetype byteEnd = to == units_ ? bytes_.size() : start_ + to * unitBytes_;
     const QByteArrayView in(bytes_.constData() + start_ + from * unitBytes_, byteEnd - (start_ + from * unitBytes_));
-    if (encoding_ == Encoding::Windows1252) {
-        buffer_.resize(in.size());
-        QChar *out = buffer_.data();
-        for (const char ch : in) {
-            const auto b = static_cast<unsigned char>(ch);
-            *out++ = QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b));
-        }
-        piece = buffer_;
+    if (encoding_ == Encoding::Unmarked) {
+        // A piece ends behind a line end, so its lines are the file's lines.
+        if (buffer_.size() < in.size() + 1)
+            buffer_.resize(in.size() + 1);
+        const QChar *end = AppendUnmarked(in, false, buffer_.data());
+        piece = QStringView(buffer_.constData(), end);
         return;
     }
     const QStringConverter::Encoding e = encoding_ == Encoding::Utf8 ? QStringConverter::Utf8
@@ -191,7 +213,6 @@ void InputTextPieces::DecodeRange(qsizetype from, qsizetype to, QStringView &pie
     if (buffer_.size() < space)
         buffer_.resize(space);
     const QChar *end = decoder.appendToBuffer(buffer_.data(), in);
-    valid = valid && !decoder.hasError();
     piece = QStringView(buffer_.constData(), end);
 }
 
@@ -199,8 +220,7 @@ bool InputTextPieces::Next(QStringView &piece)
 {
     while (!done_) {
         const qsizetype to = CutAfter(next_);
-        bool valid = true;
-        DecodeRange(next_, to, piece, valid);
+        DecodeRange(next_, to, piece);
         next_ = to;
         done_ = to == units_;
         if (!piece.isEmpty())

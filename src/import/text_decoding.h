@@ -1,7 +1,8 @@
 #pragma once
 // Decoding of input files. A byte-order mark (UTF-8, UTF-16 LE, UTF-16 BE) selects the encoding and
-// is skipped. Without a mark the bytes are UTF-8 when they are valid UTF-8 (real downloads are UTF-8
-// without a mark), otherwise Windows-1252. Invalid sequences never fail: they become U+FFFD.
+// is skipped. Without a mark each line is UTF-8 when its bytes are valid UTF-8 (real downloads are
+// UTF-8 without a mark), otherwise Windows-1252: one stray byte changes its own line only. Invalid
+// sequences never fail: in a marked file they become U+FFFD.
 
 #include <QByteArray>
 #include <QString>
@@ -43,10 +44,10 @@ public:
     void Release();
 
 private:
-    enum class Encoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
+    enum class Encoding { Unmarked, Utf8, Utf16LE, Utf16BE };
     qsizetype CutAfter(qsizetype from) const;
     bool IsLineEndAt(qsizetype unit) const;
-    void DecodeRange(qsizetype from, qsizetype to, QStringView &piece, bool &valid);
+    void DecodeRange(qsizetype from, qsizetype to, QStringView &piece);
 
     QByteArray bytes_;
     Encoding encoding_ = Encoding::Utf8;

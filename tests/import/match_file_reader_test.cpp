@@ -1,3 +1,4 @@
+#include "import/file_recognition.h"
 #include "import/match_file_reader.h"
 #include "platform/run_error.h"
 #include "support/run_fixture.h"
@@ -306,4 +307,34 @@ TEST_F(ReaderTest, LargeShuffledFileSortsAsCompareMatchesAndKeepsEveryRow)
     expected.sort();
     EXPECT_EQ(got, expected);
     EXPECT_EQ(fx.state.People.value("Overlap Ann").Prefix, "##");
+}
+
+// Real downloads are UTF-8 without a mark; one line written by another program in Windows-1252
+// must not turn the accented names of every other line into other texts.
+TEST_F(ReaderTest, OneWindows1252LineAmongUtf8Names)
+{
+    for (const char *name : {"Seán Ó Briain", "Zoë Ward", "Åsa Öberg", "José Núñez"})
+        fx.state.People.insert(QString::fromUtf8(name), TPerson{.Name = QString::fromUtf8(name)});
+    fx.state.PersonAName = "Ann Tester";
+    auto line = [](const char *tester, const char *match, int chr) {
+        return QByteArray("\"") + tester + "\",\"" + match + "\",\"" + QByteArray::number(chr) +
+               "\",\"1000000\",\"9000000\",\"12.5\",\"500\"\r\n";
+    };
+    const QByteArray bytes = FtdnaHeader.toUtf8() + "\r\n" + line("B\xC3\xB3" "b Tester", "Se\xC3\xA1n \xC3\x93 Briain", 1) +
+                             line("B\xF3" "b Tester", "Zo\xEB Ward", 2) +  // Windows-1252
+                             line("B\xC3\xB3" "b Tester", "\xC3\x85sa \xC3\x96" "berg", 3) +
+                             line("B\xC3\xB3" "b Tester", "Jos\xC3\xA9 N\xC3\xBA\xC3\xB1" "ez", 4) +
+                             line("B\xC3\xB3" "b Tester", "Ann Tester", 5);
+    const QString file = fx.WriteFile("222_Chromosome_Browser_Results_1.csv", bytes);
+
+    QString type, subType, header, tester;
+    DetectFileType(file, type, subType, header, tester);
+    EXPECT_EQ(type, "FTDNA");
+    EXPECT_EQ(tester, QString::fromUtf8("Bób Tester"));  // recognition decodes its lines as the reader does
+
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, file, "B", rows));
+    EXPECT_EQ(Names(rows), QStringList({QString::fromUtf8("Ann Tester/5/1000000"), QString::fromUtf8("José Núñez/4/1000000"),
+                                        QString::fromUtf8("Seán Ó Briain/1/1000000"), QString::fromUtf8("Zoë Ward/2/1000000"),
+                                        QString::fromUtf8("Åsa Öberg/3/1000000")}));
+    EXPECT_EQ(rows.constLast().Name, QString::fromUtf8("Bób Tester"));
 }

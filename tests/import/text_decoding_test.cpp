@@ -29,7 +29,10 @@ TEST(DecodeInputText, MarksAndFallbacks)
         {"UTF-8 without mark", Bytes("L\xC3\xB6" "fquist,Bj\xC3\xB8rn,\xC3\x85ke"), u"Löfquist,Bjørn,Åke"_s},
         {"Windows-1252 without mark", Bytes("L\xF6" "fquist,Bj\xF8rn,\xC5ke"), u"Löfquist,Bjørn,Åke"_s},
         {"Windows-1252 high range", Bytes("\x80\x8A\x9F\x81\x9D\xA0\xFF"), u"\u20AC\u0160\u0178\u0081\u009D\u00A0\u00FF"_s},
-        {"one invalid byte makes the whole file Windows-1252", Bytes("Bj\xC3\xB8rn,L\xF6" "fquist"), u"BjÃ¸rn,Löfquist"_s},
+        {"one invalid byte makes its whole line Windows-1252", Bytes("Bj\xC3\xB8rn,L\xF6" "fquist"), u"BjÃ¸rn,Löfquist"_s},
+        {"the other lines stay UTF-8, whatever their line ends",
+         Bytes("Se\xC3\xA1n\r\nL\xF6" "f\r\n\xC3\x85ke\nBj\xF8rn\r\rZo\xC3\xAB"), u"Seán\r\nLöf\r\nÅke\nBjørn\r\rZoë"_s},
+        {"a sequence cut by a line end is invalid on both lines", Bytes("a\xC3\r\n\xA9" "b"), u"aÃ\r\n©b"_s},
         {"overlong UTF-8 is invalid", Bytes("a\xC0\xAF"), u"aÀ¯"_s},
         {"encoded surrogate is invalid", Bytes("a\xED\xA0\x80"), u"aí\u00A0\u20AC"_s},
         {"truncated sequence at the end is invalid", Bytes("ab\xC3"), u"abÃ"_s},
@@ -81,6 +84,8 @@ TEST(DecodeRecognitionText, KeepsUtf8MarkAsThreeCharactersAndReadsUtf16As8Bit)
         {"UTF-16 mark as 8-bit text", Bytes("\xFF\xFE" "A\0", 4), false, QString(u"ÿþA"_s) + QChar(0)},
         {"cut inside a sequence, more follows", Bytes("Bj\xC3\xB8rn L\xC3"), true, u"Bjørn L"_s},
         {"cut inside a sequence at the end of file", Bytes("Bj\xC3\xB8rn L\xC3"), false, u"BjÃ¸rn LÃ"_s},
+        {"each line decided on its own", Bytes("Name,Se\xC3\xA1n\r\nL\xF6" "f,x\r\nZo\xC3"), true,
+         u"Name,Seán\r\nLöf,x\r\nZo"_s},
     };
     for (const Case &c : cases)
         EXPECT_EQ(DecodeRecognitionText(c.bytes, c.truncated), c.want) << c.what;
@@ -93,7 +98,10 @@ TEST(DecodeInputText, BadInputNeverFails)
     for (char &b : binary)
         b = char(random.bounded(256));
     binary[0] = 'x';  // no mark
-    EXPECT_EQ(DecodeInputText(binary).size(), binary.size());  // Windows-1252: one character per byte
+    // Lines that happen to be valid UTF-8 shrink; every other line is one character per byte.
+    const QString decoded = DecodeInputText(binary);
+    EXPECT_LE(decoded.size(), binary.size());
+    EXPECT_GT(decoded.size(), binary.size() * 9 / 10);
 
     for (const char *mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) {
         const QByteArray marked = QByteArray(mark) + binary;
@@ -128,8 +136,8 @@ TEST(InputTextPieces, JoinedPiecesAreTheWholeTextAndEndBehindLineEnds)
         {"empty", ""},
         {"UTF-8 mark alone", Bytes("\xEF\xBB\xBF")},
         {"UTF-8 without mark", Bytes("h\r\nL\xC3\xB6" "f,1\r\n\xC3\x85ke\n\rx\r\r\ny\n")},
-        {"invalid UTF-8 late in the file falls back to Windows-1252 for all of it",
-         Bytes("h\r\nL\xC3\xB6" "f\r\nBj\xF8rn\r\n")},
+        {"invalid UTF-8 late in the file is Windows-1252 on its own line",
+         Bytes("h\r\nL\xC3\xB6" "f\r\nBj\xF8rn\r\nZo\xC3\xAB\r\n")},
         {"UTF-8 mark with invalid sequences next to line ends", Bytes("\xEF\xBB\xBFh\xE2\x82\n\xC3\r\x80\xF0\x9F\x98\x80\n")},
         {"a second mark is kept", Bytes("\xEF\xBB\xBF\xEF\xBB\xBF" "a\nb")},
         {"CR only", Bytes("a,b\rc,d\r\re\rf")},
