@@ -1,9 +1,8 @@
 // The People workbook as a run reads it: the run's own ReadPeopleFile (Person A of a MyHeritage file
 // when bit 1 of byte 0 is set, so that A2 is read too), then the workbook layer directly: open,
 // select "People", last row, A1, A2, C1 and columns A to C of every row.
-// Input: bit 0 of byte 0 clear: the rest is the .xlsx file as it is. Set: the rest is split at
-// NUL NUL into the parts below, in order, stored uncompressed in a fresh zip, so that the XML itself
-// is mutated rather than deflated bytes and checksums.
+// Input: bit 0 of byte 0 clear: the rest is the .xlsx file as it is. Set: the rest is the parts of
+// a package (see WriteFuzzPackage).
 
 #include "fuzz_support.h"
 
@@ -12,56 +11,17 @@
 #include "run/people_reading.h"
 #include "run/run_state.h"
 
-#include <zip.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
-#include <vector>
 
-namespace {
-
-const char *const PartNames[] = {
-    "[Content_Types].xml",        "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
-    "xl/worksheets/sheet1.xml",   "xl/sharedStrings.xml",
-};
-
-QString WritePackage(std::string_view rest)
-{
-    std::vector<std::string_view> parts;
-    while (parts.size() + 1 < std::size(PartNames)) {
-        const size_t cut = rest.find(std::string_view("\0\0", 2));
-        if (cut == std::string_view::npos)
-            break;
-        parts.push_back(rest.substr(0, cut));
-        rest.remove_prefix(cut + 2);
-    }
-    parts.push_back(rest);
-
-    const QString path = FuzzFolder() + QStringLiteral("/People.xlsx");
-    int error = 0;
-    zip_t *zip = zip_open(path.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!zip)
-        std::abort();
-    for (size_t i = 0; i < parts.size(); ++i) {
-        zip_source_t *source = zip_source_buffer(zip, parts[i].data(), parts[i].size(), 0);
-        const zip_int64_t index = source ? zip_file_add(zip, PartNames[i], source, ZIP_FL_OVERWRITE) : -1;
-        if (index < 0 || zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0) < 0)
-            std::abort();
-    }
-    if (zip_close(zip) < 0)
-        std::abort();
-    return path;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
     const char *rest = reinterpret_cast<const char *>(data + 1);
-    const QString path = data[0] % 2 ? WritePackage(std::string_view(rest, size - 1))
+    const QString path = data[0] % 2 ? WriteFuzzPackage(QStringLiteral("People.xlsx"), std::string_view(rest, size - 1))
                                      : WriteFuzzFile(QStringLiteral("People.xlsx"), rest, size - 1);
 
     // One state for the process (it is large); every value the reading touches starts afresh.

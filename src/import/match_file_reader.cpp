@@ -13,6 +13,11 @@
 #include <QFileInfo>
 #include <algorithm>
 
+// Bytes decoded at a time; the fuzz build makes it small so that small inputs cross pieces.
+#ifndef QVR_READER_PIECE_BYTES
+#define QVR_READER_PIECE_BYTES (1 << 20)
+#endif
+
 namespace {
 
 constexpr int MaxListedInvalidLines = 100;
@@ -433,7 +438,7 @@ bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QS
     DetectFileType(fileName, fileType, subType, header, testerName);
 
     // Decoded piece by piece: the whole decoded text would double what the bytes already take.
-    InputTextPieces pieces(ReadWholeBytes(fileName));
+    InputTextPieces pieces(ReadWholeBytes(fileName), QVR_READER_PIECE_BYTES);
     QStringView piece;
     if (!pieces.Next(piece))
         return false;
