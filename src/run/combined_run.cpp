@@ -240,6 +240,13 @@ int CompareCombinedRows(const TAnalysis &l, const TAnalysis &r)
     return QString::compare(l.PersonB_Name, r.PersonB_Name, Qt::CaseSensitive);
 }
 
+// Whole cM 0..25, 25 for at least 25: compared before the cast, as a cM read from a file may lie
+// beyond int or be no number at all.
+static int SizeBucket(double cM)
+{
+    return cM >= 25 ? 25 : cM >= 1 ? int(cM) : 0;
+}
+
 QStringList SegmentSizeSummary(const RunState &state)
 {
     enum { F, M, U, X, Inf, Tables };
@@ -253,12 +260,12 @@ QStringList SegmentSizeSummary(const RunState &state)
                 if (row.BcM == 0)
                     ++inferredWithoutCM;
                 else
-                    ++counts[Inf][std::clamp(int(row.BcM), 0, 25)];
+                    ++counts[Inf][SizeBucket(row.BcM)];
                 continue;
             }
             if (i > 0 && rows[i - 1].MatchName == row.MatchName && rows[i - 1].ACStart == row.ACStart)
                 continue;
-            const int bucket = std::clamp(int(row.AcM), 0, 25);
+            const int bucket = SizeBucket(row.AcM);
             switch (SideLetter(row).unicode()) {
             case 'F': ++counts[F][bucket]; break;
             case 'M': ++counts[M][bucket]; break;

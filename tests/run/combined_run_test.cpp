@@ -4,6 +4,7 @@
 #include "support/qt_printers.h"
 
 #include <QLocale>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -162,4 +163,24 @@ TEST(CombinedRows, SegmentsPastTheChromosomesEnd)
                                 "Al Bob Full Triangulation 23M.140.154 MF", "Al Dan Full Triangulation 23M.140.154 MF"}));
     for (int b = ChromosomeMbp[23] + 1; b < BinsPerChromosome; ++b)
         ASSERT_EQ(s.PathM.at(23, b), "") << b;
+}
+
+// cM values read from a file may lie beyond int or be no number: they are bucketed, never cast.
+TEST(CombinedRows, SegmentSizeSummaryOutOfRangeCM)
+{
+    QLocale::setDefault(QLocale::c());
+    RunState state;
+    state.MinTriangCM = 7;
+    int start = 1000000;
+    for (double cm : {3e22, -3e22, std::nan("")}) {
+        TAnalysis r = Row("Full Triangulation", "05F", "Cy", start += 1000000);
+        r.AcM = cm;
+        state.AnalysisByChr[5].append(r);
+    }
+    TAnalysis inferred = Row("Inferred", "06F", "Di", 1);
+    inferred.BcM = 1e30;
+    state.AnalysisByChr[6].append(inferred);
+    EXPECT_EQ(SegmentSizeSummary(state), QStringList({
+        "At least 25 cM: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 1 Inferred",
+        "Total: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 1 Inferred (0 without cM)"}));
 }
