@@ -38,7 +38,7 @@ public:
     }
     void ProcessMessages() override {}
     void SetBusyCursor(bool) override {}
-    void ShellOpen(const QString &) override {}
+    bool ShellOpen(const QString &) override { return false; }
     QString ClipboardText() override { return QString(); }
     QString OpenFileDialog(const FileDialogRequest &) override { return std::exchange(FileAnswer, QString()); }
     QString SaveFileDialog(const FileDialogRequest &) override { return QString(); }
