@@ -3,11 +3,11 @@
 #include "import/line_parsers.h"
 #include "import/shared_routines.h"
 #include "import/text_decoding.h"
+#include "platform/text_writer.h"
 #include "run/run_state.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -53,17 +53,13 @@ QString FileNamePart(const QString &s)
 
 bool WriteOneToOneFile(const QString &fileName, const QStringList &lines, QString &error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = OneToOneFileBytes(lines);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    // Written beside the chosen file and renamed over it when whole: a failure keeps the old one.
+    TextWriter file(fileName, TextWriter::Mark::None);
+    file.WriteBytes(OneToOneFileBytes(lines));
+    if (file.Close())
+        return true;
+    error = file.ErrorString();
+    return false;
 }
 
 }  // namespace

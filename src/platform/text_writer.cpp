@@ -71,7 +71,7 @@ bool ReplaceFileDurably(const QByteArray &tempPath, const QByteArray &target, QS
     return true;
 }
 
-TextWriter::TextWriter(const QString &fileName) : fileName_(fileName)
+TextWriter::TextWriter(const QString &fileName, Mark mark) : fileName_(fileName)
 {
     const QByteArray target = QFile::encodeName(fileName);
     const QFileInfo info(fileName);
@@ -105,7 +105,8 @@ TextWriter::TextWriter(const QString &fileName) : fileName_(fileName)
     }
     ::fchmod(fd_, mode);
     buffer_.reserve(FlushAt + 1024);
-    buffer_.append("\xEF\xBB\xBF", 3);
+    if (mark == Mark::ByteOrderMark)
+        buffer_.append("\xEF\xBB\xBF", 3);
 }
 
 TextWriter::~TextWriter()
@@ -124,6 +125,15 @@ void TextWriter::Write(const QString &text)
     if (fd_ < 0 || !Ok())
         return;
     buffer_.append(text.toUtf8());
+    if (buffer_.size() >= FlushAt)
+        Flush();
+}
+
+void TextWriter::WriteBytes(const QByteArray &bytes)
+{
+    if (fd_ < 0 || !Ok())
+        return;
+    buffer_.append(bytes);
     if (buffer_.size() >= FlushAt)
         Flush();
 }

@@ -11,8 +11,9 @@
 
 class TextWriter {
 public:
+    enum class Mark { ByteOrderMark, None };
     // Starts the new file. Check IsOpen() / ErrorString() after.
-    explicit TextWriter(const QString &fileName);
+    explicit TextWriter(const QString &fileName, Mark mark = Mark::ByteOrderMark);
     // Closes as Close() does when it was not called.
     ~TextWriter();
     TextWriter(const TextWriter &) = delete;
@@ -26,6 +27,7 @@ public:
     QString FileName() const { return fileName_; }
 
     void Write(const QString &text);
+    void WriteBytes(const QByteArray &bytes);
     void WriteLine(const QString &line);
     void Flush();
     // Writes the rest, syncs it to disk and renames it over the target; false (with

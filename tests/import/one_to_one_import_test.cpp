@@ -310,9 +310,17 @@ TEST_F(OneToOneTest, ExistingFileReplacedAndWriteFailureReported)
     const QString missing = fx.Path("no such folder/out.csv");
     Press(AutosomalPage.join("\r\n"), missing);
     ASSERT_EQ(host.Messages.size(), 1);
-    EXPECT_TRUE(host.Messages[0].Text.startsWith("*** Could not save " + QDir::toNativeSeparators(missing) + "\r\n     "))
-        << host.Messages[0].Text.toStdString();
+    EXPECT_EQ(host.Messages[0].Text, "*** Could not save " + QDir::toNativeSeparators(missing) + "\r\n     No such file or directory");
     EXPECT_FALSE(QFile::exists(missing));
+
+    // A folder of the chosen name: the system's reason, and nothing left beside it.
+    const QString folder = fx.Path("folder.csv");
+    QDir().mkpath(folder);
+    Press(AutosomalPage.join("\r\n"), folder);
+    ASSERT_EQ(host.Messages.size(), 2);
+    EXPECT_EQ(host.Messages[1].Text, "*** Could not save " + QDir::toNativeSeparators(folder) + "\r\n     Is a directory");
+    fx.LogFileLines();  // closes the run log, which is written beside its own target
+    EXPECT_TRUE(QDir(fx.dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".qvr-").isEmpty());
 }
 
 TEST(OneToOneFileBytes, Windows1252UnlessANameWouldBeLost)
