@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <xlsxwriter.h>
+#include <zip.h>
+#include <zlib.h>
 
 #include <sys/resource.h>
 
@@ -226,6 +228,53 @@ qint64 WriteDirectly(const RunState &state, const AnalysisList &rows, const QStr
     return QFileInfo(file).size();
 }
 
+// The parts of a workbook as plain bytes, read back from its zip.
+std::vector<QByteArray> PartsOf(const QString &file)
+{
+    std::vector<QByteArray> parts;
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &error);
+    if (!z)
+        return parts;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_file_t *f = zip_fopen_index(z, zip_uint64_t(i), 0);
+        if (!f || zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0)
+            continue;
+        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
+        zip_fread(f, data.data(), st.size);
+        zip_fclose(f);
+        parts.push_back(data);
+    }
+    zip_close(z);
+    return parts;
+}
+
+// Deflating the same XML with zlib alone (raw deflate, as a zip holds it): the floor of any
+// writer that produces these bytes at this level. Returns the compressed size.
+qint64 DeflateParts(const std::vector<QByteArray> &parts, int level, double &seconds)
+{
+    const auto t = std::chrono::steady_clock::now();
+    qint64 total = 0;
+    std::vector<unsigned char> out(1 << 20);
+    for (const QByteArray &part : parts) {
+        z_stream zs{};
+        deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(part.constData()));
+        zs.avail_in = uInt(part.size());
+        int rc = Z_OK;
+        do {
+            zs.next_out = out.data();
+            zs.avail_out = uInt(out.size());
+            rc = deflate(&zs, Z_FINISH);
+            total += qint64(out.size() - zs.avail_out);
+        } while (rc == Z_OK);
+        deflateEnd(&zs);
+    }
+    seconds = Seconds(t);
+    return total;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -274,6 +323,24 @@ int main(int argc, char **argv)
     std::printf("  libxlsxwriter directly : %7.3f s  %9lld bytes\n", direct, (long long)directSize);
     std::printf("  BuildExcelFile         : %7.3f s  %9lld bytes\n", layer, (long long)layerSize);
     std::printf("  ratio                  : %7.2f x\n", layer / direct);
+    // What the writer costs beyond compressing its own XML at the level it uses (zlib's default).
+    const std::vector<QByteArray> parts = PartsOf(dir.filePath("layer.xlsx"));
+    qint64 xmlBytes = 0;
+    for (const QByteArray &p : parts)
+        xmlBytes += p.size();
+    double deflate6 = 1e9, deflate1 = 1e9, once6 = 0, once1 = 0;
+    qint64 size6 = 0, size1 = 0;
+    for (int round = 0; round < 2; ++round) {
+        size6 = DeflateParts(parts, 6, once6);
+        size1 = DeflateParts(parts, 1, once1);
+        deflate6 = std::min(deflate6, once6);
+        deflate1 = std::min(deflate1, once1);
+    }
+    std::printf("  its XML                : %9lld bytes in %zu parts\n", (long long)xmlBytes, parts.size());
+    std::printf("  deflating that XML, level 6 (as written): %7.3f s  %9lld bytes\n", deflate6, (long long)size6);
+    std::printf("  deflating that XML, level 1             : %7.3f s  %9lld bytes (%+.0f%% size)\n", deflate1,
+                (long long)size1, 100.0 * (double(size1) / double(size6) - 1));
+    std::printf("  BuildExcelFile / deflate level 6        : %7.2f x\n", layer / deflate6);
     std::printf("  peak resident memory   : %7.1f MB (%.1f MB before the builds)\n", peak / 1024.0,
                 before / 1024.0);
     return 0;
