@@ -55,8 +55,8 @@ int main()
     }
 
     auto state = std::make_unique<RunState>();
-    state->SexA = 1;
-    state->FatherName = state->MotherName = QStringLiteral("None");
+    state->Shared.SexA = 1;
+    state->Shared.FatherName = state->Shared.MotherName = QStringLiteral("None");
 
     std::vector<int> touched(24 * BinsPerChromosome);
     const double baseline = Best(5, [&] {
@@ -71,16 +71,16 @@ int main()
     });
 
     const auto clearTables = [&] {
-        state->PathF.clear();
-        state->PathM.clear();
-        state->NotPathF.clear();
-        state->NotPathM.clear();
-        state->TriangulatedF.clear();
-        state->TriangulatedM.clear();
+        state->Current.PathF.clear();
+        state->Current.PathM.clear();
+        state->Current.NotPathF.clear();
+        state->Current.NotPathM.clear();
+        state->Current.TriangulatedF.clear();
+        state->Current.TriangulatedM.clear();
     };
     const auto paintAll = [&] {
         for (const Paint &p : paints)
-            PaintSegment(*state, p.kind, p.chromosome, p.start, p.end, p.code, -1);
+            PaintSegment((*state).Shared, (*state).Current, p.kind, p.chromosome, p.start, p.end, p.code, -1);
     };
     const double paint = Best(5, [&] {
         clearTables();
@@ -95,16 +95,16 @@ int main()
         auto t = std::chrono::steady_clock::now();
         for (int c = 1; c <= ChromosomeCount; ++c) {
             for (int b = 0; b <= ChromosomeMbp[c]; ++b) {
-                VoteBinPath(u'F', state->PathF.at(c, b), state->NotPathF.at(c, b));
-                VoteBinPath(u'M', state->PathM.at(c, b), state->NotPathM.at(c, b));
+                VoteBinPath(u'F', state->Current.PathF.at(c, b), state->Current.NotPathF.at(c, b));
+                VoteBinPath(u'M', state->Current.PathM.at(c, b), state->Current.NotPathM.at(c, b));
             }
         }
         vote = std::min(vote, Seconds(t));
         AnalysisList work = rows;
         t = std::chrono::steady_clock::now();
         for (int c = 1; c <= ChromosomeCount; ++c) {
-            AssignGroupRegions(work, u'F', c, state->PathF);
-            AssignGroupRegions(work, u'M', c, state->PathM);
+            AssignGroupRegions(work, u'F', c, state->Current.PathF);
+            AssignGroupRegions(work, u'M', c, state->Current.PathM);
         }
         regions = std::min(regions, Seconds(t));
     }

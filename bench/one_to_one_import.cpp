@@ -29,7 +29,7 @@ void Measure(const char *what, const QString &text)
     const double parse = Best(5, [&] {
         OneToOneComparison work;
         work.Kind = QStringLiteral("_at");
-        ParseGEDmatchOneToOne(*state, text, work);
+        ParseGEDmatchOneToOne((*state).UI(), text, work);
         rows = work.CsvLines.size() - 1;
     });
     std::printf("%-28s %6.1f MB  %7lld rows  parse/scan %.2f  (scan %.4f s)\n", what,

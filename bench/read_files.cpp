@@ -29,24 +29,25 @@ int main(int argc, char **argv)
 
     const auto t = std::chrono::steady_clock::now();
     RunState state;
-    state.MinTriangCM = argc == 4 ? QString::fromLocal8Bit(argv[3]).toInt() : 7;
+    state.Shared.MinTriangCM = argc == 4 ? QString::fromLocal8Bit(argv[3]).toInt() : 7;
     state.LogWriter = std::make_unique<TextWriter>(logDir.filePath(QStringLiteral("log.txt")));
+    state.ConnectLogs();
     QString type, subType, header;
-    DetectFileType(fileA, type, subType, header, state.PersonAName);
-    if (!InputChromosomeMatchFile(state, fileA, QStringLiteral("A"), state.MatchesA)) {
+    DetectFileType(fileA, type, subType, header, state.Shared.PersonAName);
+    if (!InputChromosomeMatchFile(state.Shared, state.Shared.Log, fileA, QStringLiteral("A"), state.Shared.MatchesA)) {
         std::fprintf(stderr, "bench_read_files: File A gave no segments\n");
         return 1;
     }
     int files = 0;
     qsizetype rowsB = 0;
     for (const QString &name : folder.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name)) {
-        if (InputChromosomeMatchFile(state, folder.filePath(name), QStringLiteral("B"), state.MatchesB)) {
+        if (InputChromosomeMatchFile(state.Shared, state.Shared.Log, folder.filePath(name), QStringLiteral("B"), state.Current.MatchesB)) {
             ++files;
-            rowsB += state.MatchesB.size();
+            rowsB += state.Current.MatchesB.size();
         }
     }
     std::printf("read File A (%lld rows kept) and %d Person B files (%lld rows kept) in %.3f s\n",
-                static_cast<long long>(state.MatchesA.size()), files, static_cast<long long>(rowsB),
+                static_cast<long long>(state.Shared.MatchesA.size()), files, static_cast<long long>(rowsB),
                 Seconds(t));
     return 0;
 }

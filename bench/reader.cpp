@@ -63,13 +63,14 @@ qsizetype RawScan(const QString &file)
 qsizetype ReadWithReader(const QString &file, const QString &logPath)
 {
     RunState state;
-    state.MinTriangCM = 0;  // keep every valid row: the sort sees the whole file
+    state.Shared.MinTriangCM = 0;  // keep every valid row: the sort sees the whole file
     state.LogWriter = std::make_unique<TextWriter>(logPath);
+    state.ConnectLogs();
     QString type, subType, header;
-    DetectFileType(file, type, subType, header, state.PersonAName);
-    if (!InputChromosomeMatchFile(state, file, QStringLiteral("A"), state.MatchesA))
+    DetectFileType(file, type, subType, header, state.Shared.PersonAName);
+    if (!InputChromosomeMatchFile(state.Shared, state.Shared.Log, file, QStringLiteral("A"), state.Shared.MatchesA))
         return -1;
-    return state.MatchesA.size();
+    return state.Shared.MatchesA.size();
 }
 
 int Measure(const QString &file)

@@ -41,8 +41,8 @@ void MakeComparison(RunState &state)
     for (int c = 1; c <= ChromosomeCount; ++c)
         for (int b = 0; b <= ChromosomeMbp[c]; ++b)
             if (rng() % 3 != 0) {
-                state.PathF.at(c, b) = paths[int(rng() % 4)];
-                state.PathM.at(c, b) = paths[4 + int(rng() % 4)];
+                state.Current.PathF.at(c, b) = paths[int(rng() % 4)];
+                state.Current.PathM.at(c, b) = paths[4 + int(rng() % 4)];
             }
     for (int p = 0; p < PeopleCount; ++p) {
         TPerson person;
@@ -57,11 +57,11 @@ void MakeComparison(RunState &state)
         person.BCTot = 15.25;
         for (int c = 1; c <= ChromosomeCount; c += 3)
             person.ACChrAncPath[size_t(c)] = QStringLiteral("FM,fm,FM");
-        state.People.insert(person.Name, person);
+        state.Shared.People.insert(person.Name, person);
     }
     const QString statuses[] = {Status::FullTriangulation, Status::MissingAB, Status::MissingBC, Status::SingleAC,
                                 Status::Inferred};
-    state.Analyses.reserve(RowCount);
+    state.Current.Analyses.reserve(RowCount);
     for (int i = 0; i < RowCount; ++i) {
         TAnalysis r;
         const int chr = 1 + int(rng() % 22);
@@ -96,9 +96,9 @@ void MakeComparison(RunState &state)
                        .arg(firstBin, 3, 10, QLatin1Char('0'))
                        .arg(firstBin + length / 1000000, 3, 10, QLatin1Char('0'));
         r.AncestPath = side == u'U' ? QString() : (side == u'F' ? QStringLiteral("FM") : QStringLiteral("MF"));
-        state.Analyses.append(r);
+        state.Current.Analyses.append(r);
     }
-    std::shuffle(state.Analyses.begin(), state.Analyses.end(), rng);
+    std::shuffle(state.Current.Analyses.begin(), state.Current.Analyses.end(), rng);
 }
 
 // The same cells written straight into libxlsxwriter: values, a fill format per filled cell,
@@ -153,14 +153,14 @@ qint64 WriteDirectly(const RunState &state, const AnalysisList &rows, const QStr
     for (int b = 0; b < 250; ++b)
         worksheet_write_number(ws, 0, lxw_col_t(17 + b), b, header);
 
-    const QByteArray personA = state.PersonAName.toUtf8();
+    const QByteArray personA = state.Shared.PersonAName.toUtf8();
     lxw_row_t r = 0;
     for (const TAnalysis &row : rows) {
         ++r;
         auto text = [&](int col, const QString &s, lxw_format *f) {
             worksheet_write_string(ws, r, lxw_col_t(col), s.toUtf8().constData(), f);
         };
-        const TPerson person = state.People.value(row.MatchName);
+        const TPerson person = state.Shared.People.value(row.MatchName);
         if (row.Status != Status::Inferred)
             worksheet_write_string(ws, r, 0, personA.constData(), nullptr);
         text(1, row.PersonB_Name + QStringLiteral(", ") + row.B_MRCA, light);
@@ -195,7 +195,7 @@ qint64 WriteDirectly(const RunState &state, const AnalysisList &rows, const QStr
                 continue;
             QString s = QString(QLatin1Char(letter));
             if (letter == 'F' || letter == 'f' || letter == 'M' || letter == 'm') {
-                const QString &code = (letter == 'F' || letter == 'f') ? state.PathF.at(chr, b) : state.PathM.at(chr, b);
+                const QString &code = (letter == 'F' || letter == 'f') ? state.Current.PathF.at(chr, b) : state.Current.PathM.at(chr, b);
                 if (!code.isEmpty())
                     s = letter >= 'a' ? code.left(2).toLower() : code.left(2);
             }
@@ -209,7 +209,7 @@ qint64 WriteDirectly(const RunState &state, const AnalysisList &rows, const QStr
     r = 0;
     for (int c = 0; c < 38; ++c)
         worksheet_write_string(people, 0, lxw_col_t(c), "HEADER", nullptr);
-    for (const TPerson &p : state.People) {
+    for (const TPerson &p : state.Shared.People) {
         ++r;
         worksheet_write_string(people, r, 0, personA.constData(), nullptr);
         worksheet_write_string(people, r, 1, p.Name.toUtf8().constData(), nullptr);
@@ -283,19 +283,19 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QByteArray keep = qgetenv("BENCH_OUT");  // a folder to keep the workbooks in
     RunState state;
-    FillPathColors(state);
-    state.PersonAName = QStringLiteral("Person A Name");
-    state.PersonBName = QStringLiteral("Person B");
-    state.FatherName = state.MotherName = QStringLiteral("None");
-    state.MatchesAB.append(TMatchAB{});
+    FillPathColors(state.Shared);
+    state.Shared.PersonAName = QStringLiteral("Person A Name");
+    state.Current.PersonBName = QStringLiteral("Person B");
+    state.Shared.FatherName = state.Shared.MotherName = QStringLiteral("None");
+    state.Current.MatchesAB.append(TMatchAB{});
     MakeComparison(state);
 
-    AnalysisList sorted = state.Analyses;
+    AnalysisList sorted = state.Current.Analyses;
     std::sort(sorted.begin(), sorted.end(), [](const TAnalysis &a, const TAnalysis &b) { return CompareAnalyses(a, b) < 0; });
     const long before = PeakKb();
     if (argc == 2 && QByteArray(argv[1]) == "layer") {  // BuildExcelFile alone, for a profiler
-        AnalysisList rows = state.Analyses;
-        return BuildExcelFile(state, rows, dir.filePath("layer.xlsx")) ? 0 : 1;
+        AnalysisList rows = state.Current.Analyses;
+        return BuildExcelFile(state.Shared, state.Current, rows, dir.filePath("layer.xlsx")) ? 0 : 1;
     }
 
     double direct = 1e9, layer = 1e9, once = 0;
@@ -304,9 +304,9 @@ int main(int argc, char **argv)
         directSize = WriteDirectly(state, sorted, dir.filePath("direct.xlsx"), once);
         direct = std::min(direct, once);
 
-        AnalysisList rows = state.Analyses;  // unsorted, as the analysis leaves them
+        AnalysisList rows = state.Current.Analyses;  // unsorted, as the analysis leaves them
         const auto t = std::chrono::steady_clock::now();
-        if (!BuildExcelFile(state, rows, dir.filePath("layer.xlsx"))) {
+        if (!BuildExcelFile(state.Shared, state.Current, rows, dir.filePath("layer.xlsx"))) {
             std::fprintf(stderr, "BuildExcelFile failed\n");
             return 1;
         }

@@ -72,12 +72,13 @@ double Seconds(std::chrono::steady_clock::time_point since)
 std::unique_ptr<RunState> NewState(const QString &logPath)
 {
     auto s = std::make_unique<RunState>();
-    s->FatherName = s->MotherName = QStringLiteral("None");
-    s->PersonAName = QStringLiteral("Ann Tester");
-    s->SexA = 1;
-    s->MinTriangCM = 7;
-    s->MinSingleCM = 10;
+    s->Shared.FatherName = s->Shared.MotherName = QStringLiteral("None");
+    s->Shared.PersonAName = QStringLiteral("Ann Tester");
+    s->Shared.SexA = 1;
+    s->Shared.MinTriangCM = 7;
+    s->Shared.MinSingleCM = 10;
     s->LogWriter = std::make_unique<TextWriter>(logPath);
+    s->ConnectLogs();
     return s;
 }
 
@@ -126,9 +127,9 @@ int main(int argc, char **argv)
                 continue;
             char name[32];
             std::snprintf(name, sizeof name, "Person %05d", p);
-            s.People[QString::fromLatin1(name)].MRCA = QString::fromLatin1(mrcas[p].c_str());
+            s.Shared.People[QString::fromLatin1(name)].MRCA = QString::fromLatin1(mrcas[p].c_str());
         }
-        s.People[QStringLiteral("Bob")].MRCA = QStringLiteral("FM");
+        s.Shared.People[QStringLiteral("Bob")].MRCA = QStringLiteral("FM");
     };
 
     double readA = 1e9, readB = 1e9, compare = 1e9, triangulate = 1e9;
@@ -137,28 +138,28 @@ int main(int argc, char **argv)
         // Baseline: reading both files.
         auto base = NewState(dir.filePath(QStringLiteral("base_log.txt")));
         auto t = std::chrono::steady_clock::now();
-        InputChromosomeMatchFile(*base, fileA, QStringLiteral("A"), base->MatchesA);
+        InputChromosomeMatchFile(base->Shared, base->Shared.Log, fileA, QStringLiteral("A"), base->Shared.MatchesA);
         readA = std::min(readA, Seconds(t));
         setMrcas(*base);
         t = std::chrono::steady_clock::now();
-        InputChromosomeMatchFile(*base, fileB, QStringLiteral("B"), base->MatchesB);
+        InputChromosomeMatchFile(base->Shared, base->Shared.Log, fileB, QStringLiteral("B"), base->Current.MatchesB);
         readB = std::min(readB, Seconds(t));
 
         // The comparison on a state that has read File A.
         auto s = NewState(dir.filePath(QStringLiteral("run_log.txt")));
-        InputChromosomeMatchFile(*s, fileA, QStringLiteral("A"), s->MatchesA);
+        InputChromosomeMatchFile((*s).Shared, (*s).Shared.Log, fileA, QStringLiteral("A"), s->Shared.MatchesA);
         setMrcas(*s);
         t = std::chrono::steady_clock::now();
-        if (!CompareWithFileB(*s, fileB)) {
+        if (!CompareWithFileB((*s).Shared, (*s).Current, fileB)) {
             std::fprintf(stderr, "CompareWithFileB refused the file\n");
             return 1;
         }
         compare = std::min(compare, Seconds(t));
         t = std::chrono::steady_clock::now();
-        TriangulateWithB(*s);
+        TriangulateWithB((*s).Shared, (*s).Current);
         triangulate = std::min(triangulate, Seconds(t));
-        rowsProduced = s->Analyses.size();
-        matchesB = s->MatchesB.size();
+        rowsProduced = s->Current.Analyses.size();
+        matchesB = s->Current.MatchesB.size();
     }
 
     const double reading = readA + readB;

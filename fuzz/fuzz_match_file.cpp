@@ -49,22 +49,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static RunState *const shared = new RunState;
     RunState *const state = shared;
     state->Form = MainFormControls();
-    state->People.clear();
-    state->MatchesA.clear();
-    state->MatchesB.clear();
-    state->OneToOneFiles.clear();
-    state->MinTriangCM = (pick / NameCount) % 2 ? 7 : 0;
-    state->PersonAName = testerName;
-    state->PersonANameMissing = fileType == QLatin1String("GEDmatch") && !testerName.contains(u' ');
+    state->Shared.People.clear();
+    state->Shared.MatchesA.clear();
+    state->Current.MatchesB.clear();
+    state->Shared.OneToOneFiles.clear();
+    state->Shared.MinTriangCM = (pick / NameCount) % 2 ? 7 : 0;
+    state->Shared.PersonAName = testerName;
+    state->Shared.PersonANameMissing = fileType == QLatin1String("GEDmatch") && !testerName.contains(u' ');
     if (fileType == QLatin1String("GEDmatch")) {
         const QString kit = testerName.split(u' ').last();
         if (PlainKit(kit)) {
-            state->OneToOneFiles << WriteFuzzFile(QStringLiteral("One-to-one_") + kit + QStringLiteral("_Z9_at.csv"),
+            state->Shared.OneToOneFiles << WriteFuzzFile(QStringLiteral("One-to-one_") + kit + QStringLiteral("_Z9_at.csv"),
                                                   reinterpret_cast<const char *>(data + 1), size - 1);
         }
     }
 
-    InputChromosomeMatchFile(*state, path, QStringLiteral("A"), state->MatchesA);
-    InputChromosomeMatchFile(*state, path, QStringLiteral("B"), state->MatchesB);
+    InputChromosomeMatchFile((*state).Shared, (*state).Shared.Log, path, QStringLiteral("A"), state->Shared.MatchesA);
+    InputChromosomeMatchFile((*state).Shared, (*state).Shared.Log, path, QStringLiteral("B"), state->Current.MatchesB);
     return 0;
 }

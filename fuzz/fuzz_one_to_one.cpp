@@ -6,6 +6,7 @@
 #include "fuzz_support.h"
 
 #include "import/one_to_one_import.h"
+#include "run/gedmatch_clipboard.h"
 #include "import/text_decoding.h"
 #include "run/run_state.h"
 
@@ -42,11 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RunState *const state = shared;
     state->Form = MainFormControls();
     state->host = &host;
+    state->ConnectLogs();
     SaveGEDmatchButtonClick(*state);
 
     OneToOneComparison work;
     work.Kind = QStringLiteral("_at");
-    if (ParseGEDmatchOneToOne(*state, host.text, work)) {
+    if (ParseGEDmatchOneToOne((*state).UI(), host.text, work)) {
         QString joined;
         for (const QString &line : std::as_const(work.CsvLines))
             joined += line + QStringLiteral("\r\n");

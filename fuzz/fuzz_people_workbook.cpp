@@ -27,15 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // One state for the process (it is large); every value the reading touches starts afresh.
     static RunState *const state = new RunState;
     state->Form = MainFormControls();
-    state->People.clear();
-    state->SexA = 0;
-    state->Cancelled = false;
-    state->TypeA = data[0] & 2 ? QStringLiteral("MyHeritage") : QStringLiteral("FTDNA");
-    state->PersonAName = QStringLiteral("Ann Tester");
-    state->PeopleFileName = path;
+    state->Shared.People.clear();
+    state->Shared.SexA = 0;
+    state->Shared.Cancelled = false;
+    state->Shared.TypeA = data[0] & 2 ? QStringLiteral("MyHeritage") : QStringLiteral("FTDNA");
+    state->Shared.PersonAName = QStringLiteral("Ann Tester");
+    state->Shared.PeopleFileName = path;
     TPerson known;
     known.Name = QStringLiteral("Bob Jones");
-    state->People.insert(known.Name, known);
+    state->Shared.People.insert(known.Name, known);
     bool rebuild = false;
     try {
         ReadPeopleFile(*state, rebuild);

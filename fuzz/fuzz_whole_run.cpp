@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const QString &line : std::as_const(f.Memo1.Lines))
             std::fprintf(stderr, "%s\n", qPrintable(line));
     }
-    const QString people = model->State().PeopleFileName;
+    const QString people = model->State().Shared.PeopleFileName;
     const QStringList written = QDir(folderA).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
     for (const QString &name : written) {
         const QString path = folderA + u'/' + name;

@@ -1,7 +1,7 @@
 #include "analysis/bin_votes.h"
 
 #include "analysis/path_bins.h"
-#include "run/run_state.h"
+#include "core/run_parts.h"
 
 #include <QVarLengthArray>
 
@@ -86,24 +86,24 @@ void VoteBinPath(QChar Side, QString &Path, const QString &NotCodes)
     Path = settled;
 }
 
-QChar RegionSide(const RunState &state, int ChrNo, int32_t StartBp, int32_t EndBp)
+QChar RegionSide(const Comparison &comp, int ChrNo, int32_t StartBp, int32_t EndBp)
 {
     int fromMb, toMb;
     if (!RangeInTable(ChrNo, StartBp, EndBp, fromMb, toMb))
         return SideBlank;
     bool father = false, mother = false;
     for (int bin = fromMb; bin <= toMb; ++bin) {
-        father = father || state.TriangulatedF.at(ChrNo, bin);
-        mother = mother || state.TriangulatedM.at(ChrNo, bin);
+        father = father || comp.TriangulatedF.at(ChrNo, bin);
+        mother = mother || comp.TriangulatedM.at(ChrNo, bin);
         if (father && mother)
             return u'U';
     }
     return father ? u'F' : mother ? u'M' : SideBlank;
 }
 
-QString RegionPath(const RunState &state, QChar Side, int ChrNo, int32_t StartBp, int32_t EndBp)
+QString RegionPath(const Comparison &comp, QChar Side, int ChrNo, int32_t StartBp, int32_t EndBp)
 {
-    const PathTable *paths = Side == u'F' ? &state.PathF : Side == u'M' ? &state.PathM : nullptr;
+    const PathTable *paths = Side == u'F' ? &comp.PathF : Side == u'M' ? &comp.PathM : nullptr;
     if (!paths)
         return QString();
     const QString side(Side);

@@ -7,7 +7,8 @@
 #include <QString>
 #include <cstdint>
 
-struct RunState;
+struct RunShared;
+struct Comparison;
 
 inline constexpr QChar SideBlank = u' ';
 
@@ -17,11 +18,11 @@ inline constexpr QChar SideBlank = u' ';
 void VoteBinPath(QChar Side, QString &Path, const QString &NotCodes);
 
 // 'F', 'M', 'U' (flags of both sides seen) or SideBlank (none) over the trimmed bins of the range.
-QChar RegionSide(const RunState &state, int ChrNo, int32_t StartBp, int32_t EndBp);
+QChar RegionSide(const Comparison &comp, int ChrNo, int32_t StartBp, int32_t EndBp);
 
 // The longest common beginning (at least two letters) of Side's settled codes over the trimmed
 // bins of the range, else Side alone; empty for a Side other than 'F' or 'M'.
-QString RegionPath(const RunState &state, QChar Side, int ChrNo, int32_t StartBp, int32_t EndBp);
+QString RegionPath(const Comparison &comp, QChar Side, int ChrNo, int32_t StartBp, int32_t EndBp);
 
 // The path that segments of Person B's side speak against, from the MRCAs of B and C; empty when
 // none can be inferred. LenB is BMrca's length without a trailing "R".

@@ -3,7 +3,7 @@
 #include "import/file_recognition.h"
 #include "import/match_file_reader.h"
 #include "import/shared_routines.h"
-#include "run/run_state.h"
+#include "core/run_parts.h"
 
 namespace {
 
@@ -30,75 +30,84 @@ TMatchAB ABSegmentOf(const TMatch &row)
 
 }  // namespace
 
-bool CompareWithFileB(RunState &state, const QString &fileBPath)
+bool CompareWithFileB(RunShared &run, Comparison &comp, const QString &fileBPath)
 {
-    state.MatchesB.clear();
-    state.MatchesAB.clear();
-    state.FatherMatches.clear();
-    state.MotherMatches.clear();
-    Log(state, QString());
-    state.PersonBName = QStringLiteral("None");
+    comp.MatchesB.clear();
+    comp.MatchesAB.clear();
+    comp.FatherMatches.clear();
+    comp.MotherMatches.clear();
+    Log(comp.Log, QString());
+    comp.PersonBName = QStringLiteral("None");
 
     QString subType, header;
-    DetectFileType(fileBPath, state.TypeB, subType, header, state.PersonBName);
+    DetectFileType(fileBPath, comp.TypeB, subType, header, comp.PersonBName);
 
-    state.Form.Memo1.Lines.append(QStringLiteral("The matches of Person B, ") + state.PersonBName +
+    comp.Log.Add(RunLog::To::WindowOnly, QStringLiteral("The matches of Person B, ") + comp.PersonBName +
                                   QStringLiteral(", will now be read and compared with Person A."));
 
-    bool kitSearch = state.TypeB == QLatin1String("GEDmatch") && !state.PersonBName.contains(QLatin1Char(' '));
-    for (auto it = state.People.begin(); it != state.People.end(); ++it) {
-        TPerson &p = it.value();
-        p.Cluster.clear();
-        p.BNSeg = 0;
-        p.BCTot = 0;
-        p.BCMax = 0;
-        p.BXtot = 0;
-        if (kitSearch && EndsWithOnlyOccurrence(p.Name, state.PersonBName)) {
-            state.PersonBName = p.Name;
-            state.Form.FileBLabel.Caption = state.PersonBName;
+    bool kitSearch = comp.TypeB == QLatin1String("GEDmatch") && !comp.PersonBName.contains(QLatin1Char(' '));
+    for (auto it = run.People.cbegin(); kitSearch && it != run.People.cend(); ++it) {
+        if (EndsWithOnlyOccurrence(it->Name, comp.PersonBName)) {
+            comp.PersonBName = it->Name;
+            comp.Log.Add(RunLog::To::FileBLabel, comp.PersonBName);
             kitSearch = false;
         }
     }
+    // This comparison's own copy of the people, with every mark that reading files has set so
+    // far and without another Person B's totals.
+    auto takePeople = [&] {
+        comp.People = run.People;
+        for (TPerson &p : comp.People) {
+            p.Cluster.clear();
+            p.BNSeg = 0;
+            p.BCTot = 0;
+            p.BCMax = 0;
+            p.BXtot = 0;
+        }
+    };
 
-    LogFileOnly(state, QStringLiteral("Person B: ") + state.PersonBName);
-    LogFileOnly(state, QStringLiteral("File B: ") + fileBPath);
+    LogFileOnly(comp.Log, QStringLiteral("Person B: ") + comp.PersonBName);
+    LogFileOnly(comp.Log, QStringLiteral("File B: ") + fileBPath);
 
-    if ((state.TypeB == QLatin1String("GEDmatch") || state.TypeB == QLatin1String("MyHeritage")) &&
-        state.PersonAName == state.PersonBName) {
-        Log(state, QStringLiteral("*** Person A is the same as Person B. Skipping this file."));
+    if ((comp.TypeB == QLatin1String("GEDmatch") || comp.TypeB == QLatin1String("MyHeritage")) &&
+        run.PersonAName == comp.PersonBName) {
+        Log(comp.Log, QStringLiteral("*** Person A is the same as Person B. Skipping this file."));
+        takePeople();
         return false;
     }
 
-    if (!InputChromosomeMatchFile(state, fileBPath, QStringLiteral("B"), state.MatchesB))
+    const bool read = InputChromosomeMatchFile(run, comp.Log, fileBPath, QStringLiteral("B"), comp.MatchesB);
+    takePeople();
+    if (!read)
         return false;
 
-    const MatchList &a = state.MatchesA;
-    const MatchList &b = state.MatchesB;
+    const MatchList &a = run.MatchesA;
+    const MatchList &b = comp.MatchesB;
 
     // Exactly spelt rows first: another person may bear the name in other letter case.
-    const qsizetype aStart = FindPersonRows(a, state.PersonBName);
+    const qsizetype aStart = FindPersonRows(a, comp.PersonBName);
     if (aStart < a.size()) {
-        state.PersonBName = a[aStart].MatchName;
-        state.Form.FileBLabel.Caption = state.PersonBName;
+        comp.PersonBName = a[aStart].MatchName;
+        comp.Log.Add(RunLog::To::FileBLabel, comp.PersonBName);
     }
 
     qsizetype bStart = b.size();
-    if (state.PersonANameMissing) {
+    if (run.PersonANameMissing) {
         for (qsizetype i = 0; i < b.size(); ++i) {
-            if (EndsWithOnlyOccurrence(b[i].MatchName, state.PersonAName)) {
-                state.PersonAName = b[i].MatchName;
-                LogFileOnly(state, QStringLiteral("File B contains Person A's name: ") + state.PersonAName);
-                state.PersonANameMissing = false;
-                state.Form.FileALabel.Caption = state.PersonAName;
+            if (EndsWithOnlyOccurrence(b[i].MatchName, run.PersonAName)) {
+                run.PersonAName = b[i].MatchName;
+                LogFileOnly(comp.Log, QStringLiteral("File B contains Person A's name: ") + run.PersonAName);
+                run.PersonANameMissing = false;
+                comp.Log.Add(RunLog::To::FileALabel, run.PersonAName);
                 bStart = i;
                 break;
             }
         }
     } else {
-        bStart = FindPersonRows(b, state.PersonAName);
+        bStart = FindPersonRows(b, run.PersonAName);
         if (bStart < b.size()) {
-            state.PersonAName = b[bStart].MatchName;
-            state.Form.FileALabel.Caption = state.PersonAName;
+            run.PersonAName = b[bStart].MatchName;
+            comp.Log.Add(RunLog::To::FileALabel, run.PersonAName);
         }
     }
 
@@ -108,14 +117,14 @@ bool CompareWithFileB(RunState &state, const QString &fileBPath)
     double total = 0, largest = 0, xTotal = 0;
     for (qsizetype i = 0; i < b.size(); ++i) {
         const TMatch &row = b[i];
-        if (row.MatchName == state.FatherName || row.MatchName == state.MotherName) {
+        if (row.MatchName == run.FatherName || row.MatchName == run.MotherName) {
             TMatchAB parent = ABSegmentOf(row);
-            if (row.MatchName == state.FatherName) {
-                parent.Name = state.FatherName;
-                state.FatherMatches.append(parent);
+            if (row.MatchName == run.FatherName) {
+                parent.Name = run.FatherName;
+                comp.FatherMatches.append(parent);
             } else {
-                parent.Name = state.MotherName;
-                state.MotherMatches.append(parent);
+                parent.Name = run.MotherName;
+                comp.MotherMatches.append(parent);
             }
         }
         ++count;
@@ -126,8 +135,8 @@ bool CompareWithFileB(RunState &state, const QString &fileBPath)
             xTotal += row.Centimorgans;
         }
         if (i + 1 == b.size() || b[i + 1].MatchName != row.MatchName) {
-            auto person = state.People.find(row.MatchName);
-            if (person != state.People.end()) {
+            auto person = comp.People.find(row.MatchName);
+            if (person != comp.People.end()) {
                 person->BNSeg = count;
                 person->BCTot = total;
                 person->BCMax = largest;
@@ -141,18 +150,18 @@ bool CompareWithFileB(RunState &state, const QString &fileBPath)
         }
     }
 
-    const auto bPerson = state.People.constFind(state.PersonBName);
-    state.BMrca = bPerson != state.People.cend() ? bPerson->MRCA : QString();
-    if (!state.BMrca.isEmpty())
-        LogFileOnly(state, QStringLiteral("The MRCA of Person A and B is: ") + state.BMrca);
-    if (state.PersonBName == state.FatherName)
-        LogFileOnly(state, QStringLiteral("Person B is the Father of Person A."));
-    if (state.PersonBName == state.MotherName)
-        LogFileOnly(state, QStringLiteral("Person B is the Mother of Person A."));
+    const auto bPerson = comp.People.constFind(comp.PersonBName);
+    comp.BMrca = bPerson != comp.People.cend() ? bPerson->MRCA : QString();
+    if (!comp.BMrca.isEmpty())
+        LogFileOnly(comp.Log, QStringLiteral("The MRCA of Person A and B is: ") + comp.BMrca);
+    if (comp.PersonBName == run.FatherName)
+        LogFileOnly(comp.Log, QStringLiteral("Person B is the Father of Person A."));
+    if (comp.PersonBName == run.MotherName)
+        LogFileOnly(comp.Log, QStringLiteral("Person B is the Mother of Person A."));
 
     double abTotal = 0, abLargest = 0;
     auto addABSegment = [&](const TMatch &row) {
-        state.MatchesAB.append(ABSegmentOf(row));
+        comp.MatchesAB.append(ABSegmentOf(row));
         abTotal += row.Centimorgans;
         if (row.Centimorgans > abLargest)
             abLargest = row.Centimorgans;
@@ -160,89 +169,89 @@ bool CompareWithFileB(RunState &state, const QString &fileBPath)
 
     const bool fromFileA = aStart < a.size();
     if (fromFileA) {
-        for (qsizetype i = aStart; i < a.size() && a[i].MatchName == state.PersonBName; ++i)
+        for (qsizetype i = aStart; i < a.size() && a[i].MatchName == comp.PersonBName; ++i)
             addABSegment(a[i]);
-        LogFileOnly(state, QStringLiteral("These are Person A's matching segments with Person B:"));
+        LogFileOnly(comp.Log, QStringLiteral("These are Person A's matching segments with Person B:"));
     } else {
-        Log(state, QStringLiteral("Person A's file does not have any segment matches with Person B."));
+        Log(comp.Log, QStringLiteral("Person A's file does not have any segment matches with Person B."));
         if (bStart < b.size())
-            Log(state, QStringLiteral("Person B's matches with Person A will be used."));
+            Log(comp.Log, QStringLiteral("Person B's matches with Person A will be used."));
         else
-            Log(state, QStringLiteral("Person B's file does not have any segment matches with Person A. Person A and B do not match."));
+            Log(comp.Log, QStringLiteral("Person B's file does not have any segment matches with Person A. Person A and B do not match."));
         if (bStart < b.size()) {
-            for (qsizetype i = bStart; i < b.size() && b[i].MatchName == state.PersonAName; ++i)
+            for (qsizetype i = bStart; i < b.size() && b[i].MatchName == run.PersonAName; ++i)
                 addABSegment(b[i]);
-            LogFileOnly(state, QStringLiteral("These are Person B's matching segments with Person A:"));
+            LogFileOnly(comp.Log, QStringLiteral("These are Person B's matching segments with Person A:"));
         }
     }
 
     if (fromFileA) {
         if (bStart >= b.size()) {
-            LogFileOnly(state, QStringLiteral("Person B's file does not have any segment matches with Person A."));
+            LogFileOnly(comp.Log, QStringLiteral("Person B's file does not have any segment matches with Person A."));
         } else {
             qsizetype bEnd = bStart;
-            while (bEnd < b.size() && b[bEnd].MatchName == state.PersonAName)
+            while (bEnd < b.size() && b[bEnd].MatchName == run.PersonAName)
                 ++bEnd;
             // Rows of Person B beyond the shared segments make the lists differ too.
-            bool differs = bEnd - bStart != state.MatchesAB.size();
-            for (qsizetype k = 0; !differs && k < state.MatchesAB.size(); ++k) {
-                const TMatchAB &s = state.MatchesAB[k];
+            bool differs = bEnd - bStart != comp.MatchesAB.size();
+            for (qsizetype k = 0; !differs && k < comp.MatchesAB.size(); ++k) {
+                const TMatchAB &s = comp.MatchesAB[k];
                 const TMatch &r = b[bStart + k];
                 differs = s.Chromosome != r.Chromosome || s.StartLocation != r.StartLocation ||
                           s.EndLocation != r.EndLocation || s.Centimorgans != r.Centimorgans;
             }
             if (differs) {
-                LogFileOnly(state, QStringLiteral("Person B's matches with Person A are different than Person A's matches with Person B. They are:"));
+                LogFileOnly(comp.Log, QStringLiteral("Person B's matches with Person A are different than Person A's matches with Person B. They are:"));
                 for (qsizetype i = bStart; i < bEnd; ++i)
-                    LogFileOnly(state, SegmentLine(b[i].Chromosome, b[i].StartLocation, b[i].EndLocation, b[i].Centimorgans));
-                LogFileOnly(state, QStringLiteral("Person B's matches with Person A will not be used."));
+                    LogFileOnly(comp.Log, SegmentLine(b[i].Chromosome, b[i].StartLocation, b[i].EndLocation, b[i].Centimorgans));
+                LogFileOnly(comp.Log, QStringLiteral("Person B's matches with Person A will not be used."));
             } else {
-                LogFileOnly(state, QStringLiteral("Person B's matches with Person A are the same as Person A's matches with Person B."));
+                LogFileOnly(comp.Log, QStringLiteral("Person B's matches with Person A are the same as Person A's matches with Person B."));
             }
         }
     }
 
-    if (!state.MatchesAB.isEmpty()) {
-        Log(state, QStringLiteral("Persons A and B match each other on ") +
-                       Plural(int(state.MatchesAB.size()), QStringLiteral("segment"), QStringLiteral("s")) +
+    if (!comp.MatchesAB.isEmpty()) {
+        Log(comp.Log, QStringLiteral("Persons A and B match each other on ") +
+                       Plural(int(comp.MatchesAB.size()), QStringLiteral("segment"), QStringLiteral("s")) +
                        QStringLiteral(", ") + FormatGeneral(abTotal) + QStringLiteral(" cM total, ") +
                        FormatGeneral(abLargest) + QStringLiteral(" cM largest"));
-        if (state.FatherName != QLatin1String("None") || state.MotherName != QLatin1String("None"))
-            CheckParentMatches(state);
+        if (run.FatherName != QLatin1String("None") || run.MotherName != QLatin1String("None"))
+            CheckParentMatches(run, comp);
     }
 
-    LogFileOnly(state, QStringLiteral("Persons A and B are in common with ") +
+    LogFileOnly(comp.Log, QStringLiteral("Persons A and B are in common with ") +
                        Plural(peopleInCommon, QStringLiteral("person"), QStringLiteral("people")) + QStringLiteral(" on ") +
                        Plural(segmentsWithA, QStringLiteral("segment"), QStringLiteral("segments")) +
                        QStringLiteral(" with A and ") +
                        Plural(segmentsWithB, QStringLiteral("segment"), QStringLiteral("segments")) +
                        QStringLiteral(" with B."));
 
-    auto self = state.People.find(state.PersonBName);
-    if (self != state.People.end())
+    auto self = comp.People.find(comp.PersonBName);
+    if (self != comp.People.end())
         self->BNSeg = -999;
     return true;
 }
 
-void CheckParentMatches(RunState &state)
+void CheckParentMatches(const RunShared &run, Comparison &comp)
 {
-    LogFileOnly(state, QStringLiteral("Checking parent matches against each of Person A's matches with Person B:"));
+    LogFileOnly(comp.Log, QStringLiteral("Checking parent matches against each of Person A's matches with Person B:"));
     auto copyAsParent = [&](MatchABList &parentList) {
-        parentList = state.MatchesAB;
+        parentList = comp.MatchesAB;
         for (TMatchAB &m : parentList)
-            m.Name = state.PersonBName;
+            m.Name = comp.PersonBName;
     };
-    if (state.PersonBName == state.FatherName)
-        copyAsParent(state.FatherMatches);
-    if (state.PersonBName == state.MotherName)
-        copyAsParent(state.MotherMatches);
+    if (comp.PersonBName == run.FatherName)
+        copyAsParent(comp.FatherMatches);
+    if (comp.PersonBName == run.MotherName)
+        copyAsParent(comp.MotherMatches);
 
-    const bool fatherKnown = state.FatherName != QLatin1String("None");
-    const bool motherKnown = state.MotherName != QLatin1String("None");
+    const bool fatherKnown = run.FatherName != QLatin1String("None");
+    const bool motherKnown = run.MotherName != QLatin1String("None");
 
     auto pairWalk = [&](const MatchABList &parents, bool father) {
         qsizetype s = 0, p = 0;
-        MatchABList &shared = state.MatchesAB;
+        MatchABList &shared = comp.MatchesAB;
         while (s < shared.size() && p < parents.size()) {
             TMatchAB &seg = shared[s];
             const TMatchAB &par = parents[p];
@@ -261,13 +270,13 @@ void CheckParentMatches(RunState &state)
         }
     };
     if (fatherKnown)
-        pairWalk(state.FatherMatches, true);
+        pairWalk(comp.FatherMatches, true);
     if (motherKnown)
-        pairWalk(state.MotherMatches, false);
+        pairWalk(comp.MotherMatches, false);
 
     int withFather = 0, withMother = 0, withBoth = 0;
     constexpr int32_t Margin = 1500000;
-    for (TMatchAB &s : state.MatchesAB) {
+    for (TMatchAB &s : comp.MatchesAB) {
         QString remarks;
         const bool fatherPaired = s.FatherStart != 0 || s.FatherEnd != 0;
         const bool motherPaired = s.MotherStart != 0 || s.MotherEnd != 0;
@@ -330,22 +339,22 @@ void CheckParentMatches(RunState &state)
             remarks += QStringLiteral(", start increased to ") + QString::number(s.ChildStartLocation);
         if (s.ChildEndLocation < s.EndLocation && s.ChildEndLocation != 0)
             remarks += QStringLiteral(", end decreased to ") + QString::number(s.ChildEndLocation);
-        LogFileOnly(state, SegmentLine(s.Chromosome, s.StartLocation, s.EndLocation, s.Centimorgans) + remarks);
+        LogFileOnly(comp.Log, SegmentLine(s.Chromosome, s.StartLocation, s.EndLocation, s.Centimorgans) + remarks);
     }
 
-    const int n = int(state.MatchesAB.size());
+    const int n = int(comp.MatchesAB.size());
     auto segs = [](int count) { return Plural(count, QStringLiteral("segment"), QStringLiteral("s")); };
     if (fatherKnown && motherKnown) {
-        LogFileOnly(state, QStringLiteral("Father of A matches alone on ") + segs(withFather) +
+        LogFileOnly(comp.Log, QStringLiteral("Father of A matches alone on ") + segs(withFather) +
                            QStringLiteral(". Mother of A matches alone on ") + segs(withMother) + QStringLiteral("."));
-        LogFileOnly(state, QStringLiteral("Both Father and Mother of A match on ") + segs(withBoth) +
+        LogFileOnly(comp.Log, QStringLiteral("Both Father and Mother of A match on ") + segs(withBoth) +
                            QStringLiteral(". Neither Father nor Mother of A match on ") +
                            segs(n - withFather - withMother - withBoth) + QStringLiteral("."));
     } else if (fatherKnown) {
-        LogFileOnly(state, QStringLiteral("Father of A matches on ") + segs(withFather) +
+        LogFileOnly(comp.Log, QStringLiteral("Father of A matches on ") + segs(withFather) +
                            QStringLiteral(". Father does not match on ") + segs(n - withFather) + QStringLiteral("."));
     } else {
-        LogFileOnly(state, QStringLiteral("Mother of A matches on ") + segs(withMother) +
+        LogFileOnly(comp.Log, QStringLiteral("Mother of A matches on ") + segs(withMother) +
                            QStringLiteral(". Mother does not match on ") + segs(n - withMother) + QStringLiteral("."));
     }
 }

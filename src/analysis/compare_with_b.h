@@ -4,11 +4,12 @@
 
 #include <QString>
 
-struct RunState;
+struct RunShared;
+struct Comparison;
 
 // False when File B is Person A's own file or could not be read.
-bool CompareWithFileB(RunState &state, const QString &fileBPath);
+bool CompareWithFileB(RunShared &run, Comparison &comp, const QString &fileBPath);
 
 // Holds every shared segment against the parents' segments with Person B (father and/or mother
 // known); called by CompareWithFileB.
-void CheckParentMatches(RunState &state);
+void CheckParentMatches(const RunShared &run, Comparison &comp);

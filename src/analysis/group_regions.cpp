@@ -1,7 +1,7 @@
 #include "analysis/group_regions.h"
 
 #include "analysis/path_bins.h"
-#include "run/run_state.h"
+#include "core/run_parts.h"
 
 #include <algorithm>
 
@@ -49,12 +49,12 @@ QString PadChromosome(const QString &S, int Width)
     return QString(Width - S.size(), u'0') + S;
 }
 
-QString MakeGroupCode(const RunState &state, const QString &Chromosome, QChar Side)
+QString MakeGroupCode(const RunShared &run, const QString &Chromosome, QChar Side)
 {
     QString key;
     int c;
     if (Chromosome == u"X") {
-        if (state.SexA == 0 && Side == u'F')
+        if (run.SexA == 0 && Side == u'F')
             Side = u'M';
         key = QStringLiteral("23");
         c = 23;

@@ -9,7 +9,8 @@
 #include <array>
 #include <cstdint>
 
-struct RunState;
+struct RunShared;
+struct Comparison;
 class PathTable;
 
 // Per chromosome 1..23 (index 0 unused), bins 0..250: bin 250 leaves room for the unsummed entry
@@ -28,7 +29,7 @@ QString PadChromosome(const QString &S, int Width);
 
 // Two-digit chromosome number and the side letter; a male's X is always "M"; a side other than
 // F or M gets ".000." and the chromosome's last bin at once.
-QString MakeGroupCode(const RunState &state, const QString &Chromosome, QChar Side);
+QString MakeGroupCode(const RunShared &run, const QString &Chromosome, QChar Side);
 
 // Per bin, the number of rows of Side (third character of TGroup) whose triangulated range covers
 // the bin wholly. ChrNo 0 counts every chromosome, 1..23 one.

@@ -3,7 +3,7 @@
 #include "analysis/bin_votes.h"
 #include "analysis/group_regions.h"
 #include "analysis/path_bins.h"
-#include "run/run_state.h"
+#include "core/run_parts.h"
 
 #include <array>
 #include <vector>
@@ -23,16 +23,16 @@ QChar ParentLetter(const QString &code)
 
 }  // namespace
 
-QChar RowSide(const RunState &state, const TAnalysis &Row)
+QChar RowSide(const Comparison &comp, const TAnalysis &Row)
 {
     const int n = TableChromosome(Row.Chromosome);
     if (Row.TriStart > 0) {
-        const QChar s = RegionSide(state, n, Row.TriStart, Row.TriEnd);
+        const QChar s = RegionSide(comp, n, Row.TriStart, Row.TriEnd);
         if (IsParentSide(s))
             return s;
         if (const QChar c = ParentLetter(Row.MRCA); !c.isNull())
             return c;
-        if (const QChar b = ParentLetter(state.BMrca); !b.isNull())
+        if (const QChar b = ParentLetter(comp.BMrca); !b.isNull())
             return b;
         return u'U';
     }
@@ -41,7 +41,7 @@ QChar RowSide(const RunState &state, const TAnalysis &Row)
     if (Row.Status == Status::Inferred)
         return Row.AncestPath.size() > 4 ? Row.AncestPath[4] : QChar(u'U');
 
-    const QChar s = RegionSide(state, n, Row.ValidACStart, Row.ValidACEnd);
+    const QChar s = RegionSide(comp, n, Row.ValidACStart, Row.ValidACEnd);
     const QChar c = ParentLetter(Row.MRCA);
     if (s == u'F')
         return c == u'F' ? u'U' : u'M';  // opposite to the triangulations found there
@@ -52,7 +52,7 @@ QChar RowSide(const RunState &state, const TAnalysis &Row)
     if (!c.isNull())
         return c;
     if (Row.Status != Status::SingleAC) {
-        const QChar b = ParentLetter(state.BMrca);
+        const QChar b = ParentLetter(comp.BMrca);
         if (b == u'F')
             return u'M';
         if (b == u'M')
@@ -61,16 +61,16 @@ QChar RowSide(const RunState &state, const TAnalysis &Row)
     return u'U';
 }
 
-void AssignGroupsAndPaths(RunState &state)
+void AssignGroupsAndPaths(const RunShared &run, Comparison &comp)
 {
-    AnalysisList &rows = state.Analyses;
+    AnalysisList &rows = comp.Analyses;
     for (TAnalysis &row : rows)
-        row.TGroup = MakeGroupCode(state, row.Chromosome, RowSide(state, row));
+        row.TGroup = MakeGroupCode(run, row.Chromosome, RowSide(comp, row));
 
     for (int c = 1; c <= ChromosomeCount; ++c) {
         for (int b = 0; b <= ChromosomeMbp[c]; ++b) {
-            VoteBinPath(u'F', state.PathF.at(c, b), state.NotPathF.at(c, b));
-            VoteBinPath(u'M', state.PathM.at(c, b), state.NotPathM.at(c, b));
+            VoteBinPath(u'F', comp.PathF.at(c, b), comp.NotPathF.at(c, b));
+            VoteBinPath(u'M', comp.PathM.at(c, b), comp.NotPathM.at(c, b));
         }
     }
 
@@ -90,8 +90,8 @@ void AssignGroupsAndPaths(RunState &state)
             byChromosome[c].append(std::move(rows[i]));
     }
     for (int c = 1; c <= ChromosomeCount; ++c) {
-        AssignGroupRegions(byChromosome[c], u'F', c, state.PathF);
-        AssignGroupRegions(byChromosome[c], u'M', c, state.PathM);
+        AssignGroupRegions(byChromosome[c], u'F', c, comp.PathF);
+        AssignGroupRegions(byChromosome[c], u'M', c, comp.PathM);
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (const int c = chromosomeOf[size_t(i)])
@@ -102,8 +102,8 @@ void AssignGroupsAndPaths(RunState &state)
         if (row.TGroup.size() < 3 || !IsParentSide(row.TGroup[2]) || row.Status == Status::Inferred)
             continue;
         row.AncestPath =
-            RegionPath(state, row.TGroup[2], TableChromosome(row.Chromosome), row.ValidACStart, row.ValidACEnd);
+            RegionPath(comp, row.TGroup[2], TableChromosome(row.Chromosome), row.ValidACStart, row.ValidACEnd);
     }
 
-    state.UI().ProcessMessages();
+    comp.UI().ProcessMessages();
 }

@@ -6,12 +6,13 @@
 
 #include <QChar>
 
-struct RunState;
+struct RunShared;
+struct Comparison;
 
 // The side letter of one row ('F', 'M', 'U' or 'X') from the triangulation flags painted by the
 // sweep, the row's status and the MRCAs.
-QChar RowSide(const RunState &state, const TAnalysis &Row);
+QChar RowSide(const Comparison &comp, const TAnalysis &Row);
 
 // Sides and keys of every row of Analyses, then the votes of every bin, the regions of every
 // chromosome side and the rows' paths; pumps the window messages once at the end.
-void AssignGroupsAndPaths(RunState &state);
+void AssignGroupsAndPaths(const RunShared &run, Comparison &comp);

@@ -2,12 +2,13 @@
 
 #include "analysis/overlap_walks.h"
 #include "analysis/path_bins.h"
-#include "run/run_state.h"
+#include "core/run_parts.h"
 
 namespace {
 
 struct InferredWalk {
-    RunState &state;
+    const RunShared &run;
+    Comparison &comp;
     const QString &notPath;
     TAnalysis row;
 
@@ -18,35 +19,35 @@ struct InferredWalk {
         row.BCStart = start;
         row.BCEnd = end;
         row.BcM = cM;
-        row.Status = InferredStatus(state, row.Chromosome, bc.Centimorgans);
+        row.Status = InferredStatus(run, row.Chromosome, bc.Centimorgans);
         if (row.Status == Status::Inferred)
-            PaintInferred(state, row.Chromosome, start, end, notPath);
-        state.Analyses.append(row);
+            PaintInferred(run, comp, row.Chromosome, start, end, notPath);
+        comp.Analyses.append(row);
     }
 };
 
 }  // namespace
 
-QString InferredStatus(const RunState &state, const QString &Chromosome, double cM)
+QString InferredStatus(const RunShared &run, const QString &Chromosome, double cM)
 {
     Q_UNUSED(Chromosome);
-    return cM >= state.MinSingleCM ? Status::Inferred : Status::SmallInferred;
+    return cM >= run.MinSingleCM ? Status::Inferred : Status::SmallInferred;
 }
 
-void InferPersonCSegments(RunState &state, const QString &Name, const TPerson &Record, int AIndex,
+void InferPersonCSegments(const RunShared &run, Comparison &comp, const QString &Name, const TPerson &Record, int AIndex,
                           int &BBase, const QString &NotPath)
 {
-    const MatchList &A = state.MatchesA;
-    const MatchList &B = state.MatchesB;
+    const MatchList &A = run.MatchesA;
+    const MatchList &B = comp.MatchesB;
     const int nB = int(B.size());
     while (BBase < nB - 1 && QString::compare(B[BBase].MatchName, Name, Qt::CaseSensitive) < 0)
         ++BBase;
     if (BBase >= nB || B[BBase].MatchName != Name)
         return;
 
-    InferredWalk walk{state, NotPath, TAnalysis()};
-    walk.row.PersonB_Name = state.PersonBName;
-    walk.row.B_MRCA = state.BMrca;
+    InferredWalk walk{run, comp, NotPath, TAnalysis()};
+    walk.row.PersonB_Name = comp.PersonBName;
+    walk.row.B_MRCA = comp.BMrca;
     walk.row.MatchName = Name;
     walk.row.MatchNamePrefix = Record.Prefix;
     walk.row.MRCA = Record.MRCA;
@@ -58,7 +59,7 @@ void InferPersonCSegments(RunState &state, const QString &Name, const TPerson &R
     for (int b = BBase; b < nB && B[b].MatchName == Name;) {
         const TMatch &bc = B[b];
         bool overlap = false;
-        if (!AdvanceACBC(state, a, b, overlap)) {
+        if (!AdvanceACBC(run, comp, a, b, overlap)) {
             walk.Emit(bc, bc.StartLocation, bc.EndLocation, bc.Centimorgans);
             ++b;
             continue;
@@ -74,7 +75,7 @@ void InferPersonCSegments(RunState &state, const QString &Name, const TPerson &R
         if (int64_t(ac.EndLocation) + stretch <= bc.EndLocation) {
             for (;;) {
                 ++a;
-                if (!AdvanceACBC(state, a, b, overlap) || !overlap)
+                if (!AdvanceACBC(run, comp, a, b, overlap) || !overlap)
                     break;
                 if (int64_t(A[a].StartLocation) - stretch >= A[a - 1].EndLocation)
                     walk.Emit(bc, A[a - 1].EndLocation, A[a].StartLocation, 0.0);

@@ -7,17 +7,18 @@
 #include <QString>
 #include <cstdint>
 
-struct RunState;
+struct RunShared;
+struct Comparison;
 
 // A stretch at the start of a B-C segment or between two A-C segments must be at least this long,
 // one at its end longer.
 inline constexpr int32_t InferredStretchBp = 4000000;
 
 // "Inferred" when cM reaches MinSingleCM, else "Small Inferred"; the same limit on every chromosome.
-QString InferredStatus(const RunState &state, const QString &Chromosome, double cM);
+QString InferredStatus(const RunShared &run, const QString &Chromosome, double cM);
 
 // Appends to Analyses the rows inferred from Person C's B-C segments. AIndex is Person C's first
 // A-C segment in MatchesA; BBase, the triangulation's B base index, is moved forward to Person C's
 // first B-C segment (never past the last element). Record is Person C's People entry (may be empty).
-void InferPersonCSegments(RunState &state, const QString &Name, const TPerson &Record, int AIndex,
+void InferPersonCSegments(const RunShared &run, Comparison &comp, const QString &Name, const TPerson &Record, int AIndex,
                           int &BBase, const QString &NotPath);

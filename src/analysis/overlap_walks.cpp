@@ -1,7 +1,7 @@
 #include "analysis/overlap_walks.h"
 
 #include "import/shared_routines.h"
-#include "run/run_state.h"
+#include "core/run_parts.h"
 
 namespace {
 
@@ -35,15 +35,15 @@ bool AdvanceAgainstAB(const MatchList &firstList, int first, const MatchABList &
 
 }  // namespace
 
-bool AdvanceACBC(const RunState &state, int IA, int JB, bool &Overlap)
+bool AdvanceACBC(const RunShared &run, const Comparison &comp, int IA, int JB, bool &Overlap)
 {
     Overlap = false;
-    if (JB < 0 || JB >= state.MatchesB.size())
+    if (JB < 0 || JB >= comp.MatchesB.size())
         return true;
-    if (IA < 0 || IA >= state.MatchesA.size())
+    if (IA < 0 || IA >= run.MatchesA.size())
         return false;
-    const TMatch &a = state.MatchesA[IA];
-    const TMatch &b = state.MatchesB[JB];
+    const TMatch &a = run.MatchesA[IA];
+    const TMatch &b = comp.MatchesB[JB];
     const int byName = QString::compare(a.MatchName, b.MatchName, Qt::CaseSensitive);
     if (byName != 0)
         return byName < 0;
@@ -52,12 +52,12 @@ bool AdvanceACBC(const RunState &state, int IA, int JB, bool &Overlap)
     return StopAndOverlap(a, b.StartLocation, b.EndLocation, Overlap);
 }
 
-bool AdvanceACAB(const RunState &state, int IA, int KAB, bool &Overlap)
+bool AdvanceACAB(const RunShared &run, const Comparison &comp, int IA, int KAB, bool &Overlap)
 {
-    return AdvanceAgainstAB(state.MatchesA, IA, state.MatchesAB, KAB, Overlap);
+    return AdvanceAgainstAB(run.MatchesA, IA, comp.MatchesAB, KAB, Overlap);
 }
 
-bool AdvanceBCAB(const RunState &state, int JB, int KAB, bool &Overlap)
+bool AdvanceBCAB(const Comparison &comp, int JB, int KAB, bool &Overlap)
 {
-    return AdvanceAgainstAB(state.MatchesB, JB, state.MatchesAB, KAB, Overlap);
+    return AdvanceAgainstAB(comp.MatchesB, JB, comp.MatchesAB, KAB, Overlap);
 }

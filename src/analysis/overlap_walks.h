@@ -6,14 +6,15 @@
 
 #include <cstdint>
 
-struct RunState;
+struct RunShared;
+struct Comparison;
 
 // Margin of the overlap rule, in base pairs.
 inline constexpr int32_t OverlapMarginBp = 1500000;
 
 // MatchesA[IA] against MatchesB[JB]; compares names, then chromosomes, then positions.
-bool AdvanceACBC(const RunState &state, int IA, int JB, bool &Overlap);
+bool AdvanceACBC(const RunShared &run, const Comparison &comp, int IA, int JB, bool &Overlap);
 // MatchesA[IA] against the checked child range of MatchesAB[KAB]; a rejected A-B segment never stops.
-bool AdvanceACAB(const RunState &state, int IA, int KAB, bool &Overlap);
+bool AdvanceACAB(const RunShared &run, const Comparison &comp, int IA, int KAB, bool &Overlap);
 // MatchesB[JB] against the checked child range of MatchesAB[KAB].
-bool AdvanceBCAB(const RunState &state, int JB, int KAB, bool &Overlap);
+bool AdvanceBCAB(const Comparison &comp, int JB, int KAB, bool &Overlap);

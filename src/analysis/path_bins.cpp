@@ -1,6 +1,6 @@
 #include "analysis/path_bins.h"
 
-#include "run/run_state.h"
+#include "core/run_parts.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -59,7 +59,7 @@ int TableChromosome(const QString &Chromosome)
     return c >= 1 && c <= ChromosomeCount ? c : 0;
 }
 
-void PaintSegment(RunState &state, QChar Kind, const QString &Chromosome, int32_t StartBp,
+void PaintSegment(const RunShared &run, Comparison &comp, QChar Kind, const QString &Chromosome, int32_t StartBp,
                   int32_t EndBp, const QString &Code, int ABIndex)
 {
     QStringView code = Code;
@@ -67,21 +67,21 @@ void PaintSegment(RunState &state, QChar Kind, const QString &Chromosome, int32_
         if (code.contains(u"FF"))
             return;
         // A male's X comes from his mother: any other code is read as the mother's side.
-        if (state.SexA == 0 && !code.startsWith(u'M'))
+        if (run.SexA == 0 && !code.startsWith(u'M'))
             code = u"M";
     }
     if (code.isEmpty() || code == u"R")
         return;
 
-    if (ABIndex >= 0 && ABIndex < state.MatchesAB.size()) {
-        const TMatchAB &ab = state.MatchesAB[ABIndex];
+    if (ABIndex >= 0 && ABIndex < comp.MatchesAB.size()) {
+        const TMatchAB &ab = comp.MatchesAB[ABIndex];
         int32_t parentStart = 0, parentEnd = 0;
         bool useParent = false;
-        if (state.FatherName != u"None" && code.startsWith(u'F')) {
+        if (run.FatherName != u"None" && code.startsWith(u'F')) {
             useParent = true;
             parentStart = ab.FatherStart;
             parentEnd = ab.FatherEnd;
-        } else if (state.MotherName != u"None" && code.startsWith(u'M')) {
+        } else if (run.MotherName != u"None" && code.startsWith(u'M')) {
             useParent = true;
             parentStart = ab.MotherStart;
             parentEnd = ab.MotherEnd;
@@ -110,8 +110,8 @@ void PaintSegment(RunState &state, QChar Kind, const QString &Chromosome, int32_
 
     const bool father = code.startsWith(u'F');
     const bool mother = code.startsWith(u'M');
-    PathTable &paths = father ? state.PathF : state.PathM;
-    FlagTable &flags = father ? state.TriangulatedF : state.TriangulatedM;
+    PathTable &paths = father ? comp.PathF : comp.PathM;
+    FlagTable &flags = father ? comp.TriangulatedF : comp.TriangulatedM;
 
     if (triangulated && (father || mother)) {
         for (int bin = fromMb; bin <= toMb; ++bin) {
@@ -132,7 +132,7 @@ void PaintSegment(RunState &state, QChar Kind, const QString &Chromosome, int32_
     }
 }
 
-void PaintInferred(RunState &state, const QString &Chromosome, int32_t StartBp, int32_t EndBp,
+void PaintInferred(const RunShared &run, Comparison &comp, const QString &Chromosome, int32_t StartBp, int32_t EndBp,
                    const QString &Code)
 {
     QStringView code = Code;
@@ -146,8 +146,8 @@ void PaintInferred(RunState &state, const QString &Chromosome, int32_t StartBp, 
     code = WithoutTrailingR(code);
     if (IsOneLetterSide(code))
         return;
-    PathTable *paths = code.startsWith(u'F')   ? &state.NotPathF
-                       : code.startsWith(u'M') ? &state.NotPathM
+    PathTable *paths = code.startsWith(u'F')   ? &comp.NotPathF
+                       : code.startsWith(u'M') ? &comp.NotPathM
                                                : nullptr;
     if (!paths || !ClipToTable(c, fromMb, toMb))
         return;
@@ -155,18 +155,18 @@ void PaintInferred(RunState &state, const QString &Chromosome, int32_t StartBp, 
         AppendCode(paths->at(c, bin), code);
 }
 
-QString GrandparentsSummary(const RunState &state)
+QString GrandparentsSummary(const RunShared &run, const Comparison &comp)
 {
     int paternal = 0, maternal = 0;
     for (int c = 1; c <= ChromosomeCount; ++c) {
         for (int bin = 0; bin <= ChromosomeMbp[c]; ++bin) {
-            paternal += state.PathF.at(c, bin).size() >= 2;
-            maternal += state.PathM.at(c, bin).size() >= 2;
+            paternal += comp.PathF.at(c, bin).size() >= 2;
+            maternal += comp.PathM.at(c, bin).size() >= 2;
         }
     }
     const QLocale locale;
     const auto share = [&](int bins) {
-        return locale.toString(double(bins) / state.TotalMbSlots * 100.0, 'f', 1);
+        return locale.toString(double(bins) / run.TotalMbSlots * 100.0, 'f', 1);
     };
     return QStringLiteral("Grandparents Mbp assigned:  ") + QString::number(paternal)
            + QStringLiteral(" (") + share(paternal) + QStringLiteral("%) paternal;  ")

@@ -6,7 +6,8 @@
 #include <QString>
 #include <cstdint>
 
-struct RunState;
+struct RunShared;
+struct Comparison;
 
 inline constexpr QChar PaintTriangulated = u'T';  // Kind of a triangulated range
 inline constexpr QChar PaintOther = u' ';         // Kind of every other evidence
@@ -26,12 +27,12 @@ int TableChromosome(const QString &Chromosome);
 // first triangulated code in a bin wipes earlier untriangulated codes) and paints untrimmed;
 // any other Kind paints the trimmed range and only into bins not yet flagged. ABIndex is the
 // MatchesAB index whose parent range narrows the segment, or -1.
-void PaintSegment(RunState &state, QChar Kind, const QString &Chromosome, int32_t StartBp,
+void PaintSegment(const RunShared &run, Comparison &comp, QChar Kind, const QString &Chromosome, int32_t StartBp,
                   int32_t EndBp, const QString &Code, int ABIndex);
 
 // Paints the code an inferred segment speaks against into NotPathF/NotPathM, untrimmed.
-void PaintInferred(RunState &state, const QString &Chromosome, int32_t StartBp, int32_t EndBp,
+void PaintInferred(const RunShared &run, Comparison &comp, const QString &Chromosome, int32_t StartBp, int32_t EndBp,
                    const QString &Code);
 
 // "Grandparents Mbp assigned:  P (p%) paternal;  Q (q%) maternal" over the voted tables.
-QString GrandparentsSummary(const RunState &state);
+QString GrandparentsSummary(const RunShared &run, const Comparison &comp);

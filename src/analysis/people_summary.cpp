@@ -2,7 +2,7 @@
 
 #include "analysis/path_bins.h"
 #include "import/shared_routines.h"
-#include "run/run_state.h"
+#include "core/run_parts.h"
 
 #include <QVarLengthArray>
 
@@ -134,9 +134,9 @@ void ConsensusPath(QString &Codes)
     Codes = consensus;
 }
 
-void SummarizePeople(RunState &state, const QString &Mode)
+void SummarizePeople(Comparison &comp, const QString &Mode)
 {
-    for (TPerson &p : state.People) {
+    for (TPerson &p : comp.People) {
         p.TriSeg = 0;
         p.InfSeg = 0;
         p.ACChrAncPath.clear();
@@ -144,7 +144,7 @@ void SummarizePeople(RunState &state, const QString &Mode)
 
     const bool multiple = Mode == SummaryMode::Multiple;
     const auto pass = [&](const AnalysisList &rows, int fixedChromosome) {
-        auto current = state.People.end();
+        auto current = comp.People.end();
         const QString *currentName = nullptr;
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const TAnalysis &row = rows[i];
@@ -152,9 +152,9 @@ void SummarizePeople(RunState &state, const QString &Mode)
                 continue;
             if (!currentName || *currentName != row.MatchName) {
                 currentName = &row.MatchName;
-                current = state.People.find(row.MatchName);
+                current = comp.People.find(row.MatchName);
             }
-            if (current == state.People.end())
+            if (current == comp.People.end())
                 continue;  // a row of nobody in People adds to nobody
             const int c = fixedChromosome > 0 ? fixedChromosome : TableChromosome(row.Chromosome);
             if (c == 0)
@@ -180,16 +180,16 @@ void SummarizePeople(RunState &state, const QString &Mode)
     };
     if (multiple) {
         for (int c = 1; c <= ChromosomeCount; ++c)
-            pass(state.AnalysisByChr[c], c);
+            pass(comp.AnalysisByChr[c], c);
     } else {
-        pass(state.Analyses, 0);
+        pass(comp.Analyses, 0);
     }
 
-    state.ClusterCount = 0;
-    for (TPerson &p : state.People) {
+    comp.ClusterCount = 0;
+    for (TPerson &p : comp.People) {
         if (!p.MRCA.isEmpty() && p.MRCA.endsWith(u'R')) {
             p.Cluster = p.MRCA == u"R" ? p.MRCA : p.MRCA.chopped(1);
-            ++state.ClusterCount;
+            ++comp.ClusterCount;
             continue;
         }
         QString joined;
@@ -204,6 +204,6 @@ void SummarizePeople(RunState &state, const QString &Mode)
         ConsensusPath(joined);
         p.Cluster = joined.isEmpty() ? QStringLiteral("X") : AsciiUpper(joined);
         if (p.Cluster != u"X" && p.Cluster != u"U")
-            ++state.ClusterCount;
+            ++comp.ClusterCount;
     }
 }

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-struct RunState;
+struct RunShared;
+struct Comparison;
 
 namespace SummaryMode {
 inline const QString Individual = QStringLiteral("Individual");  // the rows of Analyses
@@ -18,4 +19,4 @@ void ConsensusPath(QString &Codes);
 // Rewrites TriSeg, InfSeg, ACChrAncPath and Cluster of every person of People and sets
 // ClusterCount. In mode Multiple, adjacent rows of one A-C segment (same person and ACStart, seen
 // through several Person Bs) count once.
-void SummarizePeople(RunState &state, const QString &Mode);
+void SummarizePeople(Comparison &comp, const QString &Mode);

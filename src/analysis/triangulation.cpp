@@ -6,7 +6,7 @@
 #include "analysis/overlap_walks.h"
 #include "analysis/path_bins.h"
 #include "import/shared_routines.h"
-#include "run/run_state.h"
+#include "core/run_parts.h"
 
 #include <QVarLengthArray>
 #include <algorithm>
@@ -55,11 +55,12 @@ struct Counters {
 
 class TriangulationPass {
 public:
-    explicit TriangulationPass(RunState &s) : state(s) {}
+    TriangulationPass(const RunShared &r, Comparison &c) : run(r), comp(c) {}
     void Run();
 
 private:
-    RunState &state;
+    const RunShared &run;
+    Comparison &comp;
     const TPerson emptyRecord{};
     TAnalysis templateRow;
 
@@ -94,13 +95,13 @@ private:
     void Classify();
     void FinishPersonC();
     void WriteSummary();
-    bool IsPersonB(int index) const { return state.MatchesA.at(index).MatchName == state.PersonBName; }
+    bool IsPersonB(int index) const { return run.MatchesA.at(index).MatchName == comp.PersonBName; }
 
     TAnalysis SingleRow(const TMatch &ac) const;
     void SetPersonB(TAnalysis &row) const
     {
-        row.PersonB_Name = state.PersonBName;
-        row.B_MRCA = state.BMrca;
+        row.PersonB_Name = comp.PersonBName;
+        row.B_MRCA = comp.BMrca;
     }
     static void SetBC(TAnalysis &row, const TMatch &bc)
     {
@@ -114,8 +115,8 @@ private:
         row.ABEnd = s.ChildEndLocation;
         row.ABcM = s.Centimorgans;
     }
-    void StepBC() { while (!AdvanceACBC(state, ia, jb, bcOverlap)) ++jb; }
-    void StepAB() { while (!AdvanceACAB(state, ia, kab, abOverlap)) ++kab; }
+    void StepBC() { while (!AdvanceACBC(run, comp, ia, jb, bcOverlap)) ++jb; }
+    void StepAB() { while (!AdvanceACAB(run, comp, ia, kab, abOverlap)) ++kab; }
     void AddTriangulation(const TMatch &ac);
     void PaintTriangulatedRanges(qsizetype firstRow, const QString &code);
 };
@@ -123,33 +124,33 @@ private:
 void TriangulationPass::SetUp()
 {
     ClearAnalysis(templateRow);
-    state.Analyses.clear();
-    state.Analyses.reserve(state.MatchesA.size() + state.MatchesB.size() / 4);
-    state.HaveABSegments = !state.MatchesAB.isEmpty();
+    comp.Analyses.clear();
+    comp.Analyses.reserve(run.MatchesA.size() + comp.MatchesB.size() / 4);
+    comp.HaveABSegments = !comp.MatchesAB.isEmpty();
 
-    lenB = LengthWithoutR(state.BMrca);
-    bIsFather = IsParent(state.PersonBName, state.FatherName);
-    bIsMother = IsParent(state.PersonBName, state.MotherName);
+    lenB = LengthWithoutR(comp.BMrca);
+    bIsFather = IsParent(comp.PersonBName, run.FatherName);
+    bIsMother = IsParent(comp.PersonBName, run.MotherName);
 
-    const auto personB = state.People.constFind(state.PersonBName);
-    if (personB != state.People.cend() && IsSibling(*personB))
-        LogFileOnly(state, QStringLiteral("Person B is assumed to be sibling of Person A: ") + state.PersonBName +
+    const auto personB = comp.People.constFind(comp.PersonBName);
+    if (personB != comp.People.cend() && IsSibling(*personB))
+        LogFileOnly(comp.Log, QStringLiteral("Person B is assumed to be sibling of Person A: ") + comp.PersonBName +
                                QStringLiteral(" sharing ") + WholeCM(personB->ACTot) + QStringLiteral(" cM"));
 
-    state.PathF.clear();
-    state.PathM.clear();
-    state.NotPathF.clear();
-    state.NotPathM.clear();
-    state.TriangulatedF.clear();
-    state.TriangulatedM.clear();
+    comp.PathF.clear();
+    comp.PathM.clear();
+    comp.NotPathF.clear();
+    comp.NotPathM.clear();
+    comp.TriangulatedF.clear();
+    comp.TriangulatedM.clear();
 
-    for (int k = 0; k < int(state.MatchesAB.size()); ++k) {
-        const TMatchAB &s = state.MatchesAB.at(k);
+    for (int k = 0; k < int(comp.MatchesAB.size()); ++k) {
+        const TMatchAB &s = comp.MatchesAB.at(k);
         // A segment the parent check rejected (child range 0..0) carries no evidence; painting its
         // empty range would put BMrca into bin 0.
         if (s.ChildStartLocation == 0)
             continue;
-        PaintSegment(state, PaintOther, s.Chromosome, s.ChildStartLocation, s.ChildEndLocation, state.BMrca, k);
+        PaintSegment(run, comp, PaintOther, s.Chromosome, s.ChildStartLocation, s.ChildEndLocation, comp.BMrca, k);
     }
 }
 
@@ -157,8 +158,8 @@ void TriangulationPass::SetUpPersonC(const TMatch &ac)
 {
     kab = 0;
     personC = Counters();
-    const bool cIsFather = IsParent(ac.MatchName, state.FatherName);
-    const bool cIsMother = IsParent(ac.MatchName, state.MotherName);
+    const bool cIsFather = IsParent(ac.MatchName, run.FatherName);
+    const bool cIsMother = IsParent(ac.MatchName, run.MotherName);
     cIsParent = cIsFather || cIsMother;
     relation = bIsFather   ? Status::BIsFather
                : bIsMother ? Status::BIsMother
@@ -168,16 +169,16 @@ void TriangulationPass::SetUpPersonC(const TMatch &ac)
 
     currentName = ac.MatchName;
     haveCurrent = true;
-    const auto found = state.People.constFind(currentName);
-    record = found != state.People.cend() ? &*found : &emptyRecord;
+    const auto found = comp.People.constFind(currentName);
+    record = found != comp.People.cend() ? &*found : &emptyRecord;
 
     cIsSibling = IsSibling(*record);
     if (cIsSibling)
-        LogFileOnly(state, QStringLiteral("Person C is assumed to be a sibling of Person A: ") + record->Name +
+        LogFileOnly(comp.Log, QStringLiteral("Person C is assumed to be a sibling of Person A: ") + record->Name +
                                QStringLiteral(" sharing ") + WholeCM(record->ACTot) + QStringLiteral(" cM"));
 
     const QString &mrca = record->MRCA;
-    const QString &bMrca = state.BMrca;
+    const QString &bMrca = comp.BMrca;
     lenC = LengthWithoutR(mrca);
     mrcasDiffer = false;
 
@@ -205,7 +206,7 @@ void TriangulationPass::SetUpPersonC(const TMatch &ac)
 
     notPath = InferPath(bMrca, mrca, lenB, bIsFather || bIsMother, cIsFather || cIsMother);
     if (!notPath.isEmpty())
-        InferPersonCSegments(state, currentName, *record, ia, jb, notPath);
+        InferPersonCSegments(run, comp, currentName, *record, ia, jb, notPath);
     jbFrom = jb;
     kabFrom = kab;
 }
@@ -227,8 +228,8 @@ TAnalysis TriangulationPass::SingleRow(const TMatch &ac) const
 
 void TriangulationPass::AddTriangulation(const TMatch &ac)
 {
-    const TMatch &bc = state.MatchesB.at(jb);
-    const TMatchAB &s = state.MatchesAB.at(kab);
+    const TMatch &bc = comp.MatchesB.at(jb);
+    const TMatchAB &s = comp.MatchesAB.at(kab);
     TAnalysis row = SingleRow(ac);
     SetPersonB(row);
     SetBC(row, bc);
@@ -245,12 +246,12 @@ void TriangulationPass::AddTriangulation(const TMatch &ac)
         row.Status = Status::FullTriangulation;
     }
     if (!mrcasDiffer) {
-        PaintSegment(state, PaintTriangulated, row.Chromosome, row.TriStart, row.TriEnd, comparisonPath, kab);
+        PaintSegment(run, comp, PaintTriangulated, row.Chromosome, row.TriStart, row.TriEnd, comparisonPath, kab);
         // A parent's A-B segment is a whole chromosome of both grandparents: only the triangulated
         // range speaks for the shortened path.
         if (lenB > 0 && lenC > lenB) {
             const bool bIsParent = bIsFather || bIsMother;
-            PaintSegment(state, PaintOther, s.Chromosome, bIsParent ? row.TriStart : s.ChildStartLocation,
+            PaintSegment(run, comp, PaintOther, s.Chromosome, bIsParent ? row.TriStart : s.ChildStartLocation,
                          bIsParent ? row.TriEnd : s.ChildEndLocation, comparisonPath.left(lenB + 1), kab);
         }
     }
@@ -259,7 +260,7 @@ void TriangulationPass::AddTriangulation(const TMatch &ac)
         row.ValidACStart = std::max(row.ValidACStart, row.BCStart);
         row.ValidACEnd = std::min(row.ValidACEnd, row.BCEnd);
     }
-    state.Analyses.append(std::move(row));
+    comp.Analyses.append(std::move(row));
 }
 
 // A parent's A-C segment is a whole chromosome of both grandparents: it is painted only where its
@@ -267,34 +268,34 @@ void TriangulationPass::AddTriangulation(const TMatch &ac)
 void TriangulationPass::PaintTriangulatedRanges(qsizetype firstRow, const QString &code)
 {
     QVarLengthArray<std::pair<int32_t, int32_t>, 8> ranges;
-    for (qsizetype i = firstRow; i < state.Analyses.size(); ++i)
-        ranges.append({state.Analyses[i].TriStart, state.Analyses[i].TriEnd});
+    for (qsizetype i = firstRow; i < comp.Analyses.size(); ++i)
+        ranges.append({comp.Analyses[i].TriStart, comp.Analyses[i].TriEnd});
     std::sort(ranges.begin(), ranges.end());
-    const QString &chromosome = state.Analyses[firstRow].Chromosome;
+    const QString &chromosome = comp.Analyses[firstRow].Chromosome;
     for (qsizetype i = 0; i < ranges.size();) {
         auto [start, end] = ranges[i];
         for (++i; i < ranges.size() && ranges[i].first <= end; ++i)
             end = std::max(end, ranges[i].second);
-        PaintSegment(state, PaintOther, chromosome, start, end, code, -1);
+        PaintSegment(run, comp, PaintOther, chromosome, start, end, code, -1);
     }
 }
 
 void TriangulationPass::Classify()
 {
-    const TMatch &ac = state.MatchesA.at(ia);
+    const TMatch &ac = run.MatchesA.at(ia);
     const QString &mrca = record->MRCA;
 
     if (ac.Chromosome == u"X" && !mrca.isEmpty() &&
-        ((state.SexA == 0 && mrca.startsWith(u'F')) || mrca.contains(u"FF"))) {
+        ((run.SexA == 0 && mrca.startsWith(u'F')) || mrca.contains(u"FF"))) {
         TAnalysis row = SingleRow(ac);
         row.Status = Status::MRCABadOnX;
         ++badOnXRows;
-        state.Analyses.append(std::move(row));
+        comp.Analyses.append(std::move(row));
         return;
     }
 
     bool triangulated = false;
-    const qsizetype firstRow = state.Analyses.size();
+    const qsizetype firstRow = comp.Analyses.size();
     jb = jbFrom;
     kab = kabFrom;
     StepBC();
@@ -308,13 +309,13 @@ void TriangulationPass::Classify()
         StepAB();
         if (bcOverlap && abOverlap) {
             bool overlap = false;
-            AdvanceBCAB(state, jb, kab, overlap);
+            AdvanceBCAB(comp, jb, kab, overlap);
             if (overlap) {
                 triangulated = true;
                 AddTriangulation(ac);
             }
-            const int32_t abEnd = state.MatchesAB.at(kab).ChildEndLocation;
-            const int32_t bcEnd = state.MatchesB.at(jb).EndLocation;
+            const int32_t abEnd = comp.MatchesAB.at(kab).ChildEndLocation;
+            const int32_t bcEnd = comp.MatchesB.at(jb).EndLocation;
             if (abEnd < ac.EndLocation || bcEnd < ac.EndLocation) {
                 more = true;
                 if (abEnd < bcEnd)
@@ -330,54 +331,54 @@ void TriangulationPass::Classify()
         if (cIsParent)
             PaintTriangulatedRanges(firstRow, code);
         else
-            PaintSegment(state, PaintOther, ac.Chromosome, state.Analyses.last().ValidACStart,
-                         state.Analyses.last().ValidACEnd, code, -1);
+            PaintSegment(run, comp, PaintOther, ac.Chromosome, comp.Analyses.last().ValidACStart,
+                         comp.Analyses.last().ValidACEnd, code, -1);
         ++personC.triangulatedSegments;
         return;
     }
 
     TAnalysis row = SingleRow(ac);
-    if (ac.Centimorgans < state.MinSingleCM) {
+    if (ac.Centimorgans < run.MinSingleCM) {
         row.Status = Status::SmallAC;
         ++personC.smallAC;
-        state.Analyses.append(std::move(row));
+        comp.Analyses.append(std::move(row));
         return;
     }
     // Person C has kept rows in this File B (BNSeg is counted afresh for every comparison).
     if (abOverlap && record->BNSeg > 0) {
         SetPersonB(row);
-        SetAB(row, state.MatchesAB.at(kab));
+        SetAB(row, comp.MatchesAB.at(kab));
         row.Status = Status::MissingBC;
-        PaintSegment(state, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, kab);
+        PaintSegment(run, comp, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, kab);
         ++personC.missingBC;
-        state.Analyses.append(std::move(row));
+        comp.Analyses.append(std::move(row));
         return;
     }
     StepBC();
-    if (bcOverlap && state.HaveABSegments) {
-        const TMatch &bc = state.MatchesB.at(jb);
+    if (bcOverlap && comp.HaveABSegments) {
+        const TMatch &bc = comp.MatchesB.at(jb);
         SetPersonB(row);
         SetBC(row, bc);
         row.Status = Status::MissingAB;
-        PaintSegment(state, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, -1);
+        PaintSegment(run, comp, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, -1);
         ++personC.missingAB;
-        state.Analyses.append(row);
+        comp.Analyses.append(row);
         if (cIsSibling && !notPath.isEmpty()) {
             TAnalysis twin = std::move(row);
             twin.ACStart = twin.ACEnd = 0;
             twin.ValidACStart = twin.ValidACEnd = 0;
             twin.AcM = 0;
             twin.AncestPath = QStringLiteral("not ") + notPath;
-            twin.Status = InferredStatus(state, twin.Chromosome, bc.Centimorgans);
+            twin.Status = InferredStatus(run, twin.Chromosome, bc.Centimorgans);
             if (twin.Status == Status::Inferred)
-                PaintInferred(state, twin.Chromosome, twin.BCStart, twin.BCEnd, notPath);
-            state.Analyses.append(std::move(twin));
+                PaintInferred(run, comp, twin.Chromosome, twin.BCStart, twin.BCEnd, notPath);
+            comp.Analyses.append(std::move(twin));
         }
         return;
     }
     row.Status = Status::SingleAC;
-    state.Analyses.append(row);
-    PaintSegment(state, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, -1);
+    comp.Analyses.append(row);
+    PaintSegment(run, comp, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, -1);
     ++personC.singleAC;
 }
 
@@ -400,52 +401,52 @@ void TriangulationPass::WriteSummary()
 {
     const auto people = [](int n) { return Plural(n, QStringLiteral("person"), QStringLiteral("people")); };
     const auto segments = [](int n) { return Plural(n, QStringLiteral("segment"), QStringLiteral("s")); };
-    Log(state, QStringLiteral("Persons A and B triangulate with ") + people(peopleTriangulated) + QStringLiteral(" on ") +
+    Log(comp.Log, QStringLiteral("Persons A and B triangulate with ") + people(peopleTriangulated) + QStringLiteral(" on ") +
                    segments(sums.triangulatedSegments) + QStringLiteral(" containing ") +
                    Plural(sums.triangulations, QStringLiteral("triangulation"), QStringLiteral("s")) + QStringLiteral("."));
-    LogFileOnly(state, QStringLiteral("Persons A and B have Missing AB matches with ") + people(peopleMissingAB) +
+    LogFileOnly(comp.Log, QStringLiteral("Persons A and B have Missing AB matches with ") + people(peopleMissingAB) +
                            QStringLiteral(" on ") + segments(sums.missingAB) + QStringLiteral("."));
-    LogFileOnly(state, QStringLiteral("Persons A and B have Missing BC matches with ") + people(peopleMissingBC) +
+    LogFileOnly(comp.Log, QStringLiteral("Persons A and B have Missing BC matches with ") + people(peopleMissingBC) +
                            QStringLiteral(" on ") + segments(sums.missingBC) + QStringLiteral("."));
-    LogFileOnly(state, QStringLiteral("Person A has single matches of at least ") + QString::number(state.MinSingleCM) +
+    LogFileOnly(comp.Log, QStringLiteral("Person A has single matches of at least ") + QString::number(run.MinSingleCM) +
                            QStringLiteral(" cM with ") + people(peopleSingleAC) + QStringLiteral(" on ") +
                            segments(sums.singleAC) +
                            QStringLiteral(" that do not double match or triangulate with Person B."));
-    LogFileOnly(state, QStringLiteral("Person A has small single matches from ") + QString::number(state.MinTriangCM) +
-                           QStringLiteral(" up to ") + QString::number(state.MinSingleCM) + QStringLiteral(" cM with ") +
+    LogFileOnly(comp.Log, QStringLiteral("Person A has small single matches from ") + QString::number(run.MinTriangCM) +
+                           QStringLiteral(" up to ") + QString::number(run.MinSingleCM) + QStringLiteral(" cM with ") +
                            people(peopleSmallAC) + QStringLiteral(" on ") + segments(sums.smallAC) +
                            QStringLiteral(" that do not double match or triangulate with Person B."));
     if (mrcasDifferRows > 0)
-        LogFileOnly(state, QStringLiteral("The MRCA of Person B differs from Person C for ") + segments(mrcasDifferRows) +
+        LogFileOnly(comp.Log, QStringLiteral("The MRCA of Person B differs from Person C for ") + segments(mrcasDifferRows) +
                                QStringLiteral("."));
     if (badOnXRows > 0)
-        LogFileOnly(state, QStringLiteral("The MRCA of Person C is invalid on the X chromosome for ") +
+        LogFileOnly(comp.Log, QStringLiteral("The MRCA of Person C is invalid on the X chromosome for ") +
                                segments(badOnXRows) + QStringLiteral("."));
 }
 
 void TriangulationPass::Run()
 {
     SetUp();
-    const int nA = int(state.MatchesA.size());
+    const int nA = int(run.MatchesA.size());
     while (ia < nA && IsPersonB(ia))
         ++ia;
     while (ia < nA) {
-        const TMatch &ac = state.MatchesA.at(ia);
+        const TMatch &ac = run.MatchesA.at(ia);
         if (!haveCurrent || ac.MatchName != currentName)
             SetUpPersonC(ac);
         Classify();
 
-        if (state.Analyses.size() % PumpEveryRows == 0)
-            state.UI().ProcessMessages();
+        if (comp.Analyses.size() % PumpEveryRows == 0)
+            comp.UI().ProcessMessages();
         ++ia;
         while (ia < nA && IsPersonB(ia))
             ++ia;
-        if (ia >= nA || state.MatchesA.at(ia).MatchName != currentName)
+        if (ia >= nA || run.MatchesA.at(ia).MatchName != currentName)
             FinishPersonC();
     }
-    if (!state.NoPersonB)
+    if (!run.NoPersonB)
         WriteSummary();
-    AssignGroupsAndPaths(state);
+    AssignGroupsAndPaths(run, comp);
 }
 
 }  // namespace
@@ -455,7 +456,7 @@ void ClearAnalysis(TAnalysis &Row)
     Row = TAnalysis();
 }
 
-void TriangulateWithB(RunState &state)
+void TriangulateWithB(const RunShared &run, Comparison &comp)
 {
-    TriangulationPass(state).Run();
+    TriangulationPass(run, comp).Run();
 }

@@ -6,10 +6,11 @@
 
 #include "import/records.h"
 
-struct RunState;
+struct RunShared;
+struct Comparison;
 
 // Empties every text of the row and sets every number to 0.
 void ClearAnalysis(TAnalysis &Row);
 
 // Rebuilds Analyses and the six bin tables from MatchesA, MatchesB and MatchesAB.
-void TriangulateWithB(RunState &state);
+void TriangulateWithB(const RunShared &run, Comparison &comp);

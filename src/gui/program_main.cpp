@@ -81,17 +81,17 @@ int ProgramMain(char *programPath)
     window.OnClosed = [] { QCoreApplication::quit(); };
 
     // Second, after the main window: it reads the settings store that the main window made.
-    UpdateWindowModel updateModel(model.State());
+    UpdateWindowModel updateModel(model.State().Web);
     updateModel.FormCreate();
     UpdateWindow updateWindow(updateModel, host);
     window.OnNewVersionLabelClick = [&] {
-        NewVersionLabelClick(model.State(), updateModel);
+        NewVersionLabelClick(model.State().Web, updateModel);
         updateWindow.BringToFront();
     };
 
     window.show();
     // The site's answer comes while the window is in use; the label shows it when it arrives.
-    StartupVersionCheck versionCheck(model.State(), [&host] { host.RefreshViews(); });
+    StartupVersionCheck versionCheck(model.State().Web, model.Form().NewVersionLabel, [&host] { host.RefreshViews(); });
     versionCheck.Start();
     return app.exec();
 }

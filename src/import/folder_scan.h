@@ -4,11 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-struct RunState;
-
-// By value: callers pass entries of the folder history, which the scan reorders.
-void ScanFolderB(RunState &state, QString folder);
-void CountPersonBFiles(RunState &state);
 // The files of a folder whose names fit a mask (letter case ignored), with all subfolders when asked.
 QStringList ListFilesByMask(const QString &folder, const QString &mask, bool subfolders);
 // The files of a folder that fit File A's vendor, before recognition; exposed for tests.

@@ -6,7 +6,7 @@
 #include "import/shared_routines.h"
 #include "import/text_decoding.h"
 #include "platform/run_error.h"
-#include "run/run_state.h"
+#include "core/run_parts.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,10 +154,10 @@ void SortNameRuns(NameRun *a, qsizetype n, qsizetype depth, int nesting = 0)
 }
 
 // Marks a name that two overlapping rows of the sorted list share; true when newly marked.
-bool MarkNamesake(RunState &state, const QString &name)
+bool MarkNamesake(RunShared &run, const QString &name)
 {
-    auto person = state.People.find(name);
-    if (person == state.People.end() || !person->Prefix.isEmpty())
+    auto person = run.People.find(name);
+    if (person == run.People.end() || !person->Prefix.isEmpty())
         return false;
     person->Prefix = QStringLiteral("##");
     return true;
@@ -166,7 +166,7 @@ bool MarkNamesake(RunState &state, const QString &name)
 // Sorts by CompareMatches and runs the namesake pass over the sorted rows. Rows whose chromosomes
 // are all table chromosomes (every row the reader keeps) sort through compact keys: the name's
 // rank among the distinct names, the chromosome number, start and end; then each row moves once.
-void SortAndFindNamesakes(RunState &state, MatchList &matches, int &distinct, int &namesakes)
+void SortAndFindNamesakes(RunShared &run, MatchList &matches, int &distinct, int &namesakes)
 {
     distinct = 0;
     namesakes = 0;
@@ -183,7 +183,7 @@ void SortAndFindNamesakes(RunState &state, MatchList &matches, int &distinct, in
             if (!previous || row.MatchName != previous->MatchName)
                 ++distinct;
             else if (row.Chromosome == previous->Chromosome && row.StartLocation <= previous->EndLocation)
-                namesakes += MarkNamesake(state, row.MatchName) ? 1 : 0;
+                namesakes += MarkNamesake(run, row.MatchName) ? 1 : 0;
             previous = &row;
         }
         return;
@@ -261,7 +261,7 @@ void SortAndFindNamesakes(RunState &state, MatchList &matches, int &distinct, in
         if (k == 0 || (major >> 8) != (keys[size_t(k - 1)].major >> 8))
             ++distinct;
         else if (major == keys[size_t(k - 1)].major && data[k].StartLocation <= data[k - 1].EndLocation)
-            namesakes += MarkNamesake(state, data[k].MatchName) ? 1 : 0;
+            namesakes += MarkNamesake(run, data[k].MatchName) ? 1 : 0;
     }
 }
 
@@ -271,7 +271,7 @@ struct ReadCounts {
 };
 
 // Merges the GEDmatch one-to-one files of the run that name Person A's kit.
-void MergeOneToOneFiles(RunState &state, const QString &which, const QString &testerNameOfFile,
+void MergeOneToOneFiles(RunShared &run, RunLog &log, const QString &which, const QString &testerNameOfFile,
                         PeopleMap &rolePeople, MatchList &matches, ReadCounts &counts)
 {
     const bool roleA = which == QLatin1String("A");
@@ -279,7 +279,7 @@ void MergeOneToOneFiles(RunState &state, const QString &which, const QString &te
     TextMap pending;
     int added = 0, autosomalFiles = 0, xFiles = 0;
 
-    for (const QString &f : std::as_const(state.OneToOneFiles)) {
+    for (const QString &f : std::as_const(run.OneToOneFiles)) {
         const QString name = QFileInfo(f).fileName();
         const QString kit1 = ExtractField(name, QLatin1Char('_'), 2);
         const QString kit2 = ExtractField(name, QLatin1Char('_'), 3);
@@ -319,17 +319,17 @@ void MergeOneToOneFiles(RunState &state, const QString &which, const QString &te
 
         const QString key = other + QLatin1Char('_') + kind;
         if (roleA) {
-            if (state.People.contains(otherName) && !pending.contains(key)) {
-                LogFileOnly(state, otherName + QStringLiteral(" is already in Person A's file. Not adding ") + f);
+            if (run.People.contains(otherName) && !pending.contains(key)) {
+                LogFileOnly(log, otherName + QStringLiteral(" is already in Person A's file. Not adding ") + f);
                 continue;
             }
         } else {
             if (rolePeople.contains(otherName) && !pending.contains(key)) {
-                LogFileOnly(state, otherName + QStringLiteral(" is already in Person B's file. Not adding ") + f);
+                LogFileOnly(log, otherName + QStringLiteral(" is already in Person B's file. Not adding ") + f);
                 continue;
             }
-            if (otherName != state.PersonAName && !state.People.contains(otherName)) {
-                LogFileOnly(state, otherName + QStringLiteral(" is not in Person A's file. Not adding ") + f);
+            if (otherName != run.PersonAName && !run.People.contains(otherName)) {
+                LogFileOnly(log, otherName + QStringLiteral(" is not in Person A's file. Not adding ") + f);
                 continue;
             }
         }
@@ -362,26 +362,26 @@ void MergeOneToOneFiles(RunState &state, const QString &which, const QString &te
             matches.append(std::move(row));
             ++rows;
         }
-        LogFileOnly(state, QStringLiteral("Adding ") + Plural(rows, QStringLiteral("segment match"), QStringLiteral("es")) +
+        LogFileOnly(log, QStringLiteral("Adding ") + Plural(rows, QStringLiteral("segment match"), QStringLiteral("es")) +
                                        QStringLiteral(" from ") + f);
         counts.segmentLines += rows;
 
-        if (roleA && state.PersonANameMissing) {
-            state.PersonAName = testerName;
-            LogFileOnly(state, QStringLiteral("One to One file contains Person A's name: ") + state.PersonAName);
-            state.PersonANameMissing = false;
-            state.Form.FileALabel.Caption = state.PersonAName;
+        if (roleA && run.PersonANameMissing) {
+            run.PersonAName = testerName;
+            LogFileOnly(log, QStringLiteral("One to One file contains Person A's name: ") + run.PersonAName);
+            run.PersonANameMissing = false;
+            log.Add(RunLog::To::FileALabel, run.PersonAName);
             for (TMatch &m : matches)
-                m.Name = state.PersonAName;
+                m.Name = run.PersonAName;
         }
     }
 
     if (added > 0) {
-        Log(state, QStringLiteral("Added ") +
+        Log(log, QStringLiteral("Added ") +
                        Plural(added, QStringLiteral("One-to-one person that was"), QStringLiteral("One-to-one people that were")) +
                        QStringLiteral(" not in the segment match file. ") + QString::number(autosomalFiles) +
                        QStringLiteral(" with AT. ") + QString::number(xFiles) + QStringLiteral(" with X."));
-        LogFileOnly(state, QStringLiteral("Person ") + which + QStringLiteral(" now has ") +
+        LogFileOnly(log, QStringLiteral("Person ") + which + QStringLiteral(" now has ") +
                                        Plural(counts.people + added, QStringLiteral("person"), QStringLiteral("people")) +
                                        QStringLiteral(" with ") +
                                        Plural(counts.segmentLines, QStringLiteral("segment match"), QStringLiteral("es")) +
@@ -424,15 +424,15 @@ qsizetype FindPersonRows(const MatchList &rows, const QString &name, bool orEndi
     return rows.size();
 }
 
-bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QString &which,
+bool InputChromosomeMatchFile(RunShared &run, RunLog &log, const QString &fileName, const QString &which,
                               MatchList &matches)
 {
     const bool roleA = which == QLatin1String("A");
     matches.clear();
     if (roleA)
-        state.People.clear();
+        run.People.clear();
     PeopleMap bPeople;
-    PeopleMap &rolePeople = roleA ? state.People : bPeople;
+    PeopleMap &rolePeople = roleA ? run.People : bPeople;
 
     QString fileType, subType, header, testerName;
     DetectFileType(fileName, fileType, subType, header, testerName);
@@ -474,7 +474,7 @@ bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QS
     // dictionary is asked once per run of a name.
     QString currentName;
     bool haveCurrent = false;
-    const CaseFoldedName personA(state.PersonAName);
+    const CaseFoldedName personA(run.PersonAName);
     bool currentKept = false;
 
     TMatch row;
@@ -510,10 +510,10 @@ bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QS
 
             if (row.Chromosome.startsWith(QLatin1String("BAD"))) {
                 if (invalidLines < MaxListedInvalidLines) {
-                    LogFileOnly(state, QStringLiteral("*** Ignoring invalid line ") + QString::number(lineNumber) +
+                    LogFileOnly(log, QStringLiteral("*** Ignoring invalid line ") + QString::number(lineNumber) +
                                                    QStringLiteral(": ") + QStringView(lineStart, p).toString());
                 } else if (invalidLines == MaxListedInvalidLines) {
-                    LogFileOnly(state, QStringLiteral("*** Only the first 100 invalid lines were listed."));
+                    LogFileOnly(log, QStringLiteral("*** Only the first 100 invalid lines were listed."));
                 }
                 ++invalidLines;
             } else if (row.Chromosome == BlankChromosome) {
@@ -531,8 +531,8 @@ bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QS
                     } else if (blankSeen) {
                         person.Prefix = QStringLiteral("##");
                         if (!roleA) {
-                            auto inA = state.People.find(row.MatchName);
-                            if (inA != state.People.end())
+                            auto inA = run.People.find(row.MatchName);
+                            if (inA != run.People.end())
                                 inA->InFileB = true;
                         }
                         ++counts.people;
@@ -542,9 +542,9 @@ bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QS
                         currentName = person.Name;  // the dictionary's copy of the text
                         haveCurrent = true;
                         // Person A's rows may be found ignoring letter case later; keep them here alike.
-                        currentKept = roleA || state.People.contains(currentName) ||
+                        currentKept = roleA || run.People.contains(currentName) ||
                                       personA.SameAs(currentName) ||
-                                      (state.PersonANameMissing && EndsWithOnlyOccurrence(currentName, state.PersonAName));
+                                      (run.PersonANameMissing && EndsWithOnlyOccurrence(currentName, run.PersonAName));
                     }
                 }
 
@@ -552,7 +552,7 @@ bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QS
                 smallest = std::min(smallest, row.Centimorgans);
                 largest = std::max(largest, row.Centimorgans);
 
-                if (currentKept && row.Centimorgans >= state.MinTriangCM && row.Chromosome != QLatin1String("0")) {
+                if (currentKept && row.Centimorgans >= run.MinTriangCM && row.Chromosome != QLatin1String("0")) {
                     row.MatchName = currentName;
                     if (!matches.isEmpty())
                         ShareRepeatedTexts(row, matches.constLast());
@@ -567,41 +567,41 @@ bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QS
     if (matches.size() < matches.capacity() / 4 * 3)
         matches.squeeze();  // most rows fell under Min Triang: give back what the estimate reserved
 
-    if (blankLines > 0 && state.LogWriter)
-        state.LogWriter->WriteLine(QStringLiteral("File ") + which + QStringLiteral(" has ") +
+    if (blankLines > 0 && log.HasFile())
+        LogFileOnly(log, QStringLiteral("File ") + which + QStringLiteral(" has ") +
                                    Plural(blankLines, QStringLiteral("blank line"), QStringLiteral("blank lines")) +
                                    QStringLiteral(" that are there to separate different people."));
     if (invalidLines > 0)
-        Log(state, QStringLiteral("*** ") +
+        Log(log, QStringLiteral("*** ") +
                        Plural(invalidLines, QStringLiteral("invalid line has"), QStringLiteral("invalid lines have")) +
                        QStringLiteral(" been ignored."));
     if (counts.segmentLines == 0) {
-        Log(state, QStringLiteral("*** No useable matches found in File ") + which + QStringLiteral(": ") + fileName);
+        Log(log, QStringLiteral("*** No useable matches found in File ") + which + QStringLiteral(": ") + fileName);
         return false;
     }
-    Log(state, QStringLiteral("File ") + which + QStringLiteral(" has ") +
+    Log(log, QStringLiteral("File ") + which + QStringLiteral(" has ") +
                    Plural(counts.people, QStringLiteral("person"), QStringLiteral("people")) + QStringLiteral(" with ") +
                    Plural(counts.segmentLines, QStringLiteral("segment match"), QStringLiteral("es")) +
                    QStringLiteral(". Smallest ") + FormatGeneral(smallest) + QStringLiteral(" cM. Largest ") +
                    FormatGeneral(largest) + QStringLiteral(" cM."));
 
     if (fileType == MatchFileTypes::GEDmatch)
-        MergeOneToOneFiles(state, which, testerName, rolePeople, matches, counts);
+        MergeOneToOneFiles(run, log, which, testerName, rolePeople, matches, counts);
 
     int distinct = 0, namesakes = 0;
-    SortAndFindNamesakes(state, matches, distinct, namesakes);
+    SortAndFindNamesakes(run, matches, distinct, namesakes);
 
-    if (smallest < state.MinTriangCM && state.LogWriter) {
+    if (smallest < run.MinTriangCM && log.HasFile()) {
         QString line = QStringLiteral("Using ") + Plural(distinct, QStringLiteral("person"), QStringLiteral("people")) +
                        QStringLiteral(" and their ") +
                        Plural(int(matches.size()), QStringLiteral("segment match"), QStringLiteral("es")) +
-                       QStringLiteral(" that are at least ") + QString::number(state.MinTriangCM) + QStringLiteral(" cM");
+                       QStringLiteral(" that are at least ") + QString::number(run.MinTriangCM) + QStringLiteral(" cM");
         if (!roleA)
             line += QStringLiteral(" where Person C is also a match of Person A");
-        state.LogWriter->WriteLine(line);
+        LogFileOnly(log, line);
     }
-    if (namesakes > 0 && state.LogWriter)
-        state.LogWriter->WriteLine((roleA ? QStringLiteral("*** Found ") : QStringLiteral("*** Found another ")) +
+    if (namesakes > 0 && log.HasFile())
+        LogFileOnly(log, (roleA ? QStringLiteral("*** Found ") : QStringLiteral("*** Found another ")) +
                                    Plural(namesakes, QStringLiteral("person"), QStringLiteral("people")) +
                                    QStringLiteral(" with the same name as someone else and cannot be identified uniquely. Their name will be prefixed with: ##"));
     return true;

@@ -6,10 +6,11 @@
 
 #include <QString>
 
-struct RunState;
+struct RunShared;
+class RunLog;
 
 // False when no valid segment line was read. Throws RunError when the file cannot be opened.
-bool InputChromosomeMatchFile(RunState &state, const QString &fileName, const QString &which,
+bool InputChromosomeMatchFile(RunShared &run, RunLog &log, const QString &fileName, const QString &which,
                               MatchList &matches);
 
 int CompareMatches(const TMatch &left, const TMatch &right);

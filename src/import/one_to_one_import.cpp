@@ -3,8 +3,8 @@
 #include "import/line_parsers.h"
 #include "import/shared_routines.h"
 #include "import/text_decoding.h"
+#include "platform/host.h"
 #include "platform/text_writer.h"
-#include "run/run_state.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,16 +51,6 @@ QString FileNamePart(const QString &s)
     return out;
 }
 
-bool WriteOneToOneFile(const QString &fileName, const QStringList &lines, QString &error)
-{
-    // Written beside the chosen file and renamed over it when whole: a failure keeps the old one.
-    TextWriter file(fileName, TextWriter::Mark::None);
-    file.WriteBytes(OneToOneFileBytes(lines));
-    if (file.Close())
-        return true;
-    error = file.ErrorString();
-    return false;
-}
 
 }  // namespace
 
@@ -129,9 +119,8 @@ QString OneToOneKind(QStringView text)
     return QString();
 }
 
-bool ParseGEDmatchOneToOne(RunState &state, QStringView text, OneToOneComparison &work)
+bool ParseGEDmatchOneToOne(Host &host, QStringView text, OneToOneComparison &work)
 {
-    Host &host = state.UI();
     PastedLines lines(text);
     if (!lines.FindLine2(u"Comparing ", u" Comparing")) {
         ShowMessage(host, QStringLiteral("*** Problem reading GEDmatch data from clipboard.\r\n"
@@ -189,8 +178,7 @@ bool ParseGEDmatchOneToOne(RunState &state, QStringView text, OneToOneComparison
         lines.Next();
     }
 
-    state.Form.SaveGEDmatchDialog.FileName = QStringLiteral("One-to-one_") + FileNamePart(work.Kit1) + u'_' +
-                                             FileNamePart(work.Kit2) + work.Kind + QStringLiteral(".csv");
+    work.FileName = QStringLiteral("One-to-one_") + FileNamePart(work.Kit1) + u'_' + FileNamePart(work.Kit2) + work.Kind + QStringLiteral(".csv");
     return true;
 }
 
@@ -263,41 +251,13 @@ QByteArray OneToOneFileBytes(const QStringList &lines)
     return text.toUtf8();
 }
 
-void SaveGEDmatchButtonClick(RunState &state)
+bool WriteOneToOneFile(const QString &fileName, const QStringList &lines, QString &error)
 {
-    Host &host = state.UI();
-    FileDialogState &dialog = state.Form.SaveGEDmatchDialog;
-    const QString text = host.ClipboardText();
-    OneToOneComparison work;
-    work.Kind = OneToOneKind(text);
-    if (work.Kind.isEmpty()) {
-        ShowMessage(host, QStringLiteral("Clipboard does not have GEDmatch One-to-one Comparison data"));
-        return;
-    }
-    dialog.FileName.clear();
-    if (!ParseGEDmatchOneToOne(state, text, work))
-        return;
-
-    if (dialog.InitialDir.isEmpty()) {
-        if (!state.FolderBName.isEmpty())
-            dialog.InitialDir = state.FolderBName;
-        else if (!state.FileAName.isEmpty())
-            dialog.InitialDir = QFileInfo(state.FileAName).path();
-    }
-    FileDialogRequest request;
-    request.InitialDir = dialog.InitialDir;
-    request.FileName = dialog.FileName;
-    request.Filters = {QStringLiteral("Comma delimited files (*.csv)"), QStringLiteral("Any file (*.*)")};
-    const QString chosen = host.SaveFileDialog(request);
-    if (chosen.isEmpty())
-        return;
-    dialog.FileName = chosen;
-    dialog.InitialDir = QFileInfo(chosen).path();
-
-    QString error;
-    if (!WriteOneToOneFile(chosen, work.CsvLines, error))
-        ShowMessage(host,
-                    QStringLiteral("*** Could not save ") + QDir::toNativeSeparators(chosen) +
-                        QStringLiteral("\r\n     ") + error,
-                    MsgIcon::Error);
+    // Written beside the chosen file and renamed over it when whole: a failure keeps the old one.
+    TextWriter file(fileName, TextWriter::Mark::None);
+    file.WriteBytes(OneToOneFileBytes(lines));
+    if (file.Close())
+        return true;
+    error = file.ErrorString();
+    return false;
 }

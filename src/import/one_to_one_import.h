@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 
-struct RunState;
+class Host;
 
 // The lines of a pasted text, walked forward only with one current line. Every step costs the
 // length of the lines it passes, so a whole parse stays linear in the text, whatever it holds.
@@ -45,6 +45,7 @@ struct OneToOneComparison {
     QString Kind;  // "_at" or "_X"
     QString Kit1, Name1, Kit2, Name2;
     QStringList CsvLines;  // the file's lines, header first, without line ends
+    QString FileName;      // the name proposed for the file
 };
 
 // "_at" for an autosomal, "_X" for an X-DNA one-to-one comparison; empty when "GEDmatch®" does not
@@ -52,9 +53,9 @@ struct OneToOneComparison {
 QString OneToOneKind(QStringView text);
 
 // Reads kits, names and segment tables from the whole text into work (whose Kind is set). On
-// success proposes the file name in SaveGEDmatchDialog; on failure shows the message and proposes
-// none.
-bool ParseGEDmatchOneToOne(RunState &state, QStringView text, OneToOneComparison &work);
+// success proposes the file name in work.FileName; on failure shows the message through the host
+// and proposes none.
+bool ParseGEDmatchOneToOne(Host &host, QStringView text, OneToOneComparison &work);
 
 // One header field as CSV writes it: quoted, with quotes doubled, when it holds a comma, a quote,
 // a line end or outer blanks; otherwise as it is.
@@ -67,5 +68,6 @@ bool ReadOneToOneHeaderNames(QStringView header, QString &name1, QString &name2)
 // Windows-1252 would lose a character or be read back as something else.
 QByteArray OneToOneFileBytes(const QStringList &lines);
 
-// "Save GEDmatch 1-1": the clipboard's comparison, through the save dialog, into a one-to-one file.
-void SaveGEDmatchButtonClick(RunState &state);
+// Writes the lines as OneToOneFileBytes beside the file and renames over it; false with the
+// system's reason in error.
+bool WriteOneToOneFile(const QString &fileName, const QStringList &lines, QString &error);

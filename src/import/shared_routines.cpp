@@ -1,6 +1,6 @@
 #include "import/shared_routines.h"
 
-#include "run/run_state.h"
+#include "core/run_log.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -302,15 +302,12 @@ bool SamePathAs::operator()(const QString &other) const
     return !canonical_.isEmpty() && !other.isEmpty() && QFileInfo(other).canonicalFilePath() == canonical_;
 }
 
-void Log(RunState &state, const QString &s)
+void Log(RunLog &log, const QString &s)
 {
-    state.Form.Memo1.Lines.append(s);
-    if (state.LogWriter)
-        state.LogWriter->WriteLine(s);
+    log.Add(RunLog::To::Both, s);
 }
 
-void LogFileOnly(RunState &state, const QString &s)
+void LogFileOnly(RunLog &log, const QString &s)
 {
-    if (state.LogWriter)
-        state.LogWriter->WriteLine(s);
+    log.Add(RunLog::To::FileOnly, s);
 }

@@ -6,7 +6,7 @@
 #include <QStringView>
 #include <cstdint>
 
-struct RunState;
+class RunLog;
 
 QString Plural(int n, const QString &word, const QString &pluralForm);
 QString RemoveCommas(const QString &s);
@@ -67,6 +67,6 @@ private:
 };
 
 // One line to the window's log and to the run log file (only during a run).
-void Log(RunState &state, const QString &s);
+void Log(RunLog &log, const QString &s);
 // One line to the run log file only; nothing outside a run.
-void LogFileOnly(RunState &state, const QString &s);
+void LogFileOnly(RunLog &log, const QString &s);

@@ -1,6 +1,6 @@
 #include "output/colour_tables.h"
 
-#include "run/run_state.h"
+#include "core/run_parts.h"
 
 #include <QStringView>
 
@@ -28,9 +28,9 @@ const std::array<Color, PathColorEntryCount> &DefaultPathColors()
     return fills;
 }
 
-void FillPathColors(RunState &state)
+void FillPathColors(RunShared &run)
 {
-    state.PathColors = Fills;
+    run.PathColors = Fills;
 }
 
 QString DNAPainterColor(const QString &code)
@@ -73,23 +73,23 @@ PathColorEntry PathFillEntry(const QString &code)
     }
 }
 
-Color PathFillColor(const RunState &state, const QString &code)
+Color PathFillColor(const RunShared &run, const QString &code)
 {
-    return state.PathColors[PathFillEntry(code)];
+    return run.PathColors[PathFillEntry(code)];
 }
 
-ConditionalRule MakeColorRule(const RunState &state, const QString &formula, const QString &code)
+ConditionalRule MakeColorRule(const RunShared &run, const QString &formula, const QString &code)
 {
     ConditionalRule rule;
     rule.Formula = formula;
     rule.Format.Pattern = FillPattern::Solid;
-    rule.Format.FillColor = PathFillColor(state, code);
+    rule.Format.FillColor = PathFillColor(run, code);
     return rule;
 }
 
-CellFormat MakePathFormat(const RunState &state, const QString &code)
+CellFormat MakePathFormat(const RunShared &run, const Comparison &comp, const QString &code)
 {
-    CellFormat format = state.FillFormatTemplate;
-    format.FillColor = PathFillColor(state, code);
+    CellFormat format = comp.FillFormatTemplate;
+    format.FillColor = PathFillColor(run, code);
     return format;
 }

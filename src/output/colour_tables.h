@@ -2,12 +2,13 @@
 // The colours of ancestral-path codes: DNA Painter colour texts and spreadsheet fills.
 
 #include "platform/workbook_writer.h"
-#include "run/form_controls.h"
+#include "platform/control_state.h"
 
 #include <QString>
 #include <array>
 
-struct RunState;
+struct RunShared;
+struct Comparison;
 
 // Entries of the fill colour table, in table order.
 enum PathColorEntry {
@@ -19,16 +20,16 @@ enum PathColorEntry {
 // The fill colours as 0xRRGGBB, in entry order.
 const std::array<Color, PathColorEntryCount> &DefaultPathColors();
 // Fills the run state's table, once when the main window is created.
-void FillPathColors(RunState &state);
+void FillPathColors(RunShared &run);
 
 // "#RRGGBB" for codes of the four grandparent families; empty for any other code.
 QString DNAPainterColor(const QString &code);
 PathColorEntry PathFillEntry(const QString &code);
-Color PathFillColor(const RunState &state, const QString &code);
+Color PathFillColor(const RunShared &run, const QString &code);
 
 // A conditional-format rule with the formula (written for cell A1) whose format sets only the
 // fill, in the path colour of the code.
-ConditionalRule MakeColorRule(const RunState &state, const QString &formula, const QString &code);
+ConditionalRule MakeColorRule(const RunShared &run, const QString &formula, const QString &code);
 // A copy of the run state's FillFormatTemplate with the path colour of the code as its fill. The
 // caller registers it with the workbook.
-CellFormat MakePathFormat(const RunState &state, const QString &code);
+CellFormat MakePathFormat(const RunShared &run, const Comparison &comp, const QString &code);

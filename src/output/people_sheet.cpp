@@ -3,7 +3,7 @@
 #include "analysis/people_summary.h"
 #include "output/colour_tables.h"
 #include "platform/workbook_writer.h"
-#include "run/run_state.h"
+#include "core/run_parts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,11 +46,11 @@ struct Formats {
     int motherFill = 0;
 };
 
-void AddPeopleConditionalFormats(RunState &state, WorkbookWriter &book, const Layout &layout, int n)
+void AddPeopleConditionalFormats(const RunShared &run, Comparison &comp, WorkbookWriter &book, const Layout &layout, int n)
 {
     const int last = n + 1;
-    auto rule = [&state](const QString &formula, const char *code) {
-        return MakeColorRule(state, formula, QString::fromLatin1(code));
+    auto rule = [&run](const QString &formula, const char *code) {
+        return MakeColorRule(run, formula, QString::fromLatin1(code));
     };
 
     // On the MRCA, which the user types: the spreadsheet's "=" ignores case.
@@ -73,7 +73,7 @@ void AddPeopleConditionalFormats(RunState &state, WorkbookWriter &book, const La
     for (const char *test : {">0", "=0"})
         for (const char *code : letters) {
             const QString fill = QString::fromLatin1(code);
-            cluster.append(MakeColorRule(state,
+            cluster.append(MakeColorRule(run,
                                          QStringLiteral("=and(A1<>\"\",exact(mid($D1,1,%1),\"%2\"),$F1%3)")
                                              .arg(fill.size())
                                              .arg(fill, QLatin1String(test)),
@@ -87,7 +87,7 @@ void AddPeopleConditionalFormats(RunState &state, WorkbookWriter &book, const La
         for (const char *code : letters) {
             const QString c = upper ? QString::fromLatin1(code) : QString::fromLatin1(code).toLower();
             paths.append(MakeColorRule(
-                state, QStringLiteral("=and(A1<>\"\",exact(mid(A1,1,%1),\"%2\"))").arg(c.size()).arg(c), c));
+                run, QStringLiteral("=and(A1<>\"\",exact(mid(A1,1,%1),\"%2\"))").arg(c.size()).arg(c), c));
         }
     book.AddConditionalFormat({CellRange{2, layout.ac1, last, layout.lastCol}}, paths);
 }
@@ -108,22 +108,22 @@ int ComparePeople(const TPerson &Left, const TPerson &Right)
     return QString::compare(Right.Name, Left.Name, Qt::CaseSensitive);
 }
 
-void CreatePeoplePageOrFile(RunState &state, WorkbookWriter &book, const QString &mode)
+void CreatePeoplePageOrFile(const RunShared &run, Comparison &comp, WorkbookWriter &book, const QString &mode)
 {
     const bool page = mode == QLatin1String("Page");
 
     PersonList rows;
-    rows.reserve(state.People.size() + 1);
-    for (const TPerson &p : std::as_const(state.People))
+    rows.reserve(comp.People.size() + 1);
+    for (const TPerson &p : std::as_const(comp.People))
         rows.append(p);
-    const bool separateB = !state.CombineAll && !state.NoPersonB;
-    if (separateB && state.MatchesAB.isEmpty()) {
+    const bool separateB = !run.CombineAll && !run.NoPersonB;
+    if (separateB && comp.MatchesAB.isEmpty()) {
         TPerson b;
-        b.Name = state.PersonBName;
+        b.Name = comp.PersonBName;
         rows.append(b);
     }
     std::sort(rows.begin(), rows.end(), [](const TPerson &a, const TPerson &b) { return ComparePeople(a, b) < 0; });
-    state.UI().ProcessMessages();
+    comp.UI().ProcessMessages();
 
     if (page)
         book.SelectSheet(book.AddSheet());
@@ -135,22 +135,22 @@ void CreatePeoplePageOrFile(RunState &state, WorkbookWriter &book, const QString
     layout.ac1 = separateB ? 16 : 12;
     layout.acx = layout.ac1 + ChromosomeCount - 1;
     layout.firstB = layout.acx + 1;
-    const qsizetype bCount = state.CombineAll ? state.PersonBNames.size() : 0;
-    layout.lastCol = state.CombineAll ? layout.acx + int(bCount) : layout.acx;
+    const qsizetype bCount = run.CombineAll ? run.PersonBNames.size() : 0;
+    layout.lastCol = run.CombineAll ? layout.acx + int(bCount) : layout.acx;
 
     // Made from the still empty sheet.
     Formats formats;
-    state.FillFormatTemplate = book.ShownFormat(1, 1);
-    state.FillFormatTemplate.Pattern = FillPattern::Solid;
+    comp.FillFormatTemplate = book.ShownFormat(1, 1);
+    comp.FillFormatTemplate.Pattern = FillPattern::Solid;
     formats.header = book.AddFormat(book.ShownFormat(1, 1).WithSolidFill(0xFFFFAA));
     formats.right = book.AddFormat(book.ShownFormat(1, 22).WithAlign(HorizontalAlign::Right));
-    formats.fatherFill = book.AddFormat(MakePathFormat(state, QStringLiteral("F")));
-    formats.motherFill = book.AddFormat(MakePathFormat(state, QStringLiteral("M")));
+    formats.fatherFill = book.AddFormat(MakePathFormat(run, comp, QStringLiteral("F")));
+    formats.motherFill = book.AddFormat(MakePathFormat(run, comp, QStringLiteral("M")));
 
     QString a1 = QStringLiteral("NAME-A");
-    if (state.SexA == 0)
+    if (run.SexA == 0)
         a1 += QStringLiteral(" (1 X)");
-    else if (state.SexA == 1)
+    else if (run.SexA == 1)
         a1 += QStringLiteral(" (2 X)");
     QStringList headers = {a1, "NAME-C", "MRCA-C", "CLUSTER", "STATUS", "TRISEG", "INFSEG",
                            "NUMAC", "TOTAC", "MAXAC", "XTOTAC"};
@@ -162,7 +162,7 @@ void CreatePeoplePageOrFile(RunState &state, WorkbookWriter &book, const QString
     for (int col = 1; col <= headers.size(); ++col)
         book.WriteText(1, col, headers[col - 1]);
     for (qsizetype j = 0; j < bCount; ++j) {
-        QString name = state.PersonBNames[j];
+        QString name = run.PersonBNames[j];
         name.remove(QLatin1Char('"'));
         book.WriteText(1, layout.firstB + int(j), name, formats.header);
     }
@@ -170,7 +170,7 @@ void CreatePeoplePageOrFile(RunState &state, WorkbookWriter &book, const QString
     int r = 1;
     for (const TPerson &p : std::as_const(rows)) {
         ++r;
-        book.WriteText(r, 1, state.PersonAName);
+        book.WriteText(r, 1, run.PersonAName);
         book.WriteText(r, NameCol, p.Prefix + p.Name);
         if (!p.MRCA.isEmpty())
             book.WriteText(r, MrcaCol, p.MRCA);
@@ -198,32 +198,32 @@ void CreatePeoplePageOrFile(RunState &state, WorkbookWriter &book, const QString
 
         bool inCommon = false;
         for (qsizetype j = 0; j < bCount; ++j) {
-            const QString &personB = state.PersonBNames[j];
+            const QString &personB = run.PersonBNames[j];
             const int col = layout.firstB + int(j);
             if (p.Name == personB) {
                 book.WriteText(r, col, QStringLiteral("----"), formats.right);
                 continue;
             }
-            auto pair = state.PairPaths.constFind(personB + PairKeySeparator + p.Name);
-            if (pair != state.PairPaths.constEnd()) {
+            auto pair = comp.PairPaths.constFind(personB + PairKeySeparator + p.Name);
+            if (pair != comp.PairPaths.constEnd()) {
                 inCommon = true;
                 book.WriteText(r, col, PathCellText(pair.value()));
             }
         }
 
-        if (p.Name == state.FatherName) {
+        if (p.Name == run.FatherName) {
             book.WriteText(r, StatusCol, QStringLiteral("C is Father"), formats.fatherFill);
-        } else if (p.Name == state.MotherName) {
+        } else if (p.Name == run.MotherName) {
             book.WriteText(r, StatusCol, QStringLiteral("C is Mother"), formats.motherFill);
         } else {
-            const bool withB = state.CombineAll ? inCommon : p.BNSeg > 0;
+            const bool withB = run.CombineAll ? inCommon : p.BNSeg > 0;
             const char *status = p.TriSeg > 0 ? "Has Triangulations" : (withB ? "In Common With B" : "Only AC matches");
             book.WriteText(r, StatusCol, QString::fromLatin1(status));
         }
     }
     const int n = r - 1;
 
-    if (state.CombineAll) {
+    if (run.CombineAll) {
         for (int row = 1; row <= n + 1; ++row) {
             CellFormat f = book.ShownFormat(row, layout.acx);
             f.Right = BorderStyle::Thick;
@@ -249,7 +249,7 @@ void CreatePeoplePageOrFile(RunState &state, WorkbookWriter &book, const QString
 
     // Without data rows there is nothing to colour.
     if (n > 0)
-        AddPeopleConditionalFormats(state, book, layout, n);
+        AddPeopleConditionalFormats(run, comp, book, layout, n);
 
     if (page)
         book.SelectSheet(1);

@@ -8,7 +8,8 @@
 
 #include <QString>
 
-struct RunState;
+struct RunShared;
+struct Comparison;
 
 // Joins a Person B name and a Person C name in the keys of PairPaths.
 inline constexpr QChar PairKeySeparator = QChar(29);
@@ -19,4 +20,4 @@ int ComparePeople(const TPerson &Left, const TPerson &Right);
 
 // Mode "Page" appends the sheet to the open workbook and leaves sheet 1 active; any other mode
 // fills the active sheet (the one sheet of a new People workbook). Nothing is saved here.
-void CreatePeoplePageOrFile(RunState &state, WorkbookWriter &book, const QString &mode);
+void CreatePeoplePageOrFile(const RunShared &run, Comparison &comp, WorkbookWriter &book, const QString &mode);

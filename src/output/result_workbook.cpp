@@ -5,7 +5,7 @@
 #include "output/people_sheet.h"
 #include "platform/cell_address.h"
 #include "platform/workbook_writer.h"
-#include "run/run_state.h"
+#include "core/run_parts.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -80,10 +80,10 @@ QString PairPathItem(const TAnalysis &row)
 // Formats and texts shared by every row of one build.
 class ResultSheet {
 public:
-    ResultSheet(RunState &state, WorkbookWriter &book) : state_(state), book_(book)
+    ResultSheet(const RunShared &run, Comparison &comp, WorkbookWriter &book) : run_(run), comp_(comp), book_(book)
     {
-        state_.FillFormatTemplate = book_.ShownFormat(1, 1);
-        state_.FillFormatTemplate.Pattern = FillPattern::Solid;
+        comp_.FillFormatTemplate = book_.ShownFormat(1, 1);
+        comp_.FillFormatTemplate.Pattern = FillPattern::Solid;
         CellFormat centred = book_.Format(WorkbookWriter::DefaultFormatIndex);
         centred.Align = HorizontalAlign::Center;
         centredFormat_ = book_.AddFormat(centred);
@@ -102,7 +102,7 @@ public:
         auto it = fills_.constFind(code);
         if (it != fills_.constEnd())
             return it.value();
-        const int index = book_.AddFormat(MakePathFormat(state_, code));
+        const int index = book_.AddFormat(MakePathFormat(run_, comp_, code));
         fills_.insert(code, index);
         return index;
     }
@@ -141,8 +141,8 @@ private:
     void MakeBinTexts(int chrNo, BinTexts &texts)
     {
         for (int bin = 0; bin < MapLength; ++bin) {
-            const QString f = state_.PathF.at(chrNo, bin).left(2);
-            const QString m = state_.PathM.at(chrNo, bin).left(2);
+            const QString f = comp_.PathF.at(chrNo, bin).left(2);
+            const QString m = comp_.PathM.at(chrNo, bin).left(2);
             texts.upperF[size_t(bin)] = f.isEmpty() ? Letter('F') : f;
             texts.upperM[size_t(bin)] = m.isEmpty() ? Letter('M') : m;
             texts.lowerF[size_t(bin)] = f.isEmpty() ? Letter('f') : f.toLower();
@@ -151,7 +151,8 @@ private:
         texts.ready = true;
     }
 
-    RunState &state_;
+    const RunShared &run_;
+    Comparison &comp_;
     WorkbookWriter &book_;
     int centredFormat_ = 0;
     int mapHeaderFormat_ = 0;
@@ -193,11 +194,11 @@ ConditionalRule JoinedRule(const QList<const ConditionalRule *> &parts)
     return joined;
 }
 
-void AddResultConditionalFormats(RunState &state, WorkbookWriter &book, int n)
+void AddResultConditionalFormats(const RunShared &run, Comparison &comp, WorkbookWriter &book, int n)
 {
     const int last = n + 1;
-    auto rule = [&state](const char *formula, const char *code) {
-        return MakeColorRule(state, QString::fromLatin1(formula), QString::fromLatin1(code));
+    auto rule = [&run](const char *formula, const char *code) {
+        return MakeColorRule(run, QString::fromLatin1(formula), QString::fromLatin1(code));
     };
 
     const QList<ConditionalRule> clusterFills = {
@@ -211,7 +212,7 @@ void AddResultConditionalFormats(RunState &state, WorkbookWriter &book, int n)
     // it wins over the thin one), then the fills alone. The lines' own formats follow.
     QList<ConditionalRule> cluster;
     for (const ConditionalRule *line : {&groupLine, &personLine}) {
-        if (line == &personLine && !state.CombineAll)
+        if (line == &personLine && !run.CombineAll)
             continue;
         for (const ConditionalRule &fill : clusterFills)
             cluster.append(JoinedRule({&fill, line}));
@@ -220,13 +221,13 @@ void AddResultConditionalFormats(RunState &state, WorkbookWriter &book, int n)
     // Column D takes the lines in its own block: a spreadsheet may order the blocks by their
     // ranges, and Calc would find a block of lines alone first.
     cluster.append(groupLine);
-    if (state.CombineAll)
+    if (run.CombineAll)
         cluster.append(personLine);
     book.AddConditionalFormat({CellRange{2, 4, last, 4}}, cluster);
 
     const QList<CellRange> segments{CellRange{2, 1, last, 3}, CellRange{2, 5, last, LastSegmentColumn}};
     book.AddConditionalFormat(segments, {groupLine});
-    if (state.CombineAll)
+    if (run.CombineAll)
         book.AddConditionalFormat(segments, {personLine});
 
     const QList<ConditionalRule> edges = {
@@ -246,17 +247,17 @@ void AddResultConditionalFormats(RunState &state, WorkbookWriter &book, int n)
         {"b", "x"},   {"U", "U"},   {"u", "u"},   {"X", "X"},   {"x", "x"}};
     QList<ConditionalRule> mapFills;
     for (const auto &f : fillCodes)
-        mapFills.append(MakeColorRule(state, QStringLiteral("=exact(A1, \"%1\")").arg(QLatin1String(f[0])),
+        mapFills.append(MakeColorRule(run, QStringLiteral("=exact(A1, \"%1\")").arg(QLatin1String(f[0])),
                                       QString::fromLatin1(f[1])));
     // The map rules span every bin column, also when this chromosome's map is narrower.
     book.AddConditionalFormat({CellRange{2, MapFirstColumn, last, MapFirstColumn + MapLength - 1}},
                               edges + bottoms + mapFills);
 }
 
-void WriteSegmentRow(RunState &state, WorkbookWriter &book, ResultSheet &sheet, const TAnalysis &row, int r)
+void WriteSegmentRow(const RunShared &run, Comparison &comp, WorkbookWriter &book, ResultSheet &sheet, const TAnalysis &row, int r)
 {
     if (!IsInferred(row))
-        book.WriteText(r, 1, state.PersonAName);
+        book.WriteText(r, 1, run.PersonAName);
 
     QString nameB = row.PersonB_Name;
     if (!row.B_MRCA.isEmpty())
@@ -265,8 +266,8 @@ void WriteSegmentRow(RunState &state, WorkbookWriter &book, ResultSheet &sheet, 
     book.WriteText(r, 2, nameB, fillB.isEmpty() ? WorkbookWriter::NoOwnFormat : sheet.Fill(fillB));
 
     QString mrcaC, cluster;
-    auto person = state.People.constFind(row.MatchName);
-    if (person != state.People.constEnd()) {
+    auto person = comp.People.constFind(row.MatchName);
+    if (person != comp.People.constEnd()) {
         mrcaC = person->MRCA;
         if (!mrcaC.isEmpty() && mrcaC.endsWith(u'R'))
             cluster = mrcaC == QLatin1String("R") ? mrcaC : mrcaC.chopped(1);
@@ -274,8 +275,8 @@ void WriteSegmentRow(RunState &state, WorkbookWriter &book, ResultSheet &sheet, 
             cluster = person->Cluster;
     }
     if (row.ACStart == 0 && row.BCStart == 0) {
-        auto personB = state.People.constFind(row.PersonB_Name);
-        if (personB != state.People.constEnd())
+        auto personB = comp.People.constFind(row.PersonB_Name);
+        if (personB != comp.People.constEnd())
             cluster = personB->Cluster;
     }
     QString nameC = row.MatchNamePrefix + row.MatchName;
@@ -320,11 +321,11 @@ void WriteSegmentRow(RunState &state, WorkbookWriter &book, ResultSheet &sheet, 
     }
 }
 
-void AddPairPath(RunState &state, const TAnalysis &row)
+void AddPairPath(Comparison &comp, const TAnalysis &row)
 {
     if (row.PersonB_Name.isEmpty())
         return;
-    QString &list = state.PairPaths[row.PersonB_Name + PairKeySeparator + row.MatchName];
+    QString &list = comp.PairPaths[row.PersonB_Name + PairKeySeparator + row.MatchName];
     const QString item = PairPathItem(row);
     if (item.isEmpty())
         return;
@@ -335,30 +336,30 @@ void AddPairPath(RunState &state, const TAnalysis &row)
 }
 
 // Why the workbook cannot be saved whatever the user does: a sheet beyond the rows a sheet holds.
-void ReportRowLimit(RunState &state, const QString &FileName, const QString &why)
+void ReportRowLimit(Comparison &comp, const QString &FileName, const QString &why)
 {
-    state.UI().MessageBox(QStringLiteral("Could not save a QVR result file. ") + why, ApplicationTitleText, MsgButtons::OK,
+    comp.UI().MessageBox(QStringLiteral("Could not save a QVR result file. ") + why, ApplicationTitleText, MsgButtons::OK,
                           MsgIcon::Warning);
-    Log(state, QStringLiteral("Could not save the following QVR result file:"));
-    Log(state, FileName);
-    Log(state, why);
+    Log(comp.Log, QStringLiteral("Could not save the following QVR result file:"));
+    Log(comp.Log, FileName);
+    Log(comp.Log, why);
 }
 
-bool SaveResultWorkbook(RunState &state, WorkbookWriter &book, const QString &FileName, QString &reason)
+bool SaveResultWorkbook(Comparison &comp, WorkbookWriter &book, const QString &FileName, QString &reason)
 {
     if (book.RowLimitExceeded()) {
         book.Save(FileName);  // refused: nothing is written and an older file stays
-        ReportRowLimit(state, FileName, book.ErrorString());
+        ReportRowLimit(comp, FileName, book.ErrorString());
         return false;
     }
     if (IsFileInUse(FileName))
-        state.UI().MessageBox(QStringLiteral("Please close any QVR result files you have open. Then press OK"),
+        comp.UI().MessageBox(QStringLiteral("Please close any QVR result files you have open. Then press OK"),
                               ApplicationTitleText, MsgButtons::OK, MsgIcon::Information);
     // The new file replaces the old one by a rename, so a failed save keeps the old file.
     if (book.Save(FileName))
         return true;
     reason = book.ErrorString();
-    state.UI().MessageBox(QStringLiteral("Could not save a QVR result file. It might have been open.\n") + reason,
+    comp.UI().MessageBox(QStringLiteral("Could not save a QVR result file. It might have been open.\n") + reason,
                           ApplicationTitleText, MsgButtons::OK, MsgIcon::Warning);
     return false;
 }
@@ -424,23 +425,23 @@ MapLine BuildMapLine(const TAnalysis &row)
     return line;
 }
 
-bool BuildExcelFile(RunState &state, AnalysisList &Rows, const QString &FileName)
+bool BuildExcelFile(const RunShared &run, Comparison &comp, AnalysisList &Rows, const QString &FileName)
 {
     QElapsedTimer timer;
     timer.start();
     std::sort(Rows.begin(), Rows.end(),
               [](const TAnalysis &a, const TAnalysis &b) { return CompareAnalyses(a, b) < 0; });
 
-    const bool named = state.CombineAll && !Rows.isEmpty();
+    const bool named = run.CombineAll && !Rows.isEmpty();
     const QString sheetName = named ? QStringLiteral("Chr ") + Rows.front().Chromosome : QStringLiteral("Chr 1-23");
     if (Rows.size() + 1 > SheetMaxRows) {
         // Nothing is built that could not be saved; the pair paths still gather for the People workbook.
         if (named && Rows.front().Chromosome == QLatin1String("1"))
-            state.PairPaths.clear();
-        if (state.CombineAll)
+            comp.PairPaths.clear();
+        if (run.CombineAll)
             for (const TAnalysis &row : std::as_const(Rows))
-                AddPairPath(state, row);
-        ReportRowLimit(state, FileName, WorkbookWriter::RowLimitMessage(sheetName, Rows.size() + 1));
+                AddPairPath(comp, row);
+        ReportRowLimit(comp, FileName, WorkbookWriter::RowLimitMessage(sheetName, Rows.size() + 1));
         return false;
     }
 
@@ -449,14 +450,14 @@ bool BuildExcelFile(RunState &state, AnalysisList &Rows, const QString &FileName
     QString reason;
     {
         WorkbookWriter book;
-        ResultSheet sheet(state, book);
+        ResultSheet sheet(run, comp, book);
 
         book.RenameSheet(sheetName);
         int buildChr = 1;
         if (named) {
             buildChr = ChromosomeNumber(Rows.front().Chromosome);
             if (Rows.front().Chromosome == QLatin1String("1"))
-                state.PairPaths.clear();
+                comp.PairPaths.clear();
         }
         // A chromosome text that names none still gets a map of the usual width.
         const int lastBin = (buildChr >= 1 && buildChr <= ChromosomeCount) ? ChromosomeMbp[size_t(buildChr)]
@@ -471,7 +472,7 @@ bool BuildExcelFile(RunState &state, AnalysisList &Rows, const QString &FileName
         for (int bin = 0; bin <= lastBin; ++bin)
             book.WriteInteger(1, MapFirstColumn + bin, bin, sheet.MapHeaderFormat());
 
-        book.WriteText(2, 1, state.PersonAName);
+        book.WriteText(2, 1, run.PersonAName);
         book.AutoFitColumns(1, 1, 1, 2, 1.12, 512);
         book.WriteText(2, 1, QString());
 
@@ -486,10 +487,10 @@ bool BuildExcelFile(RunState &state, AnalysisList &Rows, const QString &FileName
         for (const TAnalysis &row : std::as_const(Rows)) {
             ++r;
             const int chrNo = ChromosomeNumber(row.Chromosome);
-            if (state.CombineAll)
-                AddPairPath(state, row);
+            if (run.CombineAll)
+                AddPairPath(comp, row);
             const MapLine line = BuildMapLine(row);
-            WriteSegmentRow(state, book, sheet, row, r);
+            WriteSegmentRow(run, comp, book, sheet, row, r);
             for (int bin = 0; bin < MapLength; ++bin) {
                 const char letter = line[size_t(bin)];
                 if (letter != ' ')
@@ -500,25 +501,25 @@ bool BuildExcelFile(RunState &state, AnalysisList &Rows, const QString &FileName
 
         book.FreezePanes(QStringLiteral("O2"));
         if (n > 0)
-            AddResultConditionalFormats(state, book, n);
+            AddResultConditionalFormats(run, comp, book, n);
         else
             book.WriteText(2, 1, QStringLiteral("No segments were found for this chromosome."));
 
-        if (!state.CombineAll)
-            CreatePeoplePageOrFile(state, book, QStringLiteral("Page"));
+        if (!run.CombineAll)
+            CreatePeoplePageOrFile(run, comp, book, QStringLiteral("Page"));
 
         reported = book.RowLimitExceeded();
-        saved = SaveResultWorkbook(state, book, FileName, reason);
+        saved = SaveResultWorkbook(comp, book, FileName, reason);
     }
 
     const qint64 elapsed = timer.elapsed();
     if (saved) {
-        Log(state, QStringLiteral("Time taken to build this QVR result file: ") + FormatElapsed(elapsed));
+        Log(comp.Log, QStringLiteral("Time taken to build this QVR result file: ") + FormatElapsed(elapsed));
     } else if (!reported) {
-        Log(state, QStringLiteral("Could not save the following QVR result file. It might have been open:"));
-        Log(state, FileName);
+        Log(comp.Log, QStringLiteral("Could not save the following QVR result file. It might have been open:"));
+        Log(comp.Log, FileName);
         if (!reason.isEmpty())
-            Log(state, reason);
+            Log(comp.Log, reason);
     }
     return saved;
 }

@@ -8,7 +8,8 @@
 #include <QString>
 #include <array>
 
-struct RunState;
+struct RunShared;
+struct Comparison;
 class WorkbookWriter;
 
 // The sort order of result rows: group key, A-C (else B-C) start and end, match name, status,
@@ -18,7 +19,7 @@ int CompareAnalyses(const TAnalysis &Left, const TAnalysis &Right);
 // Sorts Rows in place, writes the workbook and saves it under FileName (replacing an existing
 // file only once the new one is complete). True when saved; on failure the user is told and the
 // log says which file. Logs the time taken.
-bool BuildExcelFile(RunState &state, AnalysisList &Rows, const QString &FileName);
+bool BuildExcelFile(const RunShared &run, Comparison &comp, AnalysisList &Rows, const QString &FileName);
 
 // --- The map
 constexpr int MapFirstColumn = 18;  // column R holds bin 0

@@ -38,50 +38,50 @@ int StatusClass(const QString &status)
 void PrePass(RunState &state, RunContext &run)
 {
     const MainFormControls &form = state.Form;
-    Log(state, QString());
-    LogFileOnly(state, QStringLiteral("Comparing and then combining with up to ") +
-                       Plural(int(state.PersonBFiles.size()), state.TypeA + QStringLiteral(" segment match file"), QStringLiteral("s")) +
+    Log(state.Shared.Log, QString());
+    LogFileOnly(state.Shared.Log, QStringLiteral("Comparing and then combining with up to ") +
+                       Plural(int(state.PersonBFiles.size()), state.Shared.TypeA + QStringLiteral(" segment match file"), QStringLiteral("s")) +
                        (form.InclSubBCheckBox.Checked ? QStringLiteral(" in the folder and subfolders of: ")
                                                       : QStringLiteral(" in the folder: ")) +
                        state.FolderBName);
     int kept = 0;
     for (qsizetype k = state.PersonBFiles.size() - 1; k >= 0; --k) {
         state.UI().ProcessMessages();
-        if (state.Cancelled)
+        if (state.Shared.Cancelled)
             return;
         if (k >= state.PersonBFiles.size())
             continue;  // a handler run at the pump changed the list
         const QString entry = state.PersonBFiles[k];
         QString subType, header;
-        DetectFileType(entry, state.TypeB, subType, header, state.PersonBName);
-        const QString name = state.PersonBName;
+        DetectFileType(entry, state.Current.TypeB, subType, header, state.Current.PersonBName);
+        const QString name = state.Current.PersonBName;
         // Person A's own file, unless the name is spelt exactly as another match of Person A's.
-        if (name == state.PersonAName || (SameIgnoringCase(name, state.PersonAName) && !state.People.contains(name))) {
-            LogFileOnly(state, QStringLiteral("*** Name of Person B ") + name + QStringLiteral(" is the same as Person A, file: ") + entry);
+        if (name == state.Shared.PersonAName || (SameIgnoringCase(name, state.Shared.PersonAName) && !state.Shared.People.contains(name))) {
+            LogFileOnly(state.Shared.Log, QStringLiteral("*** Name of Person B ") + name + QStringLiteral(" is the same as Person A, file: ") + entry);
             state.PersonBFiles.removeAt(k);
             ++run.FilesDroppedCount;
             continue;
         }
-        bool repeat = state.PersonBNames.contains(name);
-        if (!repeat && state.TypeA == QLatin1String("GEDmatch")) {
-            for (const QString &n : std::as_const(state.PersonBNames))
+        bool repeat = state.Shared.PersonBNames.contains(name);
+        if (!repeat && state.Shared.TypeA == QLatin1String("GEDmatch")) {
+            for (const QString &n : std::as_const(state.Shared.PersonBNames))
                 repeat = repeat || n.contains(name);
         }
         if (repeat) {
-            LogFileOnly(state, QStringLiteral("Already found ") + name + QStringLiteral(" so skipping file: ") + entry);
+            LogFileOnly(state.Shared.Log, QStringLiteral("Already found ") + name + QStringLiteral(" so skipping file: ") + entry);
             state.PersonBFiles.removeAt(k);
             ++run.FilesDroppedCount;
             continue;
         }
         const qsizetype found =
-            FindPersonRows(state.MatchesA, name, state.TypeB == QLatin1String("GEDmatch"));
-        if (found < state.MatchesA.size()) {
-            state.PersonBName = state.MatchesA[found].MatchName;
-            state.PersonBNames.prepend(state.PersonBName);
+            FindPersonRows(state.Shared.MatchesA, name, state.Current.TypeB == QLatin1String("GEDmatch"));
+        if (found < state.Shared.MatchesA.size()) {
+            state.Current.PersonBName = state.Shared.MatchesA[found].MatchName;
+            state.Shared.PersonBNames.prepend(state.Current.PersonBName);
             ++kept;
-            LogFileOnly(state, QStringLiteral("Match %1 with: ").arg(kept) + state.PersonBName + QStringLiteral(" in file: ") + entry);
+            LogFileOnly(state.Shared.Log, QStringLiteral("Match %1 with: ").arg(kept) + state.Current.PersonBName + QStringLiteral(" in file: ") + entry);
         } else {
-            LogFileOnly(state, QStringLiteral("*** No match with: ") + name + QStringLiteral(", file: ") + entry);
+            LogFileOnly(state.Shared.Log, QStringLiteral("*** No match with: ") + name + QStringLiteral(", file: ") + entry);
             state.PersonBFiles.removeAt(k);
             ++run.FilesDroppedCount;
         }
@@ -112,7 +112,7 @@ void GatherRows(RunState &state, bool firstComparison)
 {
     QString previousChromosome;
     int number = 0;
-    for (const TAnalysis &row : std::as_const(state.Analyses)) {
+    for (const TAnalysis &row : std::as_const(state.Current.Analyses)) {
         if (row.Chromosome != previousChromosome || number == 0) {
             number = ChromosomeNumber(row.Chromosome);
             previousChromosome = row.Chromosome;
@@ -120,7 +120,7 @@ void GatherRows(RunState &state, bool firstComparison)
         if (number < 1 || number > ChromosomeCount)
             continue;  // only the table chromosomes have lists
         if (firstComparison || (row.Status != Status::SingleAC && row.Status != Status::SmallAC))
-            state.AnalysisByChr[number].append(row);
+            state.Current.AnalysisByChr[number].append(row);
     }
 }
 
@@ -134,7 +134,7 @@ QString Percent(int part, int total)
 void SettleCombinedChromosome(RunState &state, int c, PathTable &combinedF, PathTable &combinedM, bool fatherIsB,
                               bool motherIsB)
 {
-    AnalysisList &rows = state.AnalysisByChr[c];
+    AnalysisList &rows = state.Current.AnalysisByChr[c];
     state.UI().ProcessMessages();
     std::sort(rows.begin(), rows.end(), [](const TAnalysis &l, const TAnalysis &r) { return CompareCombinedRows(l, r) < 0; });
     state.UI().ProcessMessages();
@@ -142,8 +142,8 @@ void SettleCombinedChromosome(RunState &state, int c, PathTable &combinedF, Path
     for (int b = 0; b <= ChromosomeMbp[c]; ++b) {
         VoteBinPath(QLatin1Char('F'), combinedF.at(c, b), QString());
         VoteBinPath(QLatin1Char('M'), combinedM.at(c, b), QString());
-        state.PathF.at(c, b) = combinedF.at(c, b);
-        state.PathM.at(c, b) = combinedM.at(c, b);
+        state.Current.PathF.at(c, b) = combinedF.at(c, b);
+        state.Current.PathM.at(c, b) = combinedM.at(c, b);
     }
 
     QChar groupSide = QLatin1Char(' ');
@@ -198,15 +198,15 @@ void SettleCombinedChromosome(RunState &state, int c, PathTable &combinedF, Path
             rows.removeAt(i);
     }
 
-    AssignGroupRegions(rows, QLatin1Char('F'), c, state.PathF);
-    AssignGroupRegions(rows, QLatin1Char('M'), c, state.PathM);
+    AssignGroupRegions(rows, QLatin1Char('F'), c, state.Current.PathF);
+    AssignGroupRegions(rows, QLatin1Char('M'), c, state.Current.PathM);
 
     for (TAnalysis &row : rows) {
         const QChar side = SideLetter(row);
         if (row.Status == Status::Inferred || (side != QLatin1Char('F') && side != QLatin1Char('M')))
             continue;
         const QString old = row.AncestPath;
-        row.AncestPath = RegionPath(state, side, c, row.ValidACStart, row.ValidACEnd);
+        row.AncestPath = RegionPath(state.Current, side, c, row.ValidACStart, row.ValidACEnd);
         if (!old.isEmpty() && old != row.AncestPath)
             row.AncestPath += QStringLiteral(" was ") + old;
     }
@@ -253,7 +253,7 @@ QStringList SegmentSizeSummary(const RunState &state)
     std::array<std::array<int, 26>, Tables> counts{};
     int inferredWithoutCM = 0;
     for (int c = 1; c <= ChromosomeCount; ++c) {
-        const AnalysisList &rows = state.AnalysisByChr[c];
+        const AnalysisList &rows = state.Current.AnalysisByChr[c];
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const TAnalysis &row = rows[i];
             if (row.Status == Status::Inferred || row.Status == Status::SmallInferred) {
@@ -277,7 +277,7 @@ QStringList SegmentSizeSummary(const RunState &state)
     }
     QStringList lines;
     std::array<int, Tables> sums{};
-    for (int k = 25; k >= state.MinTriangCM && k >= 0; --k) {
+    for (int k = 25; k >= state.Shared.MinTriangCM && k >= 0; --k) {
         bool any = false;
         for (int t = 0; t < Tables; ++t)
             any = any || counts[t][k] > 0;
@@ -306,43 +306,43 @@ QStringList SegmentSizeSummary(const RunState &state)
 
 void RunCombinedComparisons(RunState &state, RunContext &run)
 {
-    state.PairPaths.clear();  // pair paths of an earlier combined run must not mix in
+    state.Current.PairPaths.clear();  // pair paths of an earlier combined run must not mix in
     PrePass(state, run);
     if (state.PersonBFiles.isEmpty()) {
-        Log(state, QStringLiteral("*** Did not find any people who match Person A in the files scanned"));
+        Log(state.Shared.Log, QStringLiteral("*** Did not find any people who match Person A in the files scanned"));
         return;
     }
-    Log(state, QStringLiteral("Found and will try to use ") +
+    Log(state.Shared.Log, QStringLiteral("Found and will try to use ") +
                    Plural(int(state.PersonBFiles.size()), QStringLiteral("file"), QStringLiteral("s")) +
                    QStringLiteral(" of different people who match Person A"));
 
     for (int c = 1; c <= ChromosomeCount; ++c)
-        state.AnalysisByChr[c].clear();
+        state.Current.AnalysisByChr[c].clear();
     auto combinedF = std::make_unique<PathTable>();
     auto combinedM = std::make_unique<PathTable>();
     bool firstComparison = true;
     const int fileCount = int(state.PersonBFiles.size());
     for (qsizetype k = state.PersonBFiles.size() - 1; k >= 0; --k) {
         state.UI().ProcessMessages();
-        if (state.Cancelled)
+        if (state.Shared.Cancelled)
             break;
         ++run.FilesDoneCount;
-        state.Form.PressRunLabel.Caption = QStringLiteral("Matching ") + state.TypeA +
+        state.Form.PressRunLabel.Caption = QStringLiteral("Matching ") + state.Shared.TypeA +
                                            QStringLiteral(" file %1 of %2 ...").arg(run.FilesDoneCount).arg(fileCount);
         state.Form.PressRunLabel.FontColor = ColorRed;
         state.UI().ProcessMessages();
         if (k >= state.PersonBFiles.size())
             continue;  // a handler run at a pump changed the list
         const QString entry = state.PersonBFiles[k];
-        if (!CompareWithFileB(state, entry))
+        if (!CompareWithFileB(state.Shared, state.Current, entry))
             continue;
-        TriangulateWithB(state);
-        if (state.Analyses.isEmpty()) {
-            LogFileOnly(state, QStringLiteral("*** No match with: ") + state.PersonBName + QStringLiteral(", file: ") + entry);
+        TriangulateWithB(state.Shared, state.Current);
+        if (state.Current.Analyses.isEmpty()) {
+            LogFileOnly(state.Shared.Log, QStringLiteral("*** No match with: ") + state.Current.PersonBName + QStringLiteral(", file: ") + entry);
         } else {
-            Log(state, QStringLiteral("Merging matches from file %1 of %2").arg(run.FilesDoneCount).arg(fileCount));
-            MergeCombinedPaths(state.PathF, *combinedF);
-            MergeCombinedPaths(state.PathM, *combinedM);
+            Log(state.Shared.Log, QStringLiteral("Merging matches from file %1 of %2").arg(run.FilesDoneCount).arg(fileCount));
+            MergeCombinedPaths(state.Current.PathF, *combinedF);
+            MergeCombinedPaths(state.Current.PathM, *combinedM);
             GatherRows(state, firstComparison);
         }
         firstComparison = false;
@@ -350,46 +350,46 @@ void RunCombinedComparisons(RunState &state, RunContext &run)
 
     state.UI().ProcessMessages();
     bool settled = false;
-    if (!state.PersonBNames.isEmpty() && !state.Cancelled) {
-        const bool fatherIsB = state.PersonBNames.contains(state.FatherName);
+    if (!state.Shared.PersonBNames.isEmpty() && !state.Shared.Cancelled) {
+        const bool fatherIsB = state.Shared.PersonBNames.contains(state.Shared.FatherName);
         bool motherIsB = false;
-        for (const QString &n : std::as_const(state.PersonBNames))
-            motherIsB = motherIsB || (n != state.FatherName && n == state.MotherName);
+        for (const QString &n : std::as_const(state.Shared.PersonBNames))
+            motherIsB = motherIsB || (n != state.Shared.FatherName && n == state.Shared.MotherName);
         settled = true;
         for (int c = 1; c <= ChromosomeCount; ++c) {
             SettleCombinedChromosome(state, c, *combinedF, *combinedM, fatherIsB, motherIsB);
             state.UI().ProcessMessages();
-            if (state.Cancelled) {
+            if (state.Shared.Cancelled) {
                 settled = false;
                 break;
             }
         }
     }
 
-    if (settled && !state.Cancelled) {
-        SummarizePeople(state, SummaryMode::Multiple);
-        const QString painterFile = state.OutputBase + QStringLiteral("_dnapainter.csv");
+    if (settled && !state.Shared.Cancelled) {
+        SummarizePeople(state.Current, SummaryMode::Multiple);
+        const QString painterFile = state.Shared.OutputBase + QStringLiteral("_dnapainter.csv");
         for (int c = 1; c <= ChromosomeCount; ++c) {
-            const QString name = state.OutputBase + QStringLiteral("_Chromosome_%1.xlsx").arg(c);
-            Log(state, QString());
-            Log(state, QStringLiteral("QVR Chromosome file:  ") + QFileInfo(name).fileName());
+            const QString name = state.Shared.OutputBase + QStringLiteral("_Chromosome_%1.xlsx").arg(c);
+            Log(state.Shared.Log, QString());
+            Log(state.Shared.Log, QStringLiteral("QVR Chromosome file:  ") + QFileInfo(name).fileName());
             state.Form.PressRunLabel.Caption = QStringLiteral("Building QVR Chromosome %1 file of 23 ...").arg(c);
-            Log(state, QStringLiteral("The map page will have ") +
-                           Plural(int(state.AnalysisByChr[c].size()) + 1, QStringLiteral("line"), QStringLiteral("s")));
+            Log(state.Shared.Log, QStringLiteral("The map page will have ") +
+                           Plural(int(state.Current.AnalysisByChr[c].size()) + 1, QStringLiteral("line"), QStringLiteral("s")));
             state.Form.Memo1.Lines.append(QStringLiteral("Building QVR Chromosome %1 file of 23. Please wait ...").arg(c));
-            if (!BuildExcelFile(state, state.AnalysisByChr[c], name))
-                ++state.CouldNotCreateCount;
+            if (!BuildExcelFile(state.Shared, state.Current, state.Current.AnalysisByChr[c], name))
+                ++state.Shared.CouldNotCreateCount;
             if (state.Form.DNAPainterCheckBox.Checked)
-                WriteDNAPainterFile(state, painterFile, c);
+                WriteDNAPainterFile(state.Shared, state.Current, painterFile, c);
             state.UI().ProcessMessages();
-            if (state.Cancelled)
+            if (state.Shared.Cancelled)
                 break;
         }
-        CloseDNAPainterFile(state);  // a stop before chromosome 23 leaves it open
+        CloseDNAPainterFile(state.Current);  // a stop before chromosome 23 leaves it open
     }
 
-    LogFileOnly(state, QString());
-    LogFileOnly(state, QStringLiteral("Segment Size Summary"));
+    LogFileOnly(state.Shared.Log, QString());
+    LogFileOnly(state.Shared.Log, QStringLiteral("Segment Size Summary"));
     for (const QString &line : SegmentSizeSummary(state))
-        LogFileOnly(state, line);
+        LogFileOnly(state.Shared.Log, line);
 }

@@ -73,7 +73,7 @@ void FileAComboBoxDropDown(RunState &state)
     box.ItemTags.clear();
     for (int i = 0; i < state.FileHistory.size(); ++i) {
         const QString &entry = state.FileHistory[i];
-        if (entry == state.FileAName)
+        if (entry == state.Shared.FileAName)
             continue;
         box.Items.append(QFileInfo(entry).fileName());
         box.ItemTags.append(i);
@@ -87,7 +87,7 @@ void FileBComboBoxDropDown(RunState &state)
     box.ItemTags.clear();
     for (int i = 0; i < state.FileHistory.size(); ++i) {
         const QString &entry = state.FileHistory[i];
-        if (entry == state.FileBName || !FitsVendor(state.TypeA, entry))
+        if (entry == state.FileBName || !FitsVendor(state.Shared.TypeA, entry))
             continue;
         box.Items.append(QFileInfo(entry).fileName());
         box.ItemTags.append(i);

@@ -34,7 +34,7 @@ QString AsciiUpper(const QString &s)
 {
     // One log line: the run log holds no line end within a line.
     throw RunError(QStringLiteral("The People file could not be read: %1: %2")
-                       .arg(QDir::toNativeSeparators(state.PeopleFileName), book.ErrorString()));
+                       .arg(QDir::toNativeSeparators(state.Shared.PeopleFileName), book.ErrorString()));
 }
 
 }  // namespace
@@ -52,28 +52,28 @@ bool IsValidMRCA(const QString &code)
 void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed)
 {
     TypedMRCAs counts;
-    if (!QFileInfo(state.PeopleFileName).isFile())
+    if (!QFileInfo(state.Shared.PeopleFileName).isFile())
         return;
     WorkbookReader book;
-    if (!book.Open(state.PeopleFileName))
+    if (!book.Open(state.Shared.PeopleFileName))
         Fail(state, book);
-    LogFileOnly(state, QString());
+    LogFileOnly(state.Shared.Log, QString());
     if (!book.SelectSheet(PeopleSheetName))
         Fail(state, book);
 
     bool isText = false;
     const QString a1 = TrimmedView(TextOf(book.Cell(1, 1), &isText)).toString();
     if (isText && a1 == SexCellHeader(0))
-        state.SexA = 0;
+        state.Shared.SexA = 0;
     else if (isText && a1 == SexCellHeader(1))
-        state.SexA = 1;
+        state.Shared.SexA = 1;
 
-    if (state.TypeA == QLatin1String("MyHeritage")) {
+    if (state.Shared.TypeA == QLatin1String("MyHeritage")) {
         const QString a2 = TrimmedView(TextOf(book.Cell(2, 1), &isText)).toString();
-        if (!isText || a2 != state.PersonAName) {
+        if (!isText || a2 != state.Shared.PersonAName) {
             state.UI().MessageBox(QStringLiteral("QVR 4 or later needs a new People file for MyHeritage. Please rename your current People file. Then run QVR with Person A only to recreate it. Then put your MRCAs back in."),
                                   ApplicationTitleText, MsgButtons::OK, MsgIcon::Warning);
-            state.Cancelled = true;
+            state.Shared.Cancelled = true;
             return;
         }
     }
@@ -81,7 +81,7 @@ void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed)
     const QString c1 = TextOf(book.Cell(1, 3), &isText);
     if (!isText || !c1.startsWith(QLatin1String("MRCA"))) {
         rebuildPeopleFile = true;
-        Log(state, QStringLiteral("The People file is in the old format. It will be deleted and recreated with the MRCA column."));
+        Log(state.Shared.Log, QStringLiteral("The People file is in the old format. It will be deleted and recreated with the MRCA column."));
         // None of column C is taken over: whatever the user typed there lives on only in a copy.
         for (int r = 2; r <= book.LastRow(); ++r) {
             const CellValue c = book.Cell(r, 3);
@@ -89,14 +89,14 @@ void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed)
                 ++counts.Dropped;
         }
         if (counts.Dropped > 0)
-            Log(state, QStringLiteral("** ") + Plural(counts.Dropped, QStringLiteral("entry"), QStringLiteral("entries")) +
+            Log(state.Shared.Log, QStringLiteral("** ") + Plural(counts.Dropped, QStringLiteral("entry"), QStringLiteral("entries")) +
                            QStringLiteral(" in its column C will be kept only in a copy of the current People file."));
         if (typed)
             *typed = counts;
         return;
     }
 
-    LogFileOnly(state, QStringLiteral("People File: ") + state.PeopleFileName);
+    LogFileOnly(state.Shared.Log, QStringLiteral("People File: ") + state.Shared.PeopleFileName);
     int valid = 0, invalid = 0, notInFileA = 0;
     int lastRow = book.LastRow();
     while (lastRow > 0 && book.Cell(lastRow, 1).Kind != CellKind::Text)
@@ -115,8 +115,8 @@ void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed)
                 name.remove(0, 2);
         }
         if (IsValidMRCA(code)) {
-            auto person = state.People.find(name);
-            if (person != state.People.end()) {
+            auto person = state.Shared.People.find(name);
+            if (person != state.Shared.People.end()) {
                 person->MRCA = code;
                 if (!code.isEmpty())
                     ++counts.Carried;
@@ -128,29 +128,29 @@ void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed)
             ++valid;
         } else {
             ++counts.Dropped;
-            Log(state, QStringLiteral("** People file: \"") + code + QStringLiteral("\" is not a valid MRCA for: ") + name);
+            Log(state.Shared.Log, QStringLiteral("** People file: \"") + code + QStringLiteral("\" is not a valid MRCA for: ") + name);
             ++invalid;
         }
     }
 
     if (invalid > 0)
-        Log(state, QStringLiteral("** People file has ") + Plural(invalid, QStringLiteral("invalid MRCA"), QStringLiteral("s")) +
+        Log(state.Shared.Log, QStringLiteral("** People file has ") + Plural(invalid, QStringLiteral("invalid MRCA"), QStringLiteral("s")) +
                        QStringLiteral(" that will be ignored."));
     if (notInFileA > 0)
-        Log(state, QStringLiteral("** People file has ") + Plural(notInFileA, QStringLiteral("MRCA"), QStringLiteral("s")) +
+        Log(state.Shared.Log, QStringLiteral("** People file has ") + Plural(notInFileA, QStringLiteral("MRCA"), QStringLiteral("s")) +
                        QStringLiteral(" for people who are not in File A. These will be ignored."));
     const int listed = std::max(lastRow - 1, 0);
-    Log(state, QStringLiteral("The People file has ") + Plural(valid - notInFileA, QStringLiteral("MRCA"), QStringLiteral("MRCAs")) +
+    Log(state.Shared.Log, QStringLiteral("The People file has ") + Plural(valid - notInFileA, QStringLiteral("MRCA"), QStringLiteral("MRCAs")) +
                    QStringLiteral(" that QVR will use out of ") +
                    Plural(listed, QStringLiteral("person."), QStringLiteral("people.")));
-    if (listed != state.People.size()) {
+    if (listed != state.Shared.People.size()) {
         rebuildPeopleFile = true;
         const QString recreated = QStringLiteral("Different number of people in File A than in the People file. The people file will be deleted and recreated with the new people.");
         // Promise only what the rebuild keeps.
         if (counts.Dropped == 0)
-            Log(state, recreated + QStringLiteral(" Your assigned MRCAs will be retained."));
+            Log(state.Shared.Log, recreated + QStringLiteral(" Your assigned MRCAs will be retained."));
         else
-            Log(state, recreated + u' ' + Plural(counts.Carried, QStringLiteral("assigned MRCA"), QStringLiteral("s")) +
+            Log(state.Shared.Log, recreated + u' ' + Plural(counts.Carried, QStringLiteral("assigned MRCA"), QStringLiteral("s")) +
                            QStringLiteral(" will be retained; ") + Plural(counts.Dropped, QStringLiteral("other"), QStringLiteral("s")) +
                            QStringLiteral(" will be kept only in a copy of the current People file."));
     }

@@ -5,6 +5,7 @@
 #include "analysis/triangulation.h"
 #include "import/file_recognition.h"
 #include "import/folder_scan.h"
+#include "run/folder_b_scan.h"
 #include "import/match_file_reader.h"
 #include "import/output_names.h"
 #include "import/shared_routines.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <utility>
 #include <QRegularExpression>
 
 namespace {
@@ -39,7 +41,7 @@ void LogErrorLines(RunState &state, const QString &message)
 {
     const QStringList lines = message.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
     for (qsizetype i = 0; i < lines.size(); ++i)
-        Log(state, (i == 0 ? QStringLiteral("*** ") : QString()) + lines[i]);
+        Log(state.Shared.Log, (i == 0 ? QStringLiteral("*** ") : QString()) + lines[i]);
 }
 
 QStringList OneToOneFilesIn(const QString &folder, bool subfolders)
@@ -51,7 +53,7 @@ QStringList OneToOneFilesIn(const QString &folder, bool subfolders)
 
 QStringList OneToOneFilesOfRun(const RunState &state)
 {
-    const QString folderA = FolderWithSeparator(state.FileAName);
+    const QString folderA = FolderWithSeparator(state.Shared.FileAName);
     // Folder A may be reached again through "..", "/." or a link.
     const SamePathAs isFolderA(folderA);
     QStringList files = OneToOneFilesIn(folderA, false);
@@ -70,7 +72,7 @@ QStringList OneToOneFilesOfRun(const RunState &state)
 
 void TotalPeopleAndFindParents(RunState &state)
 {
-    const MatchList &rows = state.MatchesA;
+    const MatchList &rows = state.Shared.MatchesA;
     int count = 0;
     double total = 0, largest = 0, xTotal = 0;
     QString pendingPrefix;
@@ -93,8 +95,8 @@ void TotalPeopleAndFindParents(RunState &state)
 
         if (i + 1 < rows.size() && rows[i + 1].MatchName == row.MatchName)
             continue;
-        auto found = state.People.find(row.MatchName);
-        if (found != state.People.end()) {
+        auto found = state.Shared.People.find(row.MatchName);
+        if (found != state.Shared.People.end()) {
             TPerson &p = found.value();
             if (p.Prefix.isEmpty() && !pendingPrefix.isEmpty()) {
                 p.Prefix = pendingPrefix;
@@ -112,21 +114,21 @@ void TotalPeopleAndFindParents(RunState &state)
             p.ExtraSurnames = row.ExtraSurnames;
             p.ExtraLocations = row.ExtraLocations;
             if ((p.MRCA == QLatin1String("F") || p.MRCA == QLatin1String("FR")) && p.ACTot >= 3300.0) {
-                if (state.FatherName == QLatin1String("None")) {
-                    state.FatherName = p.Name;
-                    Log(state, QStringLiteral("Found the father of Person A: ") + state.FatherName +
+                if (state.Shared.FatherName == QLatin1String("None")) {
+                    state.Shared.FatherName = p.Name;
+                    Log(state.Shared.Log, QStringLiteral("Found the father of Person A: ") + state.Shared.FatherName +
                                    QStringLiteral(" sharing ") + FormatGeneral(p.ACTot, 10) + QStringLiteral(" cM"));
                 } else {
-                    Log(state, QStringLiteral("** Ignoring another father found for person A: ") + p.Name);
+                    Log(state.Shared.Log, QStringLiteral("** Ignoring another father found for person A: ") + p.Name);
                 }
             }
             if ((p.MRCA == QLatin1String("M") || p.MRCA == QLatin1String("MR")) && p.ACTot >= 3300.0) {
-                if (state.MotherName == QLatin1String("None")) {
-                    state.MotherName = p.Name;
-                    Log(state, QStringLiteral("Found the mother of Person A: ") + state.MotherName +
+                if (state.Shared.MotherName == QLatin1String("None")) {
+                    state.Shared.MotherName = p.Name;
+                    Log(state.Shared.Log, QStringLiteral("Found the mother of Person A: ") + state.Shared.MotherName +
                                    QStringLiteral(" sharing ") + FormatGeneral(p.ACTot, 10) + QStringLiteral(" cM"));
                 } else {
-                    Log(state, QStringLiteral("** Ignoring another mother found for person A: ") + p.Name);
+                    Log(state.Shared.Log, QStringLiteral("** Ignoring another mother found for person A: ") + p.Name);
                 }
             }
         }
@@ -134,7 +136,7 @@ void TotalPeopleAndFindParents(RunState &state)
         total = largest = xTotal = 0;
     }
     if (prefixed > 0)
-        LogFileOnly(state, QStringLiteral("*** Found ") +
+        LogFileOnly(state.Shared.Log, QStringLiteral("*** Found ") +
                            Plural(prefixed, QStringLiteral("more person"), QStringLiteral("more people")) +
                            QStringLiteral(" who share their name with someone else and cannot be identified uniquely. Their name will be prefixed with: ##"));
 }
@@ -142,30 +144,31 @@ void TotalPeopleAndFindParents(RunState &state)
 void RunPerFileComparisons(RunState &state, RunContext &run)
 {
     MainFormControls &form = state.Form;
-    if (!state.NoPersonB) {
+    if (!state.Shared.NoPersonB) {
         QString where;
         if (form.FolderBCheckBox.Checked)
             where = (form.InclSubBCheckBox.Checked ? QStringLiteral(" in the folder and subfolders of: ")
                                                     : QStringLiteral(" in the folder: ")) +
                     state.FolderBName;
-        LogFileOnly(state, QString());
-        LogFileOnly(state, QStringLiteral("Comparing with ") +
-                           Plural(state.PersonBFileCount, state.TypeA + QStringLiteral(" segment match file"), QStringLiteral("s")) +
+        LogFileOnly(state.Shared.Log, QString());
+        LogFileOnly(state.Shared.Log, QStringLiteral("Comparing with ") +
+                           Plural(state.PersonBFileCount, state.Shared.TypeA + QStringLiteral(" segment match file"), QStringLiteral("s")) +
                            where);
     }
-    if (state.Cancelled)
+    if (state.Shared.Cancelled)
         return;
 
-    const qsizetype passes = state.NoPersonB ? 1 : state.PersonBFiles.size();
+    const qsizetype passes = state.Shared.NoPersonB ? 1 : state.PersonBFiles.size();
     for (qsizetype k = passes - 1; k >= 0; --k) {
         QString fileB, progress;
-        if (state.NoPersonB) {
-            state.PersonBName = QStringLiteral("None");
-            state.BMrca.clear();
-            state.MatchesB.clear();
-            state.MatchesAB.clear();
-            state.FatherMatches.clear();
-            state.MotherMatches.clear();
+        if (state.Shared.NoPersonB) {
+            state.Current.PersonBName = QStringLiteral("None");
+            state.Current.BMrca.clear();
+            state.Current.MatchesB.clear();
+            state.Current.MatchesAB.clear();
+            state.Current.FatherMatches.clear();
+            state.Current.MotherMatches.clear();
+            state.Current.People = state.Shared.People;
             form.PressRunLabel.Caption = QStringLiteral("Building Single match file ...");
             form.PressRunLabel.FontColor = ColorRed;
         } else {
@@ -176,36 +179,36 @@ void RunPerFileComparisons(RunState &state, RunContext &run)
             form.PressRunLabel.Caption = QStringLiteral("Building QVR file %1 of %2 ...").arg(run.FilesDoneCount).arg(state.PersonBFileCount);
             form.PressRunLabel.FontColor = ColorRed;
             state.UI().ProcessMessages();
-            if (!CompareWithFileB(state, fileB))
+            if (!CompareWithFileB(state.Shared, state.Current, fileB))
                 continue;
             progress = QStringLiteral(" %1 of %2").arg(run.FilesDoneCount).arg(state.PersonBFileCount);
         }
 
-        TriangulateWithB(state);
-        if (state.Analyses.isEmpty()) {
-            Log(state, QStringLiteral("*** There are no matches to display."));
+        TriangulateWithB(state.Shared, state.Current);
+        if (state.Current.Analyses.isEmpty()) {
+            Log(state.Shared.Log, QStringLiteral("*** There are no matches to display."));
         } else {
-            SummarizePeople(state, SummaryMode::Individual);
-            const QString workbook = state.NoPersonB
-                                         ? BuildOutputFileName(state.TypeA, state.FileAName, QString(), QStringLiteral("_single.xlsx"))
-                                         : BuildOutputFileName(state.TypeA, state.FileAName, fileB, QStringLiteral(".xlsx"));
-            const QString lines = Plural(int(state.Analyses.size()) + 1, QStringLiteral("line"), QStringLiteral("s"));
-            LogFileOnly(state, QStringLiteral("Building QVR file") + progress + QStringLiteral(":  ") + FileNamePart(workbook) +
+            SummarizePeople(state.Current, SummaryMode::Individual);
+            const QString workbook = state.Shared.NoPersonB
+                                         ? BuildOutputFileName(state.Shared.TypeA, state.Shared.FileAName, QString(), QStringLiteral("_single.xlsx"))
+                                         : BuildOutputFileName(state.Shared.TypeA, state.Shared.FileAName, fileB, QStringLiteral(".xlsx"));
+            const QString lines = Plural(int(state.Current.Analyses.size()) + 1, QStringLiteral("line"), QStringLiteral("s"));
+            LogFileOnly(state.Shared.Log, QStringLiteral("Building QVR file") + progress + QStringLiteral(":  ") + FileNamePart(workbook) +
                                QStringLiteral(" (") + lines + QStringLiteral(")"));
             form.Memo1.Lines.append(QStringLiteral("Building QVR file") + progress + QStringLiteral(". The map page will have ") +
                                     lines + QStringLiteral(". Please wait ..."));
             state.UI().ProcessMessages();
-            if (!BuildExcelFile(state, state.Analyses, workbook))
-                ++state.CouldNotCreateCount;
+            if (!BuildExcelFile(state.Shared, state.Current, state.Current.Analyses, workbook))
+                ++state.Shared.CouldNotCreateCount;
             if (form.DNAPainterCheckBox.Checked) {
-                const QString painter = state.NoPersonB
-                                            ? BuildOutputFileName(state.TypeA, state.FileAName, QString(), QStringLiteral("_single_dnapainter.csv"))
-                                            : BuildOutputFileName(state.TypeA, state.FileAName, fileB, QStringLiteral("_dnapainter.csv"));
-                WriteDNAPainterFile(state, painter, 0);
+                const QString painter = state.Shared.NoPersonB
+                                            ? BuildOutputFileName(state.Shared.TypeA, state.Shared.FileAName, QString(), QStringLiteral("_single_dnapainter.csv"))
+                                            : BuildOutputFileName(state.Shared.TypeA, state.Shared.FileAName, fileB, QStringLiteral("_dnapainter.csv"));
+                WriteDNAPainterFile(state.Shared, state.Current, painter, 0);
             }
         }
         state.UI().ProcessMessages();
-        if (state.Cancelled)
+        if (state.Shared.Cancelled)
             break;
     }
 }
@@ -241,7 +244,7 @@ void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed)
     state.UI().ProcessMessages();
     QElapsedTimer stopwatch;
     stopwatch.start();
-    Log(state, QString());
+    Log(state.Shared.Log, QString());
     state.Form.Memo1.Lines.append(QStringLiteral("Building QVR people file. Please wait ..."));
     state.Form.PressRunLabel.Caption = QStringLiteral("Building QVR People file ...");
 
@@ -249,26 +252,26 @@ void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed)
     QString reason, copy;
     {
         WorkbookWriter book;
-        CreatePeoplePageOrFile(state, book, QStringLiteral("File"));
-        if (IsFileInUse(state.PeopleFileName))
+        CreatePeoplePageOrFile(state.Shared, state.Current, book, QStringLiteral("File"));
+        if (IsFileInUse(state.Shared.PeopleFileName))
             state.UI().MessageBox(QStringLiteral("Please close the QVR People file if it is open. Then press OK"),
                                   ApplicationTitleText, MsgButtons::OK, MsgIcon::Information);
         // The layer writes beside the old workbook and renames over it: a failed save keeps the
         // old file, and the MRCAs typed into it, whole.
-        if (IsFileInUse(state.PeopleFileName)) {
+        if (IsFileInUse(state.Shared.PeopleFileName)) {
             reason = QStringLiteral("The file is in use by another program.");
-        } else if (typed.Dropped > 0 && QFileInfo(state.PeopleFileName).isFile()) {
+        } else if (typed.Dropped > 0 && QFileInfo(state.Shared.PeopleFileName).isFile()) {
             // The new workbook cannot hold every MRCA typed into the old one: the old one is
             // replaced only once a copy of it is safe.
-            copy = KeepPeopleFileCopy(state.PeopleFileName, reason);
-            if (!copy.isEmpty() && !book.Save(state.PeopleFileName)) {
+            copy = KeepPeopleFileCopy(state.Shared.PeopleFileName, reason);
+            if (!copy.isEmpty() && !book.Save(state.Shared.PeopleFileName)) {
                 reason = book.ErrorString();
                 QFile::remove(copy);  // the old workbook is still there, whole
                 copy.clear();
             } else if (copy.isEmpty()) {
                 reason = QStringLiteral("No copy of it could be kept: ") + reason;
             }
-        } else if (!book.Save(state.PeopleFileName)) {
+        } else if (!book.Save(state.Shared.PeopleFileName)) {
             reason = book.ErrorString();
         }
         if (!reason.isEmpty()) {
@@ -279,23 +282,23 @@ void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed)
     }
     const qint64 elapsed = stopwatch.elapsed();
     if (saved) {
-        Log(state, QStringLiteral("Created the QVR People file for Person A:  ") + FileNamePart(state.PeopleFileName));
-        LogFileOnly(state, QStringLiteral("People with Clusters assigned: ") + QString::number(state.ClusterCount));
-        Log(state, QStringLiteral("Time taken to build this People file: ") + FormatElapsed(elapsed));
+        Log(state.Shared.Log, QStringLiteral("Created the QVR People file for Person A:  ") + FileNamePart(state.Shared.PeopleFileName));
+        LogFileOnly(state.Shared.Log, QStringLiteral("People with Clusters assigned: ") + QString::number(state.Current.ClusterCount));
+        Log(state.Shared.Log, QStringLiteral("Time taken to build this People file: ") + FormatElapsed(elapsed));
         if (!copy.isEmpty()) {
-            Log(state, QStringLiteral("** The previous People file was kept as: ") + copy);
-            Log(state, QStringLiteral("** ") + Plural(typed.Carried, QStringLiteral("MRCA"), QStringLiteral("s")) +
+            Log(state.Shared.Log, QStringLiteral("** The previous People file was kept as: ") + copy);
+            Log(state.Shared.Log, QStringLiteral("** ") + Plural(typed.Carried, QStringLiteral("MRCA"), QStringLiteral("s")) +
                            QStringLiteral(" carried into the new People file; ") +
                            Plural(typed.Dropped, QStringLiteral("entry"), QStringLiteral("entries")) +
                            QStringLiteral(" of its MRCA column only in the copy."));
         }
     } else {
-        Log(state, QStringLiteral("Could not save the following QVR People file. It might have been open:"));
-        Log(state, state.PeopleFileName);
-        Log(state, reason);
-        ++state.CouldNotCreateCount;
+        Log(state.Shared.Log, QStringLiteral("Could not save the following QVR People file. It might have been open:"));
+        Log(state.Shared.Log, state.Shared.PeopleFileName);
+        Log(state.Shared.Log, reason);
+        ++state.Shared.CouldNotCreateCount;
     }
-    state.Form.PeopleFileButton.Enabled = QFileInfo(state.PeopleFileName).isFile();
+    state.Form.PeopleFileButton.Enabled = QFileInfo(state.Shared.PeopleFileName).isFile();
 }
 
 void WindowModel::RunButtonClick()
@@ -308,89 +311,96 @@ void WindowModel::RunButtonClick()
 
     RunContext run;
     run.Stopwatch.start();
-    state.CombineAll = form.FolderBCheckBox.Checked && form.CombineAllResultsCheckBox.Checked;
-    const bool fileAOnly = state.NoPersonB;
+    state.Shared.CombineAll = form.FolderBCheckBox.Checked && form.CombineAllResultsCheckBox.Checked;
+    const bool fileAOnly = state.Shared.NoPersonB;
     if (fileAOnly)
-        run.LogFileName = state.OutputBase + QStringLiteral("_single_log.txt");
+        run.LogFileName = state.Shared.OutputBase + QStringLiteral("_single_log.txt");
     else if (form.FileBCheckBox.Checked)
-        run.LogFileName = BuildOutputFileName(state.TypeA, state.FileAName, state.PersonBFiles.value(0), QStringLiteral("_log.txt"));
-    else if (state.CombineAll)
-        run.LogFileName = state.OutputBase + QStringLiteral("_combined_log.txt");
+        run.LogFileName = BuildOutputFileName(state.Shared.TypeA, state.Shared.FileAName, state.PersonBFiles.value(0), QStringLiteral("_log.txt"));
+    else if (state.Shared.CombineAll)
+        run.LogFileName = state.Shared.OutputBase + QStringLiteral("_combined_log.txt");
     else
-        run.LogFileName = state.OutputBase + QStringLiteral("_all_doubles_log.txt");
+        run.LogFileName = state.Shared.OutputBase + QStringLiteral("_all_doubles_log.txt");
 
     form.Memo1.Lines.clear();
     state.LogWriter = std::make_unique<TextWriter>(run.LogFileName);
-    LogFileOnly(state, form.Caption + QStringLiteral(", by Brenvik:  ") + QString::fromLatin1(ProductWebSiteAddress));
-    LogFileOnly(state, QStringLiteral("This log file was saved as: ") + FileNamePart(run.LogFileName) + QStringLiteral(" in ") +
+    state.ConnectLogs();
+    LogFileOnly(state.Shared.Log, form.Caption + QStringLiteral(", by Brenvik:  ") + QString::fromLatin1(ProductWebSiteAddress));
+    LogFileOnly(state.Shared.Log, QStringLiteral("This log file was saved as: ") + FileNamePart(run.LogFileName) + QStringLiteral(" in ") +
                        FolderWithSeparator(run.LogFileName));
-    LogFileOnly(state, QStringLiteral("Segment limits used:  Min Triang = %1 cM, Min Single = %2 cM.")
-                       .arg(state.MinTriangCM).arg(state.MinSingleCM));
-    LogFileOnly(state, QString());
+    LogFileOnly(state.Shared.Log, QStringLiteral("Segment limits used:  Min Triang = %1 cM, Min Single = %2 cM.")
+                       .arg(state.Shared.MinTriangCM).arg(state.Shared.MinSingleCM));
+    LogFileOnly(state.Shared.Log, QString());
 
-    state.Cancelled = false;
+    state.Shared.Cancelled = false;
     state.UI().SetBusyCursor(true);
     form.CancelButton.Enabled = true;
     form.RunButton.Enabled = false;
-    state.CouldNotCreateCount = 0;
+    state.Shared.CouldNotCreateCount = 0;
+    state.Current.CouldNotCreateCount = 0;
 
     try {
         QString subType, header;
-        DetectFileType(state.FileAName, state.TypeA, subType, header, state.PersonAName);
-        Log(state, QStringLiteral("Person A: ") + state.PersonAName);
-        state.PersonANameMissing = state.TypeA == QLatin1String("GEDmatch") && !state.PersonAName.contains(QLatin1Char(' '));
-        if (state.PersonANameMissing)
-            LogFileOnly(state, QStringLiteral("** Person A's name is not available in Person A's segment match file.  QVR will look for it when other match files are processed."));
-        if (state.TypeA == QLatin1String("GEDmatch"))
-            state.OneToOneFiles = OneToOneFilesOfRun(state);
+        DetectFileType(state.Shared.FileAName, state.Shared.TypeA, subType, header, state.Shared.PersonAName);
+        Log(state.Shared.Log, QStringLiteral("Person A: ") + state.Shared.PersonAName);
+        state.Shared.PersonANameMissing = state.Shared.TypeA == QLatin1String("GEDmatch") && !state.Shared.PersonAName.contains(QLatin1Char(' '));
+        if (state.Shared.PersonANameMissing)
+            LogFileOnly(state.Shared.Log, QStringLiteral("** Person A's name is not available in Person A's segment match file.  QVR will look for it when other match files are processed."));
+        if (state.Shared.TypeA == QLatin1String("GEDmatch"))
+            state.Shared.OneToOneFiles = OneToOneFilesOfRun(state);
 
-        state.FatherName = QStringLiteral("None");
-        state.MotherName = QStringLiteral("None");
-        LogFileOnly(state, QStringLiteral("File A: ") + state.FileAName);
+        state.Shared.FatherName = QStringLiteral("None");
+        state.Shared.MotherName = QStringLiteral("None");
+        LogFileOnly(state.Shared.Log, QStringLiteral("File A: ") + state.Shared.FileAName);
 
-        if (InputChromosomeMatchFile(state, state.FileAName, QStringLiteral("A"), state.MatchesA)) {
+        if (InputChromosomeMatchFile(state.Shared, state.Shared.Log, state.Shared.FileAName, QStringLiteral("A"), state.Shared.MatchesA)) {
             ReadPeopleFile(state, run.RebuildPeopleFile, &run.PeopleMRCAs);
             TotalPeopleAndFindParents(state);
 
-            state.PersonBNames.clear();
+            state.Shared.PersonBNames.clear();
             state.PersonBFiles.sort(Qt::CaseInsensitive);
             if (form.FolderBCheckBox.Checked)
                 ScanFolderB(state, state.FolderBName);
 
-            if (state.CombineAll) {
+            // The comparisons start from the run's people; the last one made stays in Current.
+            state.Current.People = state.Shared.People;
+            state.Current.TypeB = state.TypeB;
+            if (state.Shared.CombineAll) {
                 RunCombinedComparisons(state, run);
             } else {
                 RunPerFileComparisons(state, run);
-                state.PersonBNames.prepend(state.PersonBName);
+                state.Shared.PersonBNames.prepend(state.Current.PersonBName);
             }
+            state.TypeB = state.Current.TypeB;
+            state.Shared.CouldNotCreateCount += std::exchange(state.Current.CouldNotCreateCount, 0);
 
-            if ((state.CombineAll || !QFileInfo::exists(state.PeopleFileName) || run.RebuildPeopleFile) && !state.Cancelled)
+            if ((state.Shared.CombineAll || !QFileInfo::exists(state.Shared.PeopleFileName) || run.RebuildPeopleFile) && !state.Shared.Cancelled)
                 RebuildPeopleWorkbook(state, run.PeopleMRCAs);
 
             state.UI().ProcessMessages();
-            if (state.Cancelled) {
-                Log(state, QString());
-                Log(state, QStringLiteral("*** Processing was cancelled"));
+            if (state.Shared.Cancelled) {
+                Log(state.Shared.Log, QString());
+                Log(state.Shared.Log, QStringLiteral("*** Processing was cancelled"));
             } else {
                 const qint64 elapsed = run.Stopwatch.elapsed();
-                Log(state, QString());
+                Log(state.Shared.Log, QString());
                 if (fileAOnly)
-                    Log(state, QStringLiteral("Completed processing using only File A. Total time taken: ") +
+                    Log(state.Shared.Log, QStringLiteral("Completed processing using only File A. Total time taken: ") +
                                    FormatElapsed(elapsed) + QStringLiteral("."));
                 else
-                    Log(state, QStringLiteral("Completed processing for ") +
-                                   Plural(run.FilesDoneCount, state.TypeA + QStringLiteral(" Person B file"), QStringLiteral("s")) +
+                    Log(state.Shared.Log, QStringLiteral("Completed processing for ") +
+                                   Plural(run.FilesDoneCount, state.Shared.TypeA + QStringLiteral(" Person B file"), QStringLiteral("s")) +
                                    QStringLiteral(". Total time taken: ") + FormatElapsed(elapsed) + QStringLiteral("."));
-                if (state.CombineAll) {
-                    if (state.PersonBNames.isEmpty())
-                        Log(state, QStringLiteral("*** Please ensure that there is at least 1 person matching Person A with a valid chromosome match file for a Combine All Results run."));
+                if (state.Shared.CombineAll) {
+                    if (state.Shared.PersonBNames.isEmpty())
+                        Log(state.Shared.Log, QStringLiteral("*** Please ensure that there is at least 1 person matching Person A with a valid chromosome match file for a Combine All Results run."));
                     else if (run.FilesDroppedCount > 0)
-                        Log(state, QStringLiteral("Did not use ") +
+                        Log(state.Shared.Log, QStringLiteral("Did not use ") +
                                        Plural(run.FilesDroppedCount, QStringLiteral("non-matching, duplicate, or invalid segment match file"), QStringLiteral("s")));
                 }
-                if (state.CouldNotCreateCount > 0)
-                    Log(state, QStringLiteral("*** Could not create ") +
-                                   Plural(state.CouldNotCreateCount, QStringLiteral("QVR file"), QStringLiteral("s")) +
+                if (state.Shared.CouldNotCreateCount > 0)
+                    Log(state.Shared.Log, QStringLiteral("*** Could not create ") +
+                                   Plural(state.Shared.CouldNotCreateCount, QStringLiteral("QVR file"), QStringLiteral("s")) +
                                    QStringLiteral(" that may have been open."));
             }
         }
@@ -404,7 +414,7 @@ void WindowModel::RunButtonClick()
     }
 
     // Every path ends here: the log closed, the window given back.
-    CloseDNAPainterFile(state);
+    CloseDNAPainterFile(state.Current);
     // The log is pointed to only once it really replaced the previous one.
     const bool logWritten = !state.LogWriter || state.LogWriter->Close();
     form.Memo1.Lines.append(QString());
@@ -420,6 +430,7 @@ void WindowModel::RunButtonClick()
                               ApplicationTitleText, MsgButtons::OK, MsgIcon::Warning);
     }
     state.LogWriter.reset();
+    state.ConnectLogs();
     state.UI().SetBusyCursor(false);
     form.CancelButton.Enabled = false;
     running_ = false;

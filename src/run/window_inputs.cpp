@@ -4,6 +4,7 @@
 
 #include "import/file_recognition.h"
 #include "import/folder_scan.h"
+#include "run/folder_b_scan.h"
 #include "import/output_names.h"
 #include "import/shared_routines.h"
 #include "run/histories.h"
@@ -64,7 +65,7 @@ void WindowModel::SetFileA(const QString &fileName)
 {
     MainFormControls &f = state_.Form;
     if (fileName.isEmpty()) {
-        state_.FileAName.clear();
+        state_.Shared.FileAName.clear();
         RefuseFile(f.FileALabel, f.TypeALabel, QStringLiteral("*** File needed"));
         return;
     }
@@ -77,8 +78,8 @@ void WindowModel::SetFileA(const QString &fileName)
     if (RefuseUnreadableFile(fileName, f.FileALabel, f.TypeALabel))
         return;
     Detection d;
-    DetectFileType(fileName, state_.TypeA, d.subType, d.header, d.testerName);
-    const QString &type = state_.TypeA;
+    DetectFileType(fileName, state_.Shared.TypeA, d.subType, d.header, d.testerName);
+    const QString &type = state_.Shared.TypeA;
     QString refusal = LayoutRefusal(type, d);
     if (refusal.isEmpty() && type.isEmpty()) {
         // A MyHeritage match list rather than its shared-segments file.
@@ -89,19 +90,19 @@ void WindowModel::SetFileA(const QString &fileName)
     }
     if (!refusal.isEmpty()) {
         RefuseFile(f.FileALabel, f.TypeALabel, refusal);
-        state_.FileAName.clear();
+        state_.Shared.FileAName.clear();
         return;
     }
-    state_.FileAName = fileName;
+    state_.Shared.FileAName = fileName;
     f.FileALabel.Caption = d.testerName;
     f.FileALabel.FontColor = ColorGreen;
     f.FileALabel.ShowsProblem = false;
     f.TypeALabel.Caption = type;
     f.TypeALabel.FontColor = ColorGreen;
-    AddToFileHistory(state_, state_.FileAName);
+    AddToFileHistory(state_, state_.Shared.FileAName);
     CountPersonBFiles(state_);
-    state_.OutputBase = MakeOutputBase(type, fileName);
-    state_.PeopleFileName = PeopleFileNameFor(state_.OutputBase);
+    state_.Shared.OutputBase = MakeOutputBase(type, fileName);
+    state_.Shared.PeopleFileName = PeopleFileNameFor(state_.Shared.OutputBase);
     CheckPeopleFile();
 }
 
@@ -138,16 +139,16 @@ void WindowModel::SetFileB(const QString &fileName)
     f.FileBLabel.ShowsProblem = false;
     f.TypeBLabel.Caption = type;
     AddToFileHistory(state_, state_.FileBName);
-    AddToFileHistory(state_, state_.FileAName);
+    AddToFileHistory(state_, state_.Shared.FileAName);
     SetChecked(f.FileBCheckBox, true);
 }
 
 void WindowModel::CheckPeopleFile()
 {
     MainFormControls &f = state_.Form;
-    f.PeopleFileButton.Enabled = QFileInfo(state_.PeopleFileName).isFile();
+    f.PeopleFileButton.Enabled = QFileInfo(state_.Shared.PeopleFileName).isFile();
     if (f.PeopleFileButton.Enabled) {
-        const SexCellRead a1 = ReadPeopleSexCell(state_.PeopleFileName);
+        const SexCellRead a1 = ReadPeopleSexCell(state_.Shared.PeopleFileName);
         if (!a1.Ok) {
             // Reported, and File A stays accepted; the caller goes on so the status line stays current.
             ShowError(a1.Error);
@@ -161,7 +162,7 @@ void WindowModel::CheckPeopleFile()
                 SelectComboItem(f.MaleFemaleComboBox, 1);
         }
     }
-    state_.SexA = f.MaleFemaleComboBox.ItemIndex;
+    state_.Shared.SexA = f.MaleFemaleComboBox.ItemIndex;
 }
 
 void WindowModel::RescanFolderBAfterFileA()
@@ -177,8 +178,8 @@ void WindowModel::FileAButtonClick()
     request.Title = QStringLiteral("Select File A");
     request.Filters = OpenDialogFilters;
     request.FilterIndex = 0;
-    if (!state_.FileAName.isEmpty())
-        request.InitialDir = FolderOf(state_.FileAName);
+    if (!state_.Shared.FileAName.isEmpty())
+        request.InitialDir = FolderOf(state_.Shared.FileAName);
     const QString chosen = state_.UI().OpenFileDialog(request);
     if (!chosen.isEmpty()) {
         SetFileA(chosen);
@@ -200,7 +201,7 @@ void WindowModel::FileAComboBoxSelect()
 
 void WindowModel::FileAComboBoxChange()
 {
-    SetFileA(FolderOf(state_.FileAName) + state_.Form.FileAComboBox.Text);
+    SetFileA(FolderOf(state_.Shared.FileAName) + state_.Form.FileAComboBox.Text);
     RescanFolderBAfterFileA();
     UpdateRunState();
 }
@@ -211,14 +212,14 @@ void WindowModel::FileBButtonClick()
                                         MatchFileTypes::TwentyThreeAndMe, MatchFileTypes::MyHeritage};
     FileDialogRequest request;
     request.Filters = OpenDialogFilters;
-    request.FilterIndex = int(vendors.indexOf(state_.TypeA)) + 1;  // 0 (any match file) for no vendor
+    request.FilterIndex = int(vendors.indexOf(state_.Shared.TypeA)) + 1;  // 0 (any match file) for no vendor
     request.Title = request.FilterIndex == 0
                         ? QStringLiteral("Select File B")
-                        : QStringLiteral("Select a ") + state_.TypeA + QStringLiteral(" file as File B");
-    if (state_.TypeA == state_.TypeB && !state_.FileBName.isEmpty())
+                        : QStringLiteral("Select a ") + state_.Shared.TypeA + QStringLiteral(" file as File B");
+    if (state_.Shared.TypeA == state_.TypeB && !state_.FileBName.isEmpty())
         request.InitialDir = FolderOf(state_.FileBName);
-    else if (!state_.FileAName.isEmpty())
-        request.InitialDir = FolderOf(state_.FileAName);
+    else if (!state_.Shared.FileAName.isEmpty())
+        request.InitialDir = FolderOf(state_.Shared.FileAName);
     const QString chosen = state_.UI().OpenFileDialog(request);
     if (!chosen.isEmpty())
         SetFileB(chosen);

@@ -3,7 +3,9 @@
 #include "run/window_model.h"
 
 #include "import/folder_scan.h"
+#include "run/folder_b_scan.h"
 #include "import/one_to_one_import.h"
+#include "run/gedmatch_clipboard.h"
 #include "import/shared_routines.h"
 #include "run/people_sex_cell.h"
 
@@ -45,16 +47,16 @@ void WindowModel::MinSingleComboBoxChange()
 void WindowModel::MaleFemaleComboBoxChange()
 {
     ComboBoxState &box = state_.Form.MaleFemaleComboBox;
-    state_.SexA = box.ItemIndex;
-    const QString &people = state_.PeopleFileName;
-    if (state_.SexA < 0 || state_.SexA > 1 || people.isEmpty() || !QFileInfo(people).isFile())
+    state_.Shared.SexA = box.ItemIndex;
+    const QString &people = state_.Shared.PeopleFileName;
+    if (state_.Shared.SexA < 0 || state_.Shared.SexA > 1 || people.isEmpty() || !QFileInfo(people).isFile())
         return;
     const SexCellRead a1 = ReadPeopleSexCell(people);
     if (!a1.Ok) {
         ShowError(a1.Error);
         return;
     }
-    const QString header = SexCellHeader(state_.SexA);
+    const QString header = SexCellHeader(state_.Shared.SexA);
     if (!a1.IsText || a1.Text.trimmed() == header)
         return;
     // Asked once; a workbook still held after OK is not written under the other program, which
@@ -72,8 +74,8 @@ void WindowModel::MaleFemaleComboBoxChange()
                            "People file open, please close it and try again."),
             ApplicationTitle, MsgButtons::OK, MsgIcon::Error);
         // The list goes back to what the workbook still records, and so does the run state.
-        SelectComboItem(box, 1 - state_.SexA);
-        state_.SexA = box.ItemIndex;
+        SelectComboItem(box, 1 - state_.Shared.SexA);
+        state_.Shared.SexA = box.ItemIndex;
     }
 }
 
@@ -120,7 +122,7 @@ void WindowModel::SaveGEDmatchButtonClick()
 
 void WindowModel::CancelButtonClick()
 {
-    state_.Cancelled = true;
+    state_.Shared.Cancelled = true;
     state_.Form.PressRunLabel.Caption = QStringLiteral("*** Finishing this build, then Cancelling ...");
     state_.Form.PressRunLabel.FontColor = ColorRed;
 }
@@ -142,15 +144,15 @@ void WindowModel::HelpButtonClick()
 
 void WindowModel::ViewFolderAButtonClick()
 {
-    if (state_.FileAName.isEmpty())
+    if (state_.Shared.FileAName.isEmpty())
         return;
-    const QString folder = QFileInfo(state_.FileAName).path();
+    const QString folder = QFileInfo(state_.Shared.FileAName).path();
     if (QFileInfo(folder).isDir())
         state_.UI().ShellOpen(folder);
 }
 
 void WindowModel::PeopleFileButtonClick()
 {
-    if (!state_.PeopleFileName.isEmpty() && QFileInfo(state_.PeopleFileName).isFile())
-        state_.UI().ShellOpen(state_.PeopleFileName);
+    if (!state_.Shared.PeopleFileName.isEmpty() && QFileInfo(state_.Shared.PeopleFileName).isFile())
+        state_.UI().ShellOpen(state_.Shared.PeopleFileName);
 }

@@ -3,6 +3,7 @@
 #include "run/window_model.h"
 
 #include "import/folder_scan.h"
+#include "run/folder_b_scan.h"
 #include "output/colour_tables.h"
 #include "run/histories.h"
 
@@ -82,6 +83,7 @@ WindowModel::WindowModel(Host &host, const QString &settingsFolder)
     : reg_(settingsFolder)
 {
     state_.host = &host;
+    state_.ConnectLogs();
     ProgramFolder = QCoreApplication::applicationDirPath();
     DesignForm();
     FormCreate();
@@ -132,13 +134,14 @@ void WindowModel::FormCreate()
 {
     MainFormControls &f = state_.Form;
     // 1-2. Version, release date and caption.
-    state_.ReleaseDate = ProgramReleaseDate();
+    state_.Web.ReleaseDate = ProgramReleaseDate();
     // English month names whatever the system's language: the site's version text is compared with it.
-    state_.ProgramVersion = GetProgramVersion() + QStringLiteral(", ") +
-                            QLocale::c().toString(state_.ReleaseDate, QStringLiteral("dd MMM yyyy"));
+    state_.Web.ProgramVersion = GetProgramVersion() + QStringLiteral(", ") +
+                            QLocale::c().toString(state_.Web.ReleaseDate, QStringLiteral("dd MMM yyyy"));
     f.Caption = MainWindowCaption();
     // 3. The settings store exists (a member); the run state reaches it.
     state_.Reg = &reg_;
+    state_.ConnectLogs();
     // 4. Bounds, within the window's designed minimum size.
     Bounds.Width = std::max(MinWindowWidth, reg_.ReadInteger(LayoutSection, QStringLiteral("Width"), 700));
     Bounds.Height = std::max(MinWindowHeight, reg_.ReadInteger(LayoutSection, QStringLiteral("Height"), 500));
@@ -151,15 +154,15 @@ void WindowModel::FormCreate()
     RestoreThreshold(f.MinSingleComboBox, QStringLiteral("MinSingle"), MinSingleDefaultIndex);
     MinSingleComboBoxChange();
     // 7-8.
-    state_.SexA = f.MaleFemaleComboBox.ItemIndex;
+    state_.Shared.SexA = f.MaleFemaleComboBox.ItemIndex;
     for (LabelState *label : {&f.FileALabel, &f.FileBLabel, &f.TypeALabel, &f.TypeBLabel})
         label->Caption.clear();
     // 9-11. The run state's lists are members of RunState and start empty.
-    state_.FileAName.clear();
+    state_.Shared.FileAName.clear();
     state_.FileBName.clear();
     f.SaveGEDmatchDialog.InitialDir.clear();
     state_.DefaultLabelColor = f.FileALabel.FontColor;
-    state_.TypeA.clear();
+    state_.Shared.TypeA.clear();
     state_.TypeB.clear();
     // 12.
     f.FileAComboBox.Text.clear();
@@ -174,8 +177,8 @@ void WindowModel::FormCreate()
     LoadHistory(QStringLiteral("FileHistory"), state_.FileHistory, false);
     // 15-17.
     const int personB = reg_.ReadInteger(FileOrFolder, QStringLiteral("PersonB"), 0);
-    state_.FileAName = state_.FileHistory.value(0);
-    SetFileA(state_.FileAName);
+    state_.Shared.FileAName = state_.FileHistory.value(0);
+    SetFileA(state_.Shared.FileAName);
     state_.FileBName = state_.FileHistory.value(1);
     SetFileB(state_.FileBName);
     // 18-20. Ticks go through the click handlers, as the window's own setting of them does.
@@ -193,7 +196,7 @@ void WindowModel::FormCreate()
     state_.FormReady = true;
     // 23-26.
     FillPathColors();
-    state_.TotalMbSlots = TotalMbSlotsValue;
+    state_.Shared.TotalMbSlots = TotalMbSlotsValue;
     // Patterns are separated by blanks in a dialog filter, so the blanks of the MyHeritage name are
     // matched by "?" instead.
     OpenDialogFilters = {
@@ -210,7 +213,7 @@ void WindowModel::FormCreate()
 
 void WindowModel::FillPathColors()
 {
-    ::FillPathColors(state_);
+    ::FillPathColors(state_.Shared);
 }
 
 void WindowModel::RestoreThreshold(ComboBoxState &box, const QString &name, int defaultIndex)
@@ -243,9 +246,9 @@ void WindowModel::FormDestroy()
     reg_.WriteInteger(LayoutSection, QStringLiteral("Height"), Bounds.Height);
     reg_.WriteInteger(LayoutSection, QStringLiteral("Top"), Bounds.Top);
     reg_.WriteInteger(LayoutSection, QStringLiteral("Left"), Bounds.Left);
-    state_.PersonBNames.clear();
+    state_.Shared.PersonBNames.clear();
     state_.PersonBFiles.clear();
-    state_.OneToOneFiles.clear();
+    state_.Shared.OneToOneFiles.clear();
 }
 
 void WindowModel::FormActivate()

@@ -45,30 +45,30 @@ bool WindowModel::UpdateRunState()
     auto refuse = [&](const QString &text) { show(text, ColorRed, false); };
 
     // A threshold that holds no number refuses the run, naming the list, rather than ending the handler.
-    const bool triangRead = ReadThreshold(f.MinTriangComboBox.Text, state_.MinTriangCM);
-    const bool singleRead = ReadThreshold(f.MinSingleComboBox.Text, state_.MinSingleCM);
+    const bool triangRead = ReadThreshold(f.MinTriangComboBox.Text, state_.Shared.MinTriangCM);
+    const bool singleRead = ReadThreshold(f.MinSingleComboBox.Text, state_.Shared.MinSingleCM);
 
     if (!triangRead)
         refuse(QStringLiteral(" Min Triang must begin with a whole number of cM, such as 7."));
     else if (!singleRead)
         refuse(QStringLiteral(" Min Single must begin with a whole number of cM, such as 15."));
-    else if (state_.MinTriangCM > state_.MinSingleCM)
+    else if (state_.Shared.MinTriangCM > state_.Shared.MinSingleCM)
         refuse(QStringLiteral(" Min Triang cannot be larger than Min Single."));
     // A File A or Folder B whose label shows a problem is not used, even when an earlier choice
     // is still held: the run would otherwise take another file than the one shown. A run writes
     // names into the labels, and a GEDmatch alias begins with "*": what counts is the problem state.
-    else if (state_.FileAName.isEmpty() || f.FileALabel.ShowsProblem)
+    else if (state_.Shared.FileAName.isEmpty() || f.FileALabel.ShowsProblem)
         refuse(QStringLiteral(" File A is needed."));
     else if (fileB && (state_.FileBName.isEmpty() || f.FileBLabel.ShowsProblem))
         refuse(QStringLiteral(" File B is needed."));
     else if (folderB && (state_.FolderBName.isEmpty() || f.FolderBLabel.ShowsProblem))
         refuse(QStringLiteral(" Folder B is needed."));
-    else if (fileB && SamePathAs(state_.FileAName)(state_.FileBName)) {
+    else if (fileB && SamePathAs(state_.Shared.FileAName)(state_.FileBName)) {
         refuse(QStringLiteral(" File A and File B are the same."));
         f.FileBLabel.FontColor = ColorRed;
         f.TypeBLabel.FontColor = ColorGreen;
-    } else if (fileB && state_.TypeA != state_.TypeB) {
-        refuse(QStringLiteral(" File A is ") + state_.TypeA + QStringLiteral(", but File B is ") + state_.TypeB +
+    } else if (fileB && state_.Shared.TypeA != state_.TypeB) {
+        refuse(QStringLiteral(" File A is ") + state_.Shared.TypeA + QStringLiteral(", but File B is ") + state_.TypeB +
                QLatin1Char('.'));
         f.FileBLabel.FontColor = ColorGreen;
         f.TypeBLabel.FontColor = ColorRed;
@@ -79,7 +79,7 @@ bool WindowModel::UpdateRunState()
         f.TypeBLabel.FontColor = ColorRed;
     } else if (folderB && f.CombineAllResultsCheckBox.Checked) {
         show(QStringLiteral(" Press \"Run\" to use File A with ") +
-                 Plural(n, state_.TypeA + QStringLiteral(" file"), QStringLiteral("s")) +
+                 Plural(n, state_.Shared.TypeA + QStringLiteral(" file"), QStringLiteral("s")) +
                  QStringLiteral(" to build 23 chromosome files") +
                  CombinedTail(dnaPainter, f.AncestorFileCheckBox.Checked),
              ColorGreen, true);
@@ -101,6 +101,6 @@ bool WindowModel::UpdateRunState()
     f.FileBLabel.Enabled = fileB;
     f.TypeBLabel.Enabled = fileB;
     f.FolderBLabel.Enabled = folderB;
-    state_.NoPersonB = !fileB && !folderB;
+    state_.Shared.NoPersonB = !fileB && !folderB;
     return triangRead && singleRead;
 }

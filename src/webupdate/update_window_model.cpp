@@ -1,7 +1,6 @@
 #include "webupdate/update_window_model.h"
 
 #include "platform/settings_store.h"
-#include "run/run_state.h"
 #include "webupdate/version_check.h"
 #include "webupdate/web_fetch.h"
 #include "webupdate/web_site.h"
@@ -82,7 +81,7 @@ QStringList InstallerParameters(const QString &programFolder)
     return {QStringLiteral("/silent"), QStringLiteral("/noicons"), QStringLiteral("/dir=") + folder};
 }
 
-UpdateWindowModel::UpdateWindowModel(RunState &state)
+UpdateWindowModel::UpdateWindowModel(WebUpdateState &state)
     : TempFolder(GetTempDirectory()),
       ProgramFolder(QCoreApplication::applicationDirPath()),
       EndApplication([] { QCoreApplication::quit(); }),

@@ -3,13 +3,13 @@
 // the installer download with progress, cancellation and the start of the installer. The Qt window
 // only shows this data and forwards clicks.
 
-#include "run/form_controls.h"
+#include "platform/control_state.h"
+#include "webupdate/web_update_state.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 
-struct RunState;
 
 inline constexpr char InstallerPath[] = "/QVR-setup.exe";
 inline constexpr char HistoryPath[] = "/history.php";
@@ -55,7 +55,7 @@ QStringList InstallerParameters(const QString &programFolder);
 
 class UpdateWindowModel {
 public:
-    explicit UpdateWindowModel(RunState &state);
+    explicit UpdateWindowModel(WebUpdateState &state);
 
     // Window
     QString Caption = QStringLiteral("Web Update - Quorvane");
@@ -120,6 +120,6 @@ private:
     void DiscardDownload();
     void ShowProgress(qint64 done, qint64 length, double seconds);
 
-    RunState &state_;
+    WebUpdateState &state_;
     QString downloadFolder_;
 };

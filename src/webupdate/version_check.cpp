@@ -2,7 +2,6 @@
 
 #include "import/text_decoding.h"
 #include "platform/settings_store.h"
-#include "run/run_state.h"
 #include "webupdate/update_window_model.h"
 #include "webupdate/web_fetch.h"
 #include "webupdate/web_site.h"
@@ -18,7 +17,7 @@ VersionCheckResult Failed(const QString &why)
 }
 
 // Reads the version text from an answer that has come (or waits for it) and records it.
-VersionCheckResult TakeVersionAnswer(RunState &state, WebFetch &fetch)
+VersionCheckResult TakeVersionAnswer(WebUpdateState &state, WebFetch &fetch)
 {
     // An error page is not a version: comparing it would announce a new version that does not exist.
     if (!fetch.Open() || fetch.Status() != 200)
@@ -36,23 +35,23 @@ VersionCheckResult TakeVersionAnswer(RunState &state, WebFetch &fetch)
     return {true, QString()};
 }
 
-bool AutoCheckAllowed(const RunState &state)
+bool AutoCheckAllowed(const WebUpdateState &state)
 {
     return state.Reg && state.Reg->ReadInteger(QStringLiteral("VersionCheck"), QStringLiteral("Auto"), 0) != 0;
 }
 
-void ShowCheckOnLabel(RunState &state)
+void ShowCheckOnLabel(const WebUpdateState &state, LabelState &newVersionLabel)
 {
     if (!state.NewVersionFlag && state.LatestVersion == state.ProgramVersion)
-        state.Form.NewVersionLabel.Caption = QStringLiteral("You have the Latest Version");
+        newVersionLabel.Caption = QStringLiteral("You have the Latest Version");
     else if (state.NewVersionFlag)
-        state.Form.NewVersionLabel.Caption = QStringLiteral("New Version Available");
+        newVersionLabel.Caption = QStringLiteral("New Version Available");
     // Nothing read: the site told us nothing, so the label keeps offering the check.
 }
 
 }  // namespace
 
-bool StartDownloading(RunState &state)
+bool StartDownloading(WebUpdateState &state)
 {
     if (IsConnected())
         return true;
@@ -71,7 +70,7 @@ QString VersionTextFromAnswer(const QByteArray &bytes)
     return DecodeWindows1252(text);
 }
 
-VersionCheckResult CheckForNewVersion(RunState &state)
+VersionCheckResult CheckForNewVersion(WebUpdateState &state)
 {
     state.LatestVersion.clear();
     if (!StartDownloading(state))
@@ -80,8 +79,8 @@ VersionCheckResult CheckForNewVersion(RunState &state)
     return TakeVersionAnswer(state, fetch);
 }
 
-StartupVersionCheck::StartupVersionCheck(RunState &state, std::function<void()> shown)
-    : state_(state), shown_(std::move(shown))
+StartupVersionCheck::StartupVersionCheck(WebUpdateState &state, LabelState &newVersionLabel, std::function<void()> shown)
+    : state_(state), label_(newVersionLabel), shown_(std::move(shown))
 {
 }
 
@@ -92,7 +91,7 @@ void StartupVersionCheck::Start(int timeoutMs)
     if (!IsConnected() || !AutoCheckAllowed(state_))
         return;
     if (state_.NewVersionFlag) {
-        ShowCheckOnLabel(state_);
+        ShowCheckOnLabel(state_, label_);
         return;
     }
     state_.LatestVersion.clear();
@@ -108,7 +107,7 @@ bool StartupVersionCheck::Pending() const
 void StartupVersionCheck::Finish()
 {
     TakeVersionAnswer(state_, *fetch_);
-    ShowCheckOnLabel(state_);
+    ShowCheckOnLabel(state_, label_);
     // Called from the answer's own signal: the fetch is ended once that signal is done with.
     WebFetch *done = fetch_.release();
     QTimer::singleShot(0, QCoreApplication::instance(), [done] { delete done; });
@@ -116,7 +115,7 @@ void StartupVersionCheck::Finish()
         shown_();
 }
 
-void NewVersionLabelClick(RunState &state, UpdateWindowModel &window)
+void NewVersionLabelClick(WebUpdateState &state, UpdateWindowModel &window)
 {
     if (!StartDownloading(state))
         return;

@@ -2,11 +2,13 @@
 // Asking the product web site which version is current: at start, when the user allowed it, and
 // from the main window's version label, which then shows the update window.
 
+#include "platform/control_state.h"
+#include "webupdate/web_update_state.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
 
-struct RunState;
 class UpdateWindowModel;
 class WebFetch;
 
@@ -18,7 +20,7 @@ inline constexpr int VersionCheckTimeoutMs = 15000;
 inline constexpr int StartupCheckTimeoutMs = 8000;
 
 // True when the system reports a connection; otherwise asks the user whether to go on anyway.
-bool StartDownloading(RunState &state);
+bool StartDownloading(WebUpdateState &state);
 
 // What a check found out: whether the site told us its version, and if not, why.
 struct VersionCheckResult {
@@ -28,7 +30,7 @@ struct VersionCheckResult {
 
 // Sets LatestVersion; after a successful read also NewVersionFlag and "File"/"NewVersionAvail".
 // An answer whose status is not 200 counts as nothing read; the result says why.
-VersionCheckResult CheckForNewVersion(RunState &state);
+VersionCheckResult CheckForNewVersion(WebUpdateState &state);
 
 // The version text of the site's answer: its first 64 bytes at most, up to the first zero byte,
 // in the ANSI code page.
@@ -40,7 +42,7 @@ QString VersionTextFromAnswer(const QByteArray &bytes);
 // it is. Ending the object abandons a check still under way.
 class StartupVersionCheck {
 public:
-    StartupVersionCheck(RunState &state, std::function<void()> shown);
+    StartupVersionCheck(WebUpdateState &state, LabelState &newVersionLabel, std::function<void()> shown);
     ~StartupVersionCheck();
     void Start(int timeoutMs = StartupCheckTimeoutMs);
     bool Pending() const;
@@ -48,11 +50,12 @@ public:
 private:
     void Finish();
 
-    RunState &state_;
+    WebUpdateState &state_;
+    LabelState &label_;
     std::function<void()> shown_;
     std::unique_ptr<WebFetch> fetch_;
 };
 
 // The main window's version label: checks again and shows the update window, which says what the
 // check found, or that it could not check and why.
-void NewVersionLabelClick(RunState &state, UpdateWindowModel &window);
+void NewVersionLabelClick(WebUpdateState &state, UpdateWindowModel &window);

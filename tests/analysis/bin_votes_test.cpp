@@ -42,9 +42,9 @@ std::unique_ptr<RunState> StateWithFlags(std::initializer_list<int> fatherBins,
 {
     auto state = std::make_unique<RunState>();
     for (int bin : fatherBins)
-        state->TriangulatedF.at(chromosome, bin) = true;
+        state->Current.TriangulatedF.at(chromosome, bin) = true;
     for (int bin : motherBins)
-        state->TriangulatedM.at(chromosome, bin) = true;
+        state->Current.TriangulatedM.at(chromosome, bin) = true;
     return state;
 }
 
@@ -66,18 +66,18 @@ TEST(RegionSide, FlagsUnderTheTrimmedRange)
     };
     for (const Case &c : cases) {
         auto state = StateWithFlags(c.father, c.mother);
-        EXPECT_EQ(RegionSide(*state, 5, 20000000, 30000000), c.side) << c.what;
+        EXPECT_EQ(RegionSide((*state).Current, 5, 20000000, 30000000), c.side) << c.what;
     }
 
     auto state = StateWithFlags({249}, {}, 1);
-    EXPECT_EQ(RegionSide(*state, 1, 249600000, 250000000), u'F');
-    EXPECT_EQ(RegionSide(*state, 0, 249600000, 250000000), SideBlank);
-    EXPECT_EQ(RegionSide(*state, 24, 249600000, 250000000), SideBlank);
+    EXPECT_EQ(RegionSide((*state).Current, 1, 249600000, 250000000), u'F');
+    EXPECT_EQ(RegionSide((*state).Current, 0, 249600000, 250000000), SideBlank);
+    EXPECT_EQ(RegionSide((*state).Current, 24, 249600000, 250000000), SideBlank);
 
     // Nothing past a chromosome's last bin is read (chromosome 21 ends at bin 48).
     auto past = StateWithFlags({60}, {47}, 21);
-    EXPECT_EQ(RegionSide(*past, 21, 40000000, 250000000), u'M');
-    EXPECT_EQ(RegionSide(*past, 21, 52000000, 250000000), SideBlank);
+    EXPECT_EQ(RegionSide((*past).Current, 21, 40000000, 250000000), u'M');
+    EXPECT_EQ(RegionSide((*past).Current, 21, 52000000, 250000000), SideBlank);
 }
 
 TEST(RegionPath, CommonBeginningOfTheSettledBins)
@@ -101,26 +101,26 @@ TEST(RegionPath, CommonBeginningOfTheSettledBins)
     };
     for (const Case &c : cases) {
         auto state = std::make_unique<RunState>();
-        PathTable &table = c.side == u'M' ? state->PathM : state->PathF;
+        PathTable &table = c.side == u'M' ? state->Current.PathM : state->Current.PathF;
         for (int i = 0; i < 3; ++i)
             table.at(7, 11 + i) = c.bins[i];
         // Bins outside the trimmed range must not count.
         table.at(7, 10) = table.at(7, 14) = c.side == u'M' ? "MM" : "FF";
-        EXPECT_EQ(RegionPath(*state, c.side, 7, 9500000, 14600000), c.path) << c.bins.join(',').toStdString();
+        EXPECT_EQ(RegionPath((*state).Current, c.side, 7, 9500000, 14600000), c.path) << c.bins.join(',').toStdString();
     }
 
     auto state = std::make_unique<RunState>();
-    state->PathF.at(1, 249) = "FMF";
-    EXPECT_EQ(RegionPath(*state, u'F', 1, 249600000, 250000000), "FMF");
-    EXPECT_EQ(RegionPath(*state, u'F', 1, 250000000, 250000000), "F");
+    state->Current.PathF.at(1, 249) = "FMF";
+    EXPECT_EQ(RegionPath((*state).Current, u'F', 1, 249600000, 250000000), "FMF");
+    EXPECT_EQ(RegionPath((*state).Current, u'F', 1, 250000000, 250000000), "F");
 
     // Bins past a chromosome's last bin (21: 48) are not read, whatever they hold.
     for (int b = 40; b <= 48; ++b)
-        state->PathF.at(21, b) = "FMF";
+        state->Current.PathF.at(21, b) = "FMF";
     for (int b = 49; b < BinsPerChromosome; ++b)
-        state->PathF.at(21, b) = "FMM,FMF";
-    EXPECT_EQ(RegionPath(*state, u'F', 21, 42000000, 250000000), "FMF");
-    EXPECT_EQ(RegionPath(*state, u'F', 21, 52000000, 250000000), "F");
+        state->Current.PathF.at(21, b) = "FMM,FMF";
+    EXPECT_EQ(RegionPath((*state).Current, u'F', 21, 42000000, 250000000), "FMF");
+    EXPECT_EQ(RegionPath((*state).Current, u'F', 21, 52000000, 250000000), "F");
 }
 
 TEST(InferPath, FromTheMrcasOfBAndC)

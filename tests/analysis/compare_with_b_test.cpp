@@ -32,17 +32,17 @@ struct CompareTest : ::testing::Test {
     void SetUp() override
     {
         QLocale::setDefault(QLocale::c());
-        fx.state.PersonAName = "Ann Tester";
-        fx.state.FatherName = "None";
-        fx.state.MotherName = "None";
-        fx.state.MinTriangCM = 7;
+        fx.state.Shared.PersonAName = "Ann Tester";
+        fx.state.Shared.FatherName = "None";
+        fx.state.Shared.MotherName = "None";
+        fx.state.Shared.MinTriangCM = 7;
     }
     // File A's rows are given sorted; every Person C becomes a person of People.
     void SetFileA(const MatchList &rows)
     {
-        fx.state.MatchesA = rows;
+        fx.state.Shared.MatchesA = rows;
         for (const TMatch &r : rows) {
-            TPerson &p = fx.state.People[r.MatchName];
+            TPerson &p = fx.state.Shared.People[r.MatchName];
             p.Name = r.MatchName;
             ++p.ANSeg;
         }
@@ -64,21 +64,21 @@ TEST_F(CompareTest, SharedSegmentsFromFileACrossCheckedAndTotals)
 {
     SetFileA({Row("Ann Tester", "bob smith", "1", 1000000, 20000000, 30),
               Row("Ann Tester", "Cy", "2", 5000000, 15000000, 12)});
-    fx.state.People["bob smith"].MRCA = "FM";
+    fx.state.Shared.People["bob smith"].MRCA = "FM";
     const QString fileB = WriteFileB("Bob Smith", {
         Row("", "Ann Tester", "1", 1000000, 20000000, 30), Row("", "Cy", "2", 5000000, 15000000, 12),
         Row("", "Cy", "X", 1000000, 9000000, 8), Row("", "Stranger", "3", 1, 9000000, 20)});
-    ASSERT_TRUE(CompareWithFileB(fx.state, fileB));
-    EXPECT_EQ(fx.state.PersonBName, "bob smith");  // File A's spelling wins
+    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, fileB));
+    EXPECT_EQ(fx.state.Current.PersonBName, "bob smith");  // File A's spelling wins
     EXPECT_EQ(fx.state.Form.FileBLabel.Caption, "bob smith");
-    EXPECT_EQ(fx.state.BMrca, "FM");
-    ASSERT_EQ(fx.state.MatchesAB.size(), 1);
-    EXPECT_EQ(fx.state.MatchesAB[0].ChildEndLocation, 20000000);
-    const TPerson cy = fx.state.People.value("Cy");
+    EXPECT_EQ(fx.state.Current.BMrca, "FM");
+    ASSERT_EQ(fx.state.Current.MatchesAB.size(), 1);
+    EXPECT_EQ(fx.state.Current.MatchesAB[0].ChildEndLocation, 20000000);
+    const TPerson cy = fx.state.Current.People.value("Cy");
     EXPECT_EQ(cy.BNSeg, 2);
     EXPECT_EQ(cy.BCTot, 12);
     EXPECT_EQ(cy.BXtot, 8);
-    EXPECT_EQ(fx.state.People.value("bob smith").BNSeg, -999);
+    EXPECT_EQ(fx.state.Current.People.value("bob smith").BNSeg, -999);
     EXPECT_EQ(fx.WindowLines().mid(0, 2), QStringList({"", "The matches of Person B, Bob Smith, will now be read and compared with Person A."}));
     EXPECT_TRUE(fx.WindowLines().contains("Persons A and B match each other on 1 segment, 30 cM total, 30 cM largest"));
     const QStringList log = fx.LogFileLines();
@@ -93,8 +93,8 @@ TEST_F(CompareTest, CrossCheckListsDifferentRows)
 {
     SetFileA({Row("Ann Tester", "Bob", "1", 1000000, 20000000, 30)});
     const QString fileB = WriteFileB("Bob", {Row("", "Ann Tester", "1", 1000000, 20000000, 30.5)});
-    ASSERT_TRUE(CompareWithFileB(fx.state, fileB));
-    EXPECT_EQ(fx.state.MatchesAB[0].Centimorgans, 30);
+    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, fileB));
+    EXPECT_EQ(fx.state.Current.MatchesAB[0].Centimorgans, 30);
     const QStringList log = fx.LogFileLines();
     const qsizetype at = log.indexOf("Person B's matches with Person A are different than Person A's matches with Person B. They are:");
     ASSERT_GE(at, 0);
@@ -105,23 +105,23 @@ TEST_F(CompareTest, CrossCheckListsDifferentRows)
 TEST_F(CompareTest, SharedSegmentsFromFileBOrNone)
 {
     SetFileA({Row("Ann Tester", "Cy", "2", 5000000, 15000000, 12)});
-    ASSERT_TRUE(CompareWithFileB(fx.state, WriteFileB("Bob", {Row("", "ann tester", "4", 1000000, 9000000, 9)})));
-    EXPECT_EQ(fx.state.PersonAName, "ann tester");
-    ASSERT_EQ(fx.state.MatchesAB.size(), 1);
-    EXPECT_EQ(fx.state.MatchesAB[0].Name, "Bob");
+    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, WriteFileB("Bob", {Row("", "ann tester", "4", 1000000, 9000000, 9)})));
+    EXPECT_EQ(fx.state.Shared.PersonAName, "ann tester");
+    ASSERT_EQ(fx.state.Current.MatchesAB.size(), 1);
+    EXPECT_EQ(fx.state.Current.MatchesAB[0].Name, "Bob");
     EXPECT_TRUE(fx.WindowLines().contains("Person A's file does not have any segment matches with Person B."));
     EXPECT_TRUE(fx.WindowLines().contains("Person B's matches with Person A will be used."));
     EXPECT_TRUE(fx.LogFileLines().contains("These are Person B's matching segments with Person A:"));
 
     RunFixture other;
-    other.state.PersonAName = "Ann Tester";
-    other.state.FatherName = other.state.MotherName = "None";
-    other.state.MatchesA = fx.state.MatchesA;
-    other.state.People = fx.state.People;
+    other.state.Shared.PersonAName = "Ann Tester";
+    other.state.Shared.FatherName = other.state.Shared.MotherName = "None";
+    other.state.Shared.MatchesA = fx.state.Shared.MatchesA;
+    other.state.Shared.People = fx.state.Shared.People;
     const QString f = other.WriteFile("333_Chromosome_Browser_Results_1.csv",
                                       CrLfLines({FtdnaHeader, FtdnaLine(Row("Bob", "Cy", "2", 1, 9000000, 9))}));
-    ASSERT_TRUE(CompareWithFileB(other.state, f));
-    EXPECT_TRUE(other.state.MatchesAB.isEmpty());
+    ASSERT_TRUE(CompareWithFileB(other.state.Shared, other.state.Current, f));
+    EXPECT_TRUE(other.state.Current.MatchesAB.isEmpty());
     EXPECT_TRUE(other.WindowLines().contains("Person B's file does not have any segment matches with Person A. Person A and B do not match."));
     EXPECT_TRUE(other.WindowLines().filter("match each other").isEmpty());
 }
@@ -131,21 +131,21 @@ TEST_F(CompareTest, GedmatchKitNamesAndPersonAsOwnFile)
     const QString header = "PrimaryKit,MatchedKit,chr,B37Start,B37End,Segment cM,SNPs,MatchedName,Matched Sex,MatchedEmail";
     SetFileA({Row("A100001", "B200002 Bob B200002", "1", 1000000, 9000000, 10),
               Row("A100001", "Bob Jones B200002", "1", 1000000, 9000000, 10)});
-    fx.state.PersonAName = "A100001";
-    fx.state.PersonANameMissing = true;
+    fx.state.Shared.PersonAName = "A100001";
+    fx.state.Shared.PersonANameMissing = true;
     const QString fileB = fx.WriteFile("csvsegmatch_B200002.csv", CrLfLines({
         header, "B200002,A100001,1,1000000,9000000,10,500,Ann Tester,F,"}));
-    ASSERT_TRUE(CompareWithFileB(fx.state, fileB));
-    EXPECT_EQ(fx.state.PersonBName, "Bob Jones B200002");  // the name holding the kit earlier does not match
-    EXPECT_EQ(fx.state.PersonAName, "Ann Tester A100001");
-    EXPECT_FALSE(fx.state.PersonANameMissing);
+    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, fileB));
+    EXPECT_EQ(fx.state.Current.PersonBName, "Bob Jones B200002");  // the name holding the kit earlier does not match
+    EXPECT_EQ(fx.state.Shared.PersonAName, "Ann Tester A100001");
+    EXPECT_FALSE(fx.state.Shared.PersonANameMissing);
     EXPECT_TRUE(fx.LogFileLines().contains("File B contains Person A's name: Ann Tester A100001"));
 
     RunFixture own;
-    own.state.PersonAName = "A100001";
-    own.state.FatherName = own.state.MotherName = "None";
+    own.state.Shared.PersonAName = "A100001";
+    own.state.Shared.FatherName = own.state.Shared.MotherName = "None";
     const QString ownFile = own.WriteFile("csvsegmatch_A100001.csv", CrLfLines({header, "A100001,C1,1,1,9000000,10,500,Cy,M,"}));
-    EXPECT_FALSE(CompareWithFileB(own.state, ownFile));
+    EXPECT_FALSE(CompareWithFileB(own.state.Shared, own.state.Current, ownFile));
     EXPECT_TRUE(own.WindowLines().contains("*** Person A is the same as Person B. Skipping this file."));
 }
 
@@ -153,17 +153,17 @@ TEST_F(CompareTest, ParentCheckWithBothParents)
 {
     SetFileA({Row("Ann Tester", "Bob", "3", 8000000, 40000000, 40), Row("Ann Tester", "Bob", "4", 1000000, 9000000, 10),
               Row("Ann Tester", "Dad", "1", 1, 200000000, 250), Row("Ann Tester", "Mum", "1", 1, 200000000, 250)});
-    fx.state.FatherName = "Dad";
-    fx.state.MotherName = "Mum";
+    fx.state.Shared.FatherName = "Dad";
+    fx.state.Shared.MotherName = "Mum";
     const QString fileB = WriteFileB("Bob", {
         Row("", "Ann Tester", "3", 8000000, 40000000, 40), Row("", "Ann Tester", "4", 1000000, 9000000, 10),
         Row("", "Dad", "3", 10000000, 30000000, 20), Row("", "Mum", "3", 5000000, 25000000, 20)});
-    ASSERT_TRUE(CompareWithFileB(fx.state, fileB));
-    const TMatchAB s = fx.state.MatchesAB[0];
+    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, fileB));
+    const TMatchAB s = fx.state.Current.MatchesAB[0];
     EXPECT_EQ(s.ChildStartLocation, 8000000);
     EXPECT_EQ(s.ChildEndLocation, 30000000);
-    EXPECT_EQ(fx.state.MatchesAB[1].ChildStartLocation, 0);
-    EXPECT_EQ(fx.state.MatchesAB[1].ChildEndLocation, 0);
+    EXPECT_EQ(fx.state.Current.MatchesAB[1].ChildStartLocation, 0);
+    EXPECT_EQ(fx.state.Current.MatchesAB[1].ChildEndLocation, 0);
     const QStringList log = fx.LogFileLines();
     const qsizetype at = log.indexOf("Checking parent matches against each of Person A's matches with Person B:");
     ASSERT_GE(at, 0);
@@ -179,17 +179,17 @@ TEST_F(CompareTest, ParentCheckWithFatherOnlyAndMargin)
     struct Case { int fatherStart; int wantChildStart; QString remark; };
     for (const Case &c : {Case{11000000, 11000000, ", start increased to 11000000"}, Case{11500000, 10000000, ""}}) {
         RunFixture f;
-        f.state.PersonAName = "Ann Tester";
-        f.state.FatherName = "Dad";
-        f.state.MotherName = "None";
-        f.state.MatchesA = {Row("Ann Tester", "Bob", "3", 10000000, 40000000, 40), Row("Ann Tester", "Dad", "1", 1, 9000000, 10)};
-        f.state.People["Bob"].Name = "Bob";
-        f.state.People["Dad"].Name = "Dad";
+        f.state.Shared.PersonAName = "Ann Tester";
+        f.state.Shared.FatherName = "Dad";
+        f.state.Shared.MotherName = "None";
+        f.state.Shared.MatchesA = {Row("Ann Tester", "Bob", "3", 10000000, 40000000, 40), Row("Ann Tester", "Dad", "1", 1, 9000000, 10)};
+        f.state.Shared.People["Bob"].Name = "Bob";
+        f.state.Shared.People["Dad"].Name = "Dad";
         const QString fileB = f.WriteFile("222_Chromosome_Browser_Results_1.csv", CrLfLines({FtdnaHeader,
             FtdnaLine(Row("Bob", "Ann Tester", "3", 10000000, 40000000, 40)),
             FtdnaLine(Row("Bob", "Dad", "3", c.fatherStart, 50000000, 30))}));
-        ASSERT_TRUE(CompareWithFileB(f.state, fileB));
-        EXPECT_EQ(f.state.MatchesAB[0].ChildStartLocation, c.wantChildStart);
+        ASSERT_TRUE(CompareWithFileB(f.state.Shared, f.state.Current, fileB));
+        EXPECT_EQ(f.state.Current.MatchesAB[0].ChildStartLocation, c.wantChildStart);
         EXPECT_TRUE(f.LogFileLines().contains("Ch 3, 10000000 to 40000000, 40 cM, with father, may also be with mother" + c.remark));
     }
 }
@@ -197,17 +197,17 @@ TEST_F(CompareTest, ParentCheckWithFatherOnlyAndMargin)
 TEST_F(CompareTest, PersonBIsTheFather)
 {
     SetFileA({Row("Ann Tester", "Dad", "3", 1000000, 9000000, 10), Row("Ann Tester", "Dad", "5", 1000000, 9000000, 10)});
-    fx.state.FatherName = "Dad";
-    fx.state.MotherName = "Mum";
-    ASSERT_TRUE(CompareWithFileB(fx.state, WriteFileB("Dad", {Row("", "Ann Tester", "3", 1000000, 9000000, 10),
+    fx.state.Shared.FatherName = "Dad";
+    fx.state.Shared.MotherName = "Mum";
+    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, WriteFileB("Dad", {Row("", "Ann Tester", "3", 1000000, 9000000, 10),
                                                               Row("", "Ann Tester", "5", 1000000, 9000000, 10)})));
-    for (const TMatchAB &s : fx.state.MatchesAB) {
+    for (const TMatchAB &s : fx.state.Current.MatchesAB) {
         EXPECT_EQ(s.FatherStart, s.StartLocation);
         EXPECT_EQ(s.ChildEndLocation, s.EndLocation);
     }
     const QStringList log = fx.LogFileLines();
     EXPECT_TRUE(log.contains("Person B is the Father of Person A."));
     EXPECT_TRUE(log.contains("Ch 3, 1000000 to 9000000, 10 cM, with father only"));
-    EXPECT_EQ(fx.state.FatherMatches.size(), 2);
-    EXPECT_EQ(fx.state.FatherMatches[0].Name, "Dad");
+    EXPECT_EQ(fx.state.Current.FatherMatches.size(), 2);
+    EXPECT_EQ(fx.state.Current.FatherMatches[0].Name, "Dad");
 }

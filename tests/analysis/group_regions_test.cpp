@@ -29,8 +29,8 @@ TEST(MakeGroupCode, ChromosomeAndSide)
     };
     for (const Case &c : cases) {
         RunState state;
-        state.SexA = c.sexA;
-        EXPECT_EQ(MakeGroupCode(state, c.chromosome, c.side), c.key)
+        state.Shared.SexA = c.sexA;
+        EXPECT_EQ(MakeGroupCode(state.Shared, c.chromosome, c.side), c.key)
             << c.sexA << " " << c.chromosome.toStdString() << " " << QString(c.side).toStdString();
     }
 }

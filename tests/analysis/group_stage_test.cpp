@@ -61,31 +61,31 @@ TEST(GroupStage, RowSide)
     };
     for (const Case &c : cases) {
         TriangulationState t;
-        t.s.BMrca = c.bMrca;
+        t.s.Current.BMrca = c.bMrca;
         for (int b = 25; b <= 30; ++b) {
-            t.s.TriangulatedF.at(5, b) = c.flags != NoFlags;
-            t.s.TriangulatedM.at(5, b + 5) = c.flags == BothFlags;
+            t.s.Current.TriangulatedF.at(5, b) = c.flags != NoFlags;
+            t.s.Current.TriangulatedM.at(5, b + 5) = c.flags == BothFlags;
         }
-        EXPECT_EQ(RowSide(t.s, c.row), c.want) << c.what;
+        EXPECT_EQ(RowSide(t.s.Current, c.row), c.want) << c.what;
     }
 }
 
 TEST(GroupStage, KeysPathsAndOnePump)
 {
     TriangulationState t;
-    t.s.SexA = 0;
+    t.s.Shared.SexA = 0;
     TAnalysis tri = Row("Full Triangulation", "FM", true);
     tri.ValidACStart = 22000000;
     tri.ValidACEnd = 38000000;
     TAnalysis small = Row("Small AC", "FM", false);
     const TAnalysis inferred = InferredRow("X", "FM");
-    t.s.Analyses = {tri, small, inferred};
+    t.s.Current.Analyses = {tri, small, inferred};
     for (int b = 22; b <= 38; ++b) {
-        t.s.TriangulatedF.at(5, b) = true;
-        t.s.PathF.at(5, b) = b < 30 ? "FMF,FMF,FMM" : "FMF";
+        t.s.Current.TriangulatedF.at(5, b) = true;
+        t.s.Current.PathF.at(5, b) = b < 30 ? "FMF,FMF,FMM" : "FMF";
     }
-    AssignGroupsAndPaths(t.s);
-    const AnalysisList &rows = t.s.Analyses;
+    AssignGroupsAndPaths(t.s.Shared, t.s.Current);
+    const AnalysisList &rows = t.s.Current.Analyses;
     EXPECT_EQ(rows[0].TGroup, "05F.022.038");
     EXPECT_EQ(rows[0].AncestPath, "FMF");
     EXPECT_EQ(rows[1].TGroup, "05X.000.180");

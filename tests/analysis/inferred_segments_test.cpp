@@ -27,10 +27,10 @@ struct Span {
 TEST(InferredStatus, FollowsMinSingleOnEveryChromosome)
 {
     RunState s;
-    s.MinSingleCM = 7;
-    EXPECT_EQ(InferredStatus(s, "1", 7), "Inferred");
-    EXPECT_EQ(InferredStatus(s, "X", 6.99), "Small Inferred");
-    EXPECT_EQ(InferredStatus(s, "X", 40), "Inferred");
+    s.Shared.MinSingleCM = 7;
+    EXPECT_EQ(InferredStatus(s.Shared, "1", 7), "Inferred");
+    EXPECT_EQ(InferredStatus(s.Shared, "X", 6.99), "Small Inferred");
+    EXPECT_EQ(InferredStatus(s.Shared, "X", 40), "Inferred");
 }
 
 // One Person C on chromosome 5 (a B-C segment elsewhere where said), a not path of FM: Person B is
@@ -69,7 +69,7 @@ TEST(InferredSegments, Walk)
     };
     for (const Case &c : cases) {
         TriangulationState t;
-        t.s.BMrca = "R";
+        t.s.Current.BMrca = "R";
         t.Person("Cy", "FM").Prefix = "##";
         MatchList a;
         for (const Span &s : c.ac)
@@ -77,7 +77,7 @@ TEST(InferredSegments, Walk)
         t.Lists(a, {CM("Cy", c.bcChromosome, c.bc.start, c.bc.end, c.bc.cM)}, {});
         t.Run();
         std::vector<Stretch> got;
-        for (const TAnalysis &r : t.s.Analyses) {
+        for (const TAnalysis &r : t.s.Current.Analyses) {
             if (r.Status != "Inferred" && r.Status != "Small Inferred")
                 continue;
             got.push_back({r.BCStart, r.BCEnd, r.BcM, r.Status});
@@ -90,11 +90,11 @@ TEST(InferredSegments, Walk)
             EXPECT_EQ(r.ACStart + r.ValidACStart + r.ABStart + r.TriStart, 0);
             const int chr = c.bcChromosome.toInt();
             // Painted untrimmed into the father's "not" table when Inferred only.
-            EXPECT_EQ(t.s.NotPathF.at(chr, r.BCStart / 1000000).contains("FM"), r.Status == "Inferred") << c.name;
+            EXPECT_EQ(t.s.Current.NotPathF.at(chr, r.BCStart / 1000000).contains("FM"), r.Status == "Inferred") << c.name;
         }
         EXPECT_EQ(got, c.want) << c.name;
         for (qsizetype i = 0; i < qsizetype(got.size()); ++i)  // before Person C's A-C rows
-            EXPECT_TRUE(t.s.Analyses[i].Status.contains("Inferred")) << c.name;
+            EXPECT_TRUE(t.s.Current.Analyses[i].Status.contains("Inferred")) << c.name;
     }
 }
 
@@ -107,13 +107,13 @@ TEST(InferredSegments, NoneWithoutBCSegmentsOrNotPath)
     for (const Case &c : {Case{"R", "FM", {CM("Ed", "5", 20000000, 40000000, 30)}},
                           Case{"FM", "FF", {CM("Cy", "5", 20000000, 40000000, 30)}}}) {
         TriangulationState t;
-        t.s.BMrca = c.bMrca;
+        t.s.Current.BMrca = c.bMrca;
         t.Person("Cy", c.cMrca);
         t.Person("Ed");
         t.Lists({CM("Cy", "5", 25000000, 35000000, 10)}, c.b, {});
         t.Run();
-        ASSERT_EQ(t.s.Analyses.size(), 1);
-        EXPECT_EQ(t.s.Analyses[0].Status, "Single AC");
+        ASSERT_EQ(t.s.Current.Analyses.size(), 1);
+        EXPECT_EQ(t.s.Current.Analyses[0].Status, "Single AC");
     }
 }
 
@@ -122,7 +122,7 @@ TEST(InferredSegments, NoneWithoutBCSegmentsOrNotPath)
 TEST(InferredSegments, WalkStartsAtPersonCsOwnSegments)
 {
     TriangulationState t;
-    t.s.BMrca = "R";
+    t.s.Current.BMrca = "R";
     t.Person("Cy", "FM");
     t.Person("Al");
     t.Person("Zoe", "MF");
@@ -133,7 +133,7 @@ TEST(InferredSegments, WalkStartsAtPersonCsOwnSegments)
             {});
     t.Run();
     QStringList got;
-    for (const TAnalysis &r : t.s.Analyses)
+    for (const TAnalysis &r : t.s.Current.Analyses)
         got << r.MatchName + " " + r.Status + " " + QString::number(r.BCStart);
     EXPECT_EQ(got, QStringList({"Al Single AC 0", "Cy Inferred 20000000", "Cy Inferred 35000000", "Cy Single AC 0",
                                 "Zoe Inferred 20000000", "Zoe Single AC 0"}));

@@ -35,10 +35,10 @@ TEST(AdvanceACBC, MarginNamesAndChromosomes)
     };
     for (const WalkCase &c : cases) {
         RunState state;
-        state.MatchesA = {c.a};
-        state.MatchesB = {c.b};
+        state.Shared.MatchesA = {c.a};
+        state.Current.MatchesB = {c.b};
         bool overlap = !c.overlap;  // must be overwritten
-        EXPECT_EQ(AdvanceACBC(state, 0, 0, overlap), c.result) << c.what;
+        EXPECT_EQ(AdvanceACBC(state.Shared, state.Current, 0, 0, overlap), c.result) << c.what;
         EXPECT_EQ(overlap, c.overlap) << c.what;
     }
 }
@@ -46,12 +46,12 @@ TEST(AdvanceACBC, MarginNamesAndChromosomes)
 TEST(AdvanceACBC, ExhaustedLists)
 {
     RunState state;
-    state.MatchesA = {Segment("Carol", "5", 20000000, 30000000)};
-    state.MatchesB = {Segment("Carol", "5", 20000000, 30000000)};
+    state.Shared.MatchesA = {Segment("Carol", "5", 20000000, 30000000)};
+    state.Current.MatchesB = {Segment("Carol", "5", 20000000, 30000000)};
     struct Case { int ia, jb; bool result; };
     for (const Case &c : {Case{0, 1, true}, Case{1, 1, true}, Case{1, 0, false}}) {
         bool overlap = true;
-        EXPECT_EQ(AdvanceACBC(state, c.ia, c.jb, overlap), c.result) << c.ia << "," << c.jb;
+        EXPECT_EQ(AdvanceACBC(state.Shared, state.Current, c.ia, c.jb, overlap), c.result) << c.ia << "," << c.jb;
         EXPECT_FALSE(overlap);
     }
 }
@@ -75,14 +75,14 @@ TEST(AdvanceACAB, ChildRangeOnlyAndRejectedSegments)
     };
     for (const Case &c : cases) {
         RunState state;
-        state.MatchesA = {Segment("Carol", "5", 20000000, 30000000)};
-        state.MatchesB = state.MatchesA;
-        state.MatchesAB = {c.s};
+        state.Shared.MatchesA = {Segment("Carol", "5", 20000000, 30000000)};
+        state.Current.MatchesB = state.Shared.MatchesA;
+        state.Current.MatchesAB = {c.s};
         bool overlap = !c.overlap;
-        EXPECT_EQ(AdvanceACAB(state, 0, 0, overlap), c.result) << c.what;
+        EXPECT_EQ(AdvanceACAB(state.Shared, state.Current, 0, 0, overlap), c.result) << c.what;
         EXPECT_EQ(overlap, c.overlap) << c.what;
         overlap = !c.overlap;
-        EXPECT_EQ(AdvanceBCAB(state, 0, 0, overlap), c.result) << "B-C: " << c.what;
+        EXPECT_EQ(AdvanceBCAB(state.Current, 0, 0, overlap), c.result) << "B-C: " << c.what;
         EXPECT_EQ(overlap, c.overlap) << "B-C: " << c.what;
     }
 }
@@ -90,30 +90,30 @@ TEST(AdvanceACAB, ChildRangeOnlyAndRejectedSegments)
 TEST(AdvanceACAB, ExhaustedLists)
 {
     RunState state;
-    state.MatchesA = {Segment("Carol", "5", 20000000, 30000000)};
-    state.MatchesAB = {SharedSegment("5", 20000000, 30000000)};
+    state.Shared.MatchesA = {Segment("Carol", "5", 20000000, 30000000)};
+    state.Current.MatchesAB = {SharedSegment("5", 20000000, 30000000)};
     bool overlap = true;
-    EXPECT_TRUE(AdvanceACAB(state, 5, 1, overlap));
+    EXPECT_TRUE(AdvanceACAB(state.Shared, state.Current, 5, 1, overlap));
     EXPECT_FALSE(overlap);
-    EXPECT_FALSE(AdvanceACAB(state, 1, 0, overlap));
-    EXPECT_FALSE(AdvanceBCAB(state, 0, 0, overlap));  // MatchesB is empty
+    EXPECT_FALSE(AdvanceACAB(state.Shared, state.Current, 1, 0, overlap));
+    EXPECT_FALSE(AdvanceBCAB(state.Current, 0, 0, overlap));  // MatchesB is empty
 }
 
 // The calling pattern of the triangulation sweep: step the second list while the answer is false.
 TEST(AdvanceACBC, WalkFindsPartnersOfEachSegment)
 {
     RunState state;
-    state.MatchesA = {Segment("Bea", "1", 10000000, 20000000), Segment("Carol", "3", 10000000, 20000000),
+    state.Shared.MatchesA = {Segment("Bea", "1", 10000000, 20000000), Segment("Carol", "3", 10000000, 20000000),
                       Segment("Carol", "X", 5000000, 9000000)};
-    state.MatchesB = {Segment("Adam", "1", 10000000, 20000000), Segment("Bea", "1", 1000000, 5000000),
+    state.Current.MatchesB = {Segment("Adam", "1", 10000000, 20000000), Segment("Bea", "1", 1000000, 5000000),
                       Segment("Bea", "1", 15000000, 25000000), Segment("Carol", "3", 40000000, 50000000),
                       Segment("Carol", "X", 1000000, 7000000)};
     const bool expectedOverlap[] = {true, false, true};
     const int expectedIndex[] = {2, 3, 4};
     int jb = 0;
-    for (int ia = 0; ia < state.MatchesA.size(); ++ia) {
+    for (int ia = 0; ia < state.Shared.MatchesA.size(); ++ia) {
         bool overlap = false;
-        while (!AdvanceACBC(state, ia, jb, overlap))
+        while (!AdvanceACBC(state.Shared, state.Current, ia, jb, overlap))
             ++jb;
         EXPECT_EQ(jb, expectedIndex[ia]) << ia;
         EXPECT_EQ(overlap, expectedOverlap[ia]) << ia;

@@ -13,9 +13,9 @@ namespace {
 std::unique_ptr<RunState> NewState(int sexA = 1)
 {
     auto state = std::make_unique<RunState>();
-    state->SexA = sexA;
-    state->FatherName = QStringLiteral("None");
-    state->MotherName = QStringLiteral("None");
+    state->Shared.SexA = sexA;
+    state->Shared.FatherName = QStringLiteral("None");
+    state->Shared.MotherName = QStringLiteral("None");
     return state;
 }
 
@@ -72,14 +72,14 @@ TEST(SegmentToMbRange, TrimmedBinsAndMidpoint)
 TEST(PaintSegment, TriangulatedRangesAreUntrimmed)
 {
     auto state = NewState();
-    PaintSegment(*state, PaintTriangulated, "5", 20000000, 30000000, "FM", -1);
-    EXPECT_EQ(Painted(state->PathF, 5), BinRun(20, 30, "FM"));
-    EXPECT_EQ(Flagged(state->TriangulatedF, 5), "20..30");
-    EXPECT_EQ(Flagged(state->TriangulatedM, 5), "");
+    PaintSegment((*state).Shared, (*state).Current, PaintTriangulated, "5", 20000000, 30000000, "FM", -1);
+    EXPECT_EQ(Painted(state->Current.PathF, 5), BinRun(20, 30, "FM"));
+    EXPECT_EQ(Flagged(state->Current.TriangulatedF, 5), "20..30");
+    EXPECT_EQ(Flagged(state->Current.TriangulatedM, 5), "");
 
-    PaintSegment(*state, PaintOther, "6", 20000000, 30000000, "MF", -1);
-    EXPECT_EQ(Painted(state->PathM, 6), BinRun(21, 28, "MF"));
-    EXPECT_EQ(Flagged(state->TriangulatedM, 6), "");
+    PaintSegment((*state).Shared, (*state).Current, PaintOther, "6", 20000000, 30000000, "MF", -1);
+    EXPECT_EQ(Painted(state->Current.PathM, 6), BinRun(21, 28, "MF"));
+    EXPECT_EQ(Flagged(state->Current.TriangulatedM, 6), "");
 }
 
 TEST(PaintSegment, XRules)
@@ -105,19 +105,19 @@ TEST(PaintSegment, XRules)
     };
     for (const Case &c : cases) {
         auto state = NewState(c.sexA);
-        state->PathF.at(23, 25) = "FMM";
-        state->PathM.at(23, 25) = "MMF";
-        PaintSegment(*state, c.kind, "X", 20000000, 30000000, c.code, -1);
-        EXPECT_EQ(state->PathF.at(23, 25), c.pathF) << c.what;
-        EXPECT_EQ(state->PathM.at(23, 25), c.pathM) << c.what;
-        EXPECT_EQ(Flagged(state->TriangulatedF, 23), c.flagsF) << c.what;
-        EXPECT_EQ(Flagged(state->TriangulatedM, 23), c.flagsM) << c.what;
+        state->Current.PathF.at(23, 25) = "FMM";
+        state->Current.PathM.at(23, 25) = "MMF";
+        PaintSegment((*state).Shared, (*state).Current, c.kind, "X", 20000000, 30000000, c.code, -1);
+        EXPECT_EQ(state->Current.PathF.at(23, 25), c.pathF) << c.what;
+        EXPECT_EQ(state->Current.PathM.at(23, 25), c.pathM) << c.what;
+        EXPECT_EQ(Flagged(state->Current.TriangulatedF, 23), c.flagsF) << c.what;
+        EXPECT_EQ(Flagged(state->Current.TriangulatedM, 23), c.flagsM) << c.what;
     }
 
     // The same FF code on an autosome is painted.
     auto state = NewState(0);
-    PaintSegment(*state, PaintOther, "7", 20000000, 30000000, "FFM", -1);
-    EXPECT_EQ(state->PathF.at(7, 25), "FFM");
+    PaintSegment((*state).Shared, (*state).Current, PaintOther, "7", 20000000, 30000000, "FFM", -1);
+    EXPECT_EQ(state->Current.PathF.at(7, 25), "FFM");
 }
 
 TEST(PaintSegment, TrailingROneLetterAndOtherCodes)
@@ -138,12 +138,12 @@ TEST(PaintSegment, TrailingROneLetterAndOtherCodes)
     };
     for (const Case &c : cases) {
         auto state = NewState();
-        PaintSegment(*state, c.kind, "5", 20000000, 30000000, c.code, -1);
+        PaintSegment((*state).Shared, (*state).Current, c.kind, "5", 20000000, 30000000, c.code, -1);
         const QString what = c.code + " kind '" + c.kind + "'";
-        EXPECT_EQ(state->PathF.at(5, 25), c.pathF) << what.toStdString();
-        EXPECT_EQ(state->PathM.at(5, 25), c.pathM) << what.toStdString();
-        EXPECT_EQ(state->TriangulatedF.at(5, 25), c.flagF) << what.toStdString();
-        EXPECT_EQ(state->TriangulatedM.at(5, 25), c.flagM) << what.toStdString();
+        EXPECT_EQ(state->Current.PathF.at(5, 25), c.pathF) << what.toStdString();
+        EXPECT_EQ(state->Current.PathM.at(5, 25), c.pathM) << what.toStdString();
+        EXPECT_EQ(state->Current.TriangulatedF.at(5, 25), c.flagF) << what.toStdString();
+        EXPECT_EQ(state->Current.TriangulatedM.at(5, 25), c.flagM) << what.toStdString();
     }
 }
 
@@ -165,15 +165,15 @@ TEST(PaintSegment, FirstTriangulationWipesUntriangulatedCodesOnce)
     };
     auto state = NewState();
     for (const Step &s : steps) {
-        PaintSegment(*state, s.kind, "5", 20000000, 30000000, s.code, -1);
-        EXPECT_EQ(state->PathF.at(5, 25), s.after) << s.code.toStdString();
+        PaintSegment((*state).Shared, (*state).Current, s.kind, "5", 20000000, 30000000, s.code, -1);
+        EXPECT_EQ(state->Current.PathF.at(5, 25), s.after) << s.code.toStdString();
     }
-    EXPECT_EQ(state->PathM.at(5, 25), "MF");
+    EXPECT_EQ(state->Current.PathM.at(5, 25), "MF");
     // Bins that only untriangulated evidence reached keep it.
-    EXPECT_EQ(state->PathF.at(5, 35), "");
-    PaintSegment(*state, PaintOther, "5", 20000000, 40000000, "FF", -1);
-    EXPECT_EQ(state->PathF.at(5, 35), "FF");
-    EXPECT_EQ(state->PathF.at(5, 25), "FM,FMF,FMM");
+    EXPECT_EQ(state->Current.PathF.at(5, 35), "");
+    PaintSegment((*state).Shared, (*state).Current, PaintOther, "5", 20000000, 40000000, "FF", -1);
+    EXPECT_EQ(state->Current.PathF.at(5, 35), "FF");
+    EXPECT_EQ(state->Current.PathF.at(5, 25), "FM,FMF,FMM");
 }
 
 TEST(PaintSegment, ParentRangeOfTheSharedSegment)
@@ -198,14 +198,14 @@ TEST(PaintSegment, ParentRangeOfTheSharedSegment)
     };
     for (const Case &c : cases) {
         auto state = NewState();
-        state->FatherName = c.fatherName;
-        state->MotherName = c.motherName;
+        state->Shared.FatherName = c.fatherName;
+        state->Shared.MotherName = c.motherName;
         TMatchAB ab = SharedSegment("5", 10000000, 40000000);
         ab.FatherStart = ab.MotherStart = c.parentStart;
         ab.FatherEnd = ab.MotherEnd = c.parentEnd;
-        state->MatchesAB = {ab};
-        PaintSegment(*state, PaintTriangulated, "5", 20000000, 30000000, c.code, c.abIndex);
-        const PathTable &side = c.code.startsWith(u'F') ? state->PathF : state->PathM;
+        state->Current.MatchesAB = {ab};
+        PaintSegment((*state).Shared, (*state).Current, PaintTriangulated, "5", 20000000, 30000000, c.code, c.abIndex);
+        const PathTable &side = c.code.startsWith(u'F') ? state->Current.PathF : state->Current.PathM;
         EXPECT_EQ(Painted(side, 5), c.painted) << c.what;
     }
 }
@@ -216,37 +216,37 @@ TEST(PaintSegment, RangesStopAtTheChromosomesLastBin)
     // (X: 154, 21: 48, 22: 51) is painted, flagged or counted against.
     {
         auto state = NewState();
-        PaintSegment(*state, PaintTriangulated, "X", 140000000, 250000000, "MF", -1);
-        EXPECT_EQ(Painted(state->PathM, 23), BinRun(140, 154, "MF"));
-        EXPECT_EQ(Flagged(state->TriangulatedM, 23), "140..154");
-        PaintSegment(*state, PaintOther, "21", 40000000, 250000000, "FM", -1);
-        EXPECT_EQ(Painted(state->PathF, 21), BinRun(41, 48, "FM"));
-        PaintSegment(*state, PaintOther, "21", 60000000, 250000000, "FF", -1);
-        EXPECT_EQ(Painted(state->PathF, 21), BinRun(41, 48, "FM"));  // wholly past the end
-        PaintInferred(*state, "22", 45000000, 60000000, "MF");
-        EXPECT_EQ(Painted(state->NotPathM, 22), BinRun(45, 51, "MF"));
+        PaintSegment((*state).Shared, (*state).Current, PaintTriangulated, "X", 140000000, 250000000, "MF", -1);
+        EXPECT_EQ(Painted(state->Current.PathM, 23), BinRun(140, 154, "MF"));
+        EXPECT_EQ(Flagged(state->Current.TriangulatedM, 23), "140..154");
+        PaintSegment((*state).Shared, (*state).Current, PaintOther, "21", 40000000, 250000000, "FM", -1);
+        EXPECT_EQ(Painted(state->Current.PathF, 21), BinRun(41, 48, "FM"));
+        PaintSegment((*state).Shared, (*state).Current, PaintOther, "21", 60000000, 250000000, "FF", -1);
+        EXPECT_EQ(Painted(state->Current.PathF, 21), BinRun(41, 48, "FM"));  // wholly past the end
+        PaintInferred((*state).Shared, (*state).Current, "22", 45000000, 60000000, "MF");
+        EXPECT_EQ(Painted(state->Current.NotPathM, 22), BinRun(45, 51, "MF"));
     }
 
     auto state = NewState();
-    PaintSegment(*state, PaintTriangulated, "1", 245000000, 250000000, "FM", -1);
-    EXPECT_EQ(Painted(state->PathF, 1), BinRun(245, 249, "FM"));
-    EXPECT_EQ(Flagged(state->TriangulatedF, 1), "245..249");
+    PaintSegment((*state).Shared, (*state).Current, PaintTriangulated, "1", 245000000, 250000000, "FM", -1);
+    EXPECT_EQ(Painted(state->Current.PathF, 1), BinRun(245, 249, "FM"));
+    EXPECT_EQ(Flagged(state->Current.TriangulatedF, 1), "245..249");
 
     auto other = NewState();
-    PaintSegment(*other, PaintOther, "1", 249600000, 250000000, "MF", -1);
-    EXPECT_EQ(Painted(other->PathM, 1), BinRun(249, 249, "MF"));
-    PaintSegment(*other, PaintTriangulated, "2", 250000000, 250000000, "MF", -1);
-    EXPECT_EQ(Painted(other->PathM, 2), "");
-    EXPECT_EQ(Painted(other->PathM, 3), "");
+    PaintSegment(other->Shared, other->Current, PaintOther, "1", 249600000, 250000000, "MF", -1);
+    EXPECT_EQ(Painted(other->Current.PathM, 1), BinRun(249, 249, "MF"));
+    PaintSegment(other->Shared, other->Current, PaintTriangulated, "2", 250000000, 250000000, "MF", -1);
+    EXPECT_EQ(Painted(other->Current.PathM, 2), "");
+    EXPECT_EQ(Painted(other->Current.PathM, 3), "");
 
     // Chromosome texts that name no table row paint nothing.
     for (const QString chromosome : {"0", "24", "", "BAD 7"}) {
         auto state = NewState();
-        PaintSegment(*state, PaintTriangulated, chromosome, 1000000, 9000000, "FM", -1);
-        PaintInferred(*state, chromosome, 1000000, 9000000, "FM");
+        PaintSegment((*state).Shared, (*state).Current, PaintTriangulated, chromosome, 1000000, 9000000, "FM", -1);
+        PaintInferred((*state).Shared, (*state).Current, chromosome, 1000000, 9000000, "FM");
         for (int c = 1; c <= ChromosomeCount; ++c) {
-            EXPECT_EQ(Painted(state->PathF, c), "") << chromosome.toStdString();
-            EXPECT_EQ(Painted(state->NotPathF, c), "") << chromosome.toStdString();
+            EXPECT_EQ(Painted(state->Current.PathF, c), "") << chromosome.toStdString();
+            EXPECT_EQ(Painted(state->Current.NotPathF, c), "") << chromosome.toStdString();
         }
     }
 }
@@ -265,17 +265,17 @@ TEST(PaintInferred, NotTablesUntrimmedWithoutFlagsOrXRules)
     };
     for (const Case &c : cases) {
         auto state = NewState(0);
-        PaintInferred(*state, c.chromosome, 20000000, 25000000, c.code);
+        PaintInferred((*state).Shared, (*state).Current, c.chromosome, 20000000, 25000000, c.code);
         const int chr = ChromosomeNumber(c.chromosome);
-        EXPECT_EQ(Painted(state->NotPathF, chr), c.notF) << c.code.toStdString();
-        EXPECT_EQ(Painted(state->NotPathM, chr), c.notM) << c.code.toStdString();
-        EXPECT_EQ(Painted(state->PathF, chr) + Painted(state->PathM, chr), "");
-        EXPECT_EQ(Flagged(state->TriangulatedF, chr) + Flagged(state->TriangulatedM, chr), "");
+        EXPECT_EQ(Painted(state->Current.NotPathF, chr), c.notF) << c.code.toStdString();
+        EXPECT_EQ(Painted(state->Current.NotPathM, chr), c.notM) << c.code.toStdString();
+        EXPECT_EQ(Painted(state->Current.PathF, chr) + Painted(state->Current.PathM, chr), "");
+        EXPECT_EQ(Flagged(state->Current.TriangulatedF, chr) + Flagged(state->Current.TriangulatedM, chr), "");
     }
     auto state = NewState();
-    PaintInferred(*state, "5", 20000000, 21000000, "FM");
-    PaintInferred(*state, "5", 21000000, 22000000, "FMF");
-    EXPECT_EQ(Painted(state->NotPathF, 5), "20=FM 21=FM,FMF 22=FMF");
+    PaintInferred((*state).Shared, (*state).Current, "5", 20000000, 21000000, "FM");
+    PaintInferred((*state).Shared, (*state).Current, "5", 21000000, 22000000, "FMF");
+    EXPECT_EQ(Painted(state->Current.NotPathF, 5), "20=FM 21=FM,FMF 22=FMF");
 }
 
 class GrandparentsSummaryTest : public ::testing::Test {
@@ -286,7 +286,7 @@ protected:
 TEST_F(GrandparentsSummaryTest, WordForWord)
 {
     auto state = NewState();
-    EXPECT_EQ(GrandparentsSummary(*state),
+    EXPECT_EQ(GrandparentsSummary((*state).Shared, (*state).Current),
               "Grandparents Mbp assigned:  0 (0.0%) paternal;  0 (0.0%) maternal");
 
     // 1,523 two-letter paternal bins, spread over the chromosomes; one-letter codes and bins past a
@@ -294,18 +294,18 @@ TEST_F(GrandparentsSummaryTest, WordForWord)
     int left = 1523;
     for (int c = 1; c <= ChromosomeCount && left > 0; ++c) {
         for (int bin = 0; bin <= ChromosomeMbp[c] && left > 0; ++bin, --left)
-            state->PathF.at(c, bin) = "FM";
+            state->Current.PathF.at(c, bin) = "FM";
     }
-    state->PathF.at(22, 52) = "FF";
-    state->PathF.at(23, 154) = "F";
+    state->Current.PathF.at(22, 52) = "FF";
+    state->Current.PathF.at(23, 154) = "F";
     for (int bin = 0; bin < 10; ++bin)
-        state->PathM.at(23, bin) = "MFM";
-    state->PathM.at(23, 10) = "M";
-    EXPECT_EQ(GrandparentsSummary(*state),
+        state->Current.PathM.at(23, bin) = "MFM";
+    state->Current.PathM.at(23, 10) = "M";
+    EXPECT_EQ(GrandparentsSummary((*state).Shared, (*state).Current),
               "Grandparents Mbp assigned:  1523 (50.0%) paternal;  10 (0.3%) maternal");
 
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(GrandparentsSummary(*state),
+    EXPECT_EQ(GrandparentsSummary((*state).Shared, (*state).Current),
               "Grandparents Mbp assigned:  1523 (50,0%) paternal;  10 (0,3%) maternal");
 }
 

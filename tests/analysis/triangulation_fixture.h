@@ -33,16 +33,17 @@ struct TriangulationState {
     {
         QLocale::setDefault(QLocale::c());
         s.host = &host;
-        s.FatherName = s.MotherName = "None";
-        s.PersonAName = "Ann";
-        s.PersonBName = "Bob";
-        s.SexA = 1;
-        s.MinTriangCM = 5;
-        s.MinSingleCM = 7;
+        s.ConnectLogs();
+        s.Shared.FatherName = s.Shared.MotherName = "None";
+        s.Shared.PersonAName = "Ann";
+        s.Current.PersonBName = "Bob";
+        s.Shared.SexA = 1;
+        s.Shared.MinTriangCM = 5;
+        s.Shared.MinSingleCM = 7;
     }
     TPerson &Person(const QString &name, const QString &mrca = QString())
     {
-        TPerson &p = s.People[name];
+        TPerson &p = s.Current.People[name];
         p.Name = name;
         p.MRCA = mrca;
         return p;
@@ -51,29 +52,29 @@ struct TriangulationState {
     // segment count is set from File B as the comparison would.
     void Lists(const MatchList &a, const MatchList &b, const MatchABList &ab)
     {
-        s.MatchesA = a;
-        s.MatchesB = b;
-        s.MatchesAB = ab;
+        s.Shared.MatchesA = a;
+        s.Current.MatchesB = b;
+        s.Current.MatchesAB = ab;
         for (const TMatch &m : a)
-            if (!s.People.contains(m.MatchName))
+            if (!s.Current.People.contains(m.MatchName))
                 Person(m.MatchName);
-        for (TPerson &p : s.People)
+        for (TPerson &p : s.Current.People)
             p.BNSeg = 0;
         for (const TMatch &m : b) {
-            const auto p = s.People.find(m.MatchName);
-            if (p != s.People.end())
+            const auto p = s.Current.People.find(m.MatchName);
+            if (p != s.Current.People.end())
                 ++p->BNSeg;
         }
     }
     const AnalysisList &Run()
     {
-        TriangulateWithB(s);
-        return s.Analyses;
+        TriangulateWithB(s.Shared, s.Current);
+        return s.Current.Analyses;
     }
     AnalysisList RowsWithStatus(const QString &status) const
     {
         AnalysisList out;
-        for (const TAnalysis &r : s.Analyses)
+        for (const TAnalysis &r : s.Current.Analyses)
             if (r.Status == status)
                 out << r;
         return out;

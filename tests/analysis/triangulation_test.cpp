@@ -79,7 +79,7 @@ TEST(Triangulation, SweepOverTwoBCSegments)
 TEST(Triangulation, MrcasDifferPaintNoTriangulation)
 {
     TriangulationState t;
-    t.s.BMrca = "FM";
+    t.s.Current.BMrca = "FM";
     t.Person("Cy", "FF");
     t.Lists({CM("Cy", "5", 10000000, 50000000, 40)}, {CM("Cy", "5", 10000000, 50000000, 40)},
             {AB("5", 10000000, 30000000)});
@@ -87,16 +87,16 @@ TEST(Triangulation, MrcasDifferPaintNoTriangulation)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].Status, "MRCAs Differ");
     for (int b = 0; b < BinsPerChromosome; ++b)
-        EXPECT_FALSE(t.s.TriangulatedF.at(5, b) || t.s.TriangulatedM.at(5, b)) << b;
-    EXPECT_EQ(t.s.PathF.at(5, 40), "FF");  // the A-C range still carries Person C's code
+        EXPECT_FALSE(t.s.Current.TriangulatedF.at(5, b) || t.s.Current.TriangulatedM.at(5, b)) << b;
+    EXPECT_EQ(t.s.Current.PathF.at(5, 40), "FF");  // the A-C range still carries Person C's code
     EXPECT_TRUE(t.fx.LogFileLines().contains("The MRCA of Person B differs from Person C for 1 segment."));
 }
 
 TEST(Triangulation, PersonBIsTheFather)
 {
     TriangulationState t;
-    t.s.FatherName = "Bob";
-    t.s.BMrca = "F";
+    t.s.Shared.FatherName = "Bob";
+    t.s.Current.BMrca = "F";
     t.Person("Cy", "MF");
     t.Person("Dee", "FM");
     TMatchAB s = AB("5", 10000000, 60000000);
@@ -105,8 +105,8 @@ TEST(Triangulation, PersonBIsTheFather)
     t.Lists({CM("Cy", "5", 10000000, 50000000, 40), CM("Dee", "7", 20000000, 40000000, 20)},
             {CM("Cy", "5", 20000000, 55000000, 30), CM("Dee", "7", 25000000, 35000000, 12)},
             {s, AB("7", 1000000, 90000000)});
-    t.s.MatchesAB[1].FatherStart = 1000000;
-    t.s.MatchesAB[1].FatherEnd = 90000000;
+    t.s.Current.MatchesAB[1].FatherStart = 1000000;
+    t.s.Current.MatchesAB[1].FatherEnd = 90000000;
     const AnalysisList &rows = t.Run();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].Status, "B is Father");
@@ -116,9 +116,9 @@ TEST(Triangulation, PersonBIsTheFather)
     EXPECT_EQ(rows[1].ValidACStart, 25000000);
     EXPECT_EQ(rows[1].ValidACEnd, 35000000);
     // Cy's code is on the mother's side: the path is "F" alone, which marks but paints nothing.
-    EXPECT_TRUE(t.s.TriangulatedF.at(5, 30));
-    EXPECT_EQ(t.s.PathF.at(5, 30), "");
-    EXPECT_EQ(t.s.PathF.at(7, 30), "FM");
+    EXPECT_TRUE(t.s.Current.TriangulatedF.at(5, 30));
+    EXPECT_EQ(t.s.Current.PathF.at(5, 30), "");
+    EXPECT_EQ(t.s.Current.PathF.at(7, 30), "FM");
     EXPECT_EQ(rows[1].AncestPath, "FM");
 }
 
@@ -135,7 +135,7 @@ TEST(Triangulation, DeeperCodeWinsAndShortenedPaints)
     // FMFM/FM: the A-C range outside the triangulation gets FMF (LenC + 1 letters of the path).
     for (const Case &c : {Case{"FMR", "FMF", 15, "FMF"}, Case{"FMFM", "FM", 40, "FMF"}}) {
         TriangulationState t;
-        t.s.BMrca = c.bMrca;
+        t.s.Current.BMrca = c.bMrca;
         t.Person("Cy", c.cMrca);
         if (c.bMrca == "FMR")
             t.Lists({CM("Cy", "5", 20000000, 30000000, 20)}, {CM("Cy", "5", 20000000, 30000000, 20)},
@@ -146,10 +146,10 @@ TEST(Triangulation, DeeperCodeWinsAndShortenedPaints)
         const AnalysisList &rows = t.Run();
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows[0].Status, "Full Triangulation");
-        EXPECT_TRUE(t.s.TriangulatedF.at(5, 25));
-        EXPECT_FALSE(t.s.TriangulatedF.at(5, c.bin));
-        EXPECT_EQ(t.s.PathF.at(5, c.bin), c.want) << c.bMrca.toStdString();
-        EXPECT_EQ(t.s.PathF.at(5, 25), c.bMrca == "FMR" ? "FMF" : "FMFM");
+        EXPECT_TRUE(t.s.Current.TriangulatedF.at(5, 25));
+        EXPECT_FALSE(t.s.Current.TriangulatedF.at(5, c.bin));
+        EXPECT_EQ(t.s.Current.PathF.at(5, c.bin), c.want) << c.bMrca.toStdString();
+        EXPECT_EQ(t.s.Current.PathF.at(5, 25), c.bMrca == "FMR" ? "FMF" : "FMFM");
     }
 }
 
@@ -163,7 +163,7 @@ TEST(Triangulation, BadMrcaOnX)
     for (const Case &c : {Case{0, "FMM", true}, Case{1, "FMM", false}, Case{0, "MFF", true}, Case{1, "MFF", true},
                           Case{0, "MF", false}, Case{0, "", false}}) {
         TriangulationState t;
-        t.s.SexA = c.sexA;
+        t.s.Shared.SexA = c.sexA;
         t.Person("Cy", c.mrca);
         t.Lists({CM("Cy", "X", 10000000, 30000000, 20)}, {}, {});
         const AnalysisList &rows = t.Run();
@@ -172,8 +172,8 @@ TEST(Triangulation, BadMrcaOnX)
         EXPECT_TRUE(rows[0].PersonB_Name.isEmpty());
         EXPECT_EQ(t.fx.LogFileLines().contains("The MRCA of Person C is invalid on the X chromosome for 1 segment."), c.bad);
         if (c.bad) {
-            EXPECT_EQ(t.s.PathF.at(23, 20), "");
-            EXPECT_EQ(t.s.PathM.at(23, 20), "");
+            EXPECT_EQ(t.s.Current.PathF.at(23, 20), "");
+            EXPECT_EQ(t.s.Current.PathM.at(23, 20), "");
         }
     }
 }
@@ -222,7 +222,7 @@ TEST(Triangulation, SegmentsThatDoNotTriangulate)
         EXPECT_EQ(r.BCStart, c.status == "Missing AB" ? 12000000 : 0);
         EXPECT_EQ(r.BcM, c.status == "Missing AB" ? 17 : 0);
         // Every kind but Small AC paints Person C's code over the trimmed A-C range.
-        EXPECT_EQ(t.s.PathM.at(5, 20), c.status == "Small AC" ? "" : "MF");
+        EXPECT_EQ(t.s.Current.PathM.at(5, 20), c.status == "Small AC" ? "" : "MF");
     }
 }
 
@@ -234,7 +234,7 @@ TEST(Triangulation, SiblingMissingABGetsInferredTwin)
     };
     for (const Case &c : {Case{17, "Inferred"}, Case{6, "Small Inferred"}}) {
         TriangulationState t;
-        t.s.BMrca = "FM";
+        t.s.Current.BMrca = "FM";
         t.Person("Sis", "R").ACTot = 2500.4;
         t.Lists({CM("Sis", "5", 10000000, 30000000, 20)}, {CM("Sis", "5", 10000000, 30000000, c.bcCM)},
                 {AB("9", 15000000, 40000000)});
@@ -249,7 +249,7 @@ TEST(Triangulation, SiblingMissingABGetsInferredTwin)
         EXPECT_EQ(twin.BCStart, 10000000);
         EXPECT_EQ(twin.BCEnd, 30000000);
         EXPECT_EQ(twin.PersonB_Name, "Bob");
-        EXPECT_EQ(t.s.NotPathF.at(5, 20), c.twinStatus == "Inferred" ? "FM" : "");
+        EXPECT_EQ(t.s.Current.NotPathF.at(5, 20), c.twinStatus == "Inferred" ? "FM" : "");
         const QStringList log = t.fx.LogFileLines();
         EXPECT_TRUE(log.contains("Person C is assumed to be a sibling of Person A: Sis sharing 2500 cM"));
         // The twin is counted nowhere.
@@ -271,7 +271,7 @@ TEST(Triangulation, PersonBsOwnRowsGiveNoRows)
     // Person B sorting first, in the middle, and last among Person A's matches.
     for (const QString &personB : {QString("Aaron"), QString("Dan"), QString("Zed")}) {
         TriangulationState t;
-        t.s.PersonBName = personB;
+        t.s.Current.PersonBName = personB;
         MatchList a = {CM("Cy", "1", 10000000, 30000000, 20), CM("Cy", "2", 10000000, 30000000, 20),
                        CM("Eve", "1", 10000000, 30000000, 20)};
         const MatchList own = {CM(personB, "1", 10000000, 30000000, 40), CM(personB, "3", 10000000, 30000000, 40)};
@@ -290,14 +290,14 @@ TEST(Triangulation, PersonBsOwnRowsGiveNoRows)
 TEST(Triangulation, RejectedSharedSegmentPaintsNothing)
 {
     TriangulationState t;
-    t.s.MotherName = "Mum";  // the check ran for the mother only; BMrca is on the father's side
-    t.s.BMrca = "FM";
+    t.s.Shared.MotherName = "Mum";  // the check ran for the mother only; BMrca is on the father's side
+    t.s.Current.BMrca = "FM";
     t.Lists({CM("Cy", "1", 10000000, 30000000, 20)}, {}, {AB("3", 0, 0), AB("4", 20000000, 40000000)});
-    t.s.MatchesAB[0].StartLocation = 10000000;
-    t.s.MatchesAB[0].EndLocation = 30000000;
+    t.s.Current.MatchesAB[0].StartLocation = 10000000;
+    t.s.Current.MatchesAB[0].EndLocation = 30000000;
     t.Run();
-    EXPECT_EQ(t.s.PathF.at(3, 0), "");
-    EXPECT_EQ(t.s.PathF.at(4, 30), "FM");
+    EXPECT_EQ(t.s.Current.PathF.at(3, 0), "");
+    EXPECT_EQ(t.s.Current.PathF.at(4, 30), "FM");
 }
 
 TEST(Triangulation, PumpEveryThousandRows)
@@ -317,7 +317,7 @@ TEST(Triangulation, PumpEveryThousandRows)
             b << CM("Cy", "5", 12000000 + k * 1000000, 45000000 + k * 1000000, 20);
         t.Lists(a, b, {AB("5", 5000000, 60000000)});
         t.Run();
-        EXPECT_EQ(t.s.Analyses.size(), c.singles + 4);
+        EXPECT_EQ(t.s.Current.Analyses.size(), c.singles + 4);
         EXPECT_EQ(t.host.PumpCount, c.wantPumps) << c.singles;
     }
 }
@@ -325,9 +325,9 @@ TEST(Triangulation, PumpEveryThousandRows)
 TEST(Triangulation, FileAOnlyPass)
 {
     TriangulationState t;
-    t.s.NoPersonB = true;
-    t.s.PersonBName = "None";
-    t.s.SexA = 0;
+    t.s.Shared.NoPersonB = true;
+    t.s.Current.PersonBName = "None";
+    t.s.Shared.SexA = 0;
     t.Person("Cy", "FM");
     t.Person("Dee", "FF");
     t.Lists({CM("Cy", "5", 10000000, 30000000, 20), CM("Cy", "6", 10000000, 30000000, 6),
@@ -338,7 +338,7 @@ TEST(Triangulation, FileAOnlyPass)
     EXPECT_EQ(rows[0].Status, "Single AC");
     EXPECT_EQ(rows[1].Status, "Small AC");
     EXPECT_EQ(rows[2].Status, "MRCA Bad on X");
-    EXPECT_EQ(t.s.PathF.at(5, 20), "FM");
+    EXPECT_EQ(t.s.Current.PathF.at(5, 20), "FM");
     EXPECT_TRUE(t.fx.WindowLines().filter("Persons A and B").isEmpty());
     EXPECT_TRUE(t.fx.LogFileLines().filter("Person A has").isEmpty());
 }
@@ -346,7 +346,7 @@ TEST(Triangulation, FileAOnlyPass)
 TEST(Triangulation, CountsAndSummaryLines)
 {
     TriangulationState t;
-    t.s.BMrca = "FM";
+    t.s.Current.BMrca = "FM";
     t.Person("Cy", "FF");
     t.Person("Dee", "FMM");
     t.Lists({CM("Cy", "1", 10000000, 30000000, 20), CM("Cy", "2", 10000000, 30000000, 20),
@@ -357,7 +357,7 @@ TEST(Triangulation, CountsAndSummaryLines)
             {AB("1", 10000000, 30000000), AB("2", 10000000, 30000000), AB("4", 10000000, 30000000)});
     t.Run();
     QStringList statuses;
-    for (const TAnalysis &r : t.s.Analyses)
+    for (const TAnalysis &r : t.s.Current.Analyses)
         statuses << r.Status;
     EXPECT_EQ(statuses, QStringList({"MRCAs Differ", "MRCAs Differ", "Small AC", "Full Triangulation", "Missing BC", "Missing AB"}));
     const QStringList log = t.fx.LogFileLines();
@@ -377,7 +377,7 @@ TEST(Triangulation, CountsAndSummaryLines)
 TEST(Triangulation, OverlappingACSegmentsEachMeetEveryBCSegment)
 {
     TriangulationState t;
-    t.s.BMrca = "FM";
+    t.s.Current.BMrca = "FM";
     t.Person("Cy", "FMF");
     t.Person("Dee", "FMF");
     t.Lists({CM("Cy", "1", 10000000, 60000000, 50), CM("Cy", "1", 20000000, 40000000, 20),
@@ -427,8 +427,8 @@ TEST(Triangulation, ParentPaintsOnlyTheTriangulatedRange)
     };
     for (const Case &c : cases) {
         TriangulationState t;
-        t.s.FatherName = c.bIsFather ? "Bob" : "Dad";
-        t.s.BMrca = c.bIsFather ? "F" : "FM";
+        t.s.Shared.FatherName = c.bIsFather ? "Bob" : "Dad";
+        t.s.Current.BMrca = c.bIsFather ? "F" : "FM";
         const QString cName = c.bIsFather ? "Cy" : "Dad";
         t.Person(cName, c.bIsFather ? "FMF" : "F");
         MatchABList ab;
@@ -451,7 +451,7 @@ TEST(Triangulation, ParentPaintsOnlyTheTriangulatedRange)
             for (const Stretch &p : c.painted)
                 if (b >= p.from && b <= p.to)
                     want = p.code;
-            ASSERT_EQ(t.s.PathF.at(1, b), want) << c.what << ", bin " << b;
+            ASSERT_EQ(t.s.Current.PathF.at(1, b), want) << c.what << ", bin " << b;
         }
     }
 }

@@ -39,11 +39,11 @@ TEST(WholeComparison, RowsAndBins)
         Line("Ann Tester", "Eve", "2", 30000000, 31000000, 4),   // below Min Triang: dropped by the reader
         Line("Ann Tester", "Fay", "1", 100000000, 130000000, 25),
         Line("Ann Tester", "Gus", "3", 20000000, 30000000, 15)}));
-    s.PersonAName = "Ann Tester";
-    ASSERT_TRUE(InputChromosomeMatchFile(s, fileA, "A", s.MatchesA));
-    s.People["Bob"].MRCA = "FM";
-    s.People["Dee"].MRCA = "MF";
-    s.People["Gus"].MRCA = "R";  // not a sibling: shares far too little
+    s.Shared.PersonAName = "Ann Tester";
+    ASSERT_TRUE(InputChromosomeMatchFile(s.Shared, s.Shared.Log, fileA, "A", s.Shared.MatchesA));
+    s.Shared.People["Bob"].MRCA = "FM";
+    s.Shared.People["Dee"].MRCA = "MF";
+    s.Shared.People["Gus"].MRCA = "R";  // not a sibling: shares far too little
 
     const QString fileB = t.fx.WriteFile("b/222_Chromosome_Browser_Results_1.csv", CrLfLines({FtdnaHeader,
         Line("Bob", "Ann Tester", "1", 10000000, 60000000, 50),
@@ -51,9 +51,9 @@ TEST(WholeComparison, RowsAndBins)
         Line("Bob", "Fay", "1", 100000000, 130000000, 25),
         Line("Bob", "Gus", "3", 10000000, 40000000, 30),
         Line("Bob", "Stranger", "4", 10000000, 40000000, 30)}));
-    ASSERT_TRUE(CompareWithFileB(s, fileB));
-    ASSERT_EQ(s.BMrca, "FM");
-    TriangulateWithB(s);
+    ASSERT_TRUE(CompareWithFileB(s.Shared, s.Current, fileB));
+    ASSERT_EQ(s.Current.BMrca, "FM");
+    TriangulateWithB(s.Shared, s.Current);
 
     const std::vector<Expected> want = {
         {"Cy", "1", "Full Triangulation", 20000000, 40000000, 20000000, 40000000, 25000000, 45000000, 10000000,
@@ -67,7 +67,7 @@ TEST(WholeComparison, RowsAndBins)
         {"Gus", "3", "Missing AB", 20000000, 30000000, 20000000, 30000000, 10000000, 40000000, 0, 0, 0, 0, 30,
          "03M.000.199", "M"},
     };
-    const AnalysisList &rows = s.Analyses;
+    const AnalysisList &rows = s.Current.Analyses;
     ASSERT_EQ(rows.size(), qsizetype(want.size()));
     for (size_t i = 0; i < want.size(); ++i) {
         const TAnalysis &r = rows[qsizetype(i)];
@@ -105,12 +105,12 @@ TEST(WholeComparison, RowsAndBins)
                 f = "FF";  // voted from the "not" codes alone
             }
             const bool tri = c == 1 && b >= 25 && b <= 40;
-            ASSERT_EQ(s.PathF.at(c, b), f) << c << ":" << b;
-            ASSERT_EQ(s.PathM.at(c, b), m) << c << ":" << b;
-            ASSERT_EQ(s.NotPathF.at(c, b), notF) << c << ":" << b;
-            ASSERT_EQ(s.NotPathM.at(c, b), "") << c << ":" << b;
-            ASSERT_EQ(s.TriangulatedF.at(c, b), tri) << c << ":" << b;
-            ASSERT_FALSE(s.TriangulatedM.at(c, b)) << c << ":" << b;
+            ASSERT_EQ(s.Current.PathF.at(c, b), f) << c << ":" << b;
+            ASSERT_EQ(s.Current.PathM.at(c, b), m) << c << ":" << b;
+            ASSERT_EQ(s.Current.NotPathF.at(c, b), notF) << c << ":" << b;
+            ASSERT_EQ(s.Current.NotPathM.at(c, b), "") << c << ":" << b;
+            ASSERT_EQ(s.Current.TriangulatedF.at(c, b), tri) << c << ":" << b;
+            ASSERT_FALSE(s.Current.TriangulatedM.at(c, b)) << c << ":" << b;
         }
     }
 
@@ -123,7 +123,7 @@ TEST(WholeComparison, RowsAndBins)
         "Person A has single matches of at least 7 cM with 1 person on 1 segment that do not double match or triangulate with Person B.",
         "Person A has small single matches from 5 up to 7 cM with 1 person on 1 segment that do not double match or triangulate with Person B."}));
 
-    SummarizePeople(s, SummaryMode::Individual);
+    SummarizePeople(s.Current, SummaryMode::Individual);
     struct Summary {
         QString name, chr1, chr3, cluster;
         int triSeg, infSeg;
@@ -131,14 +131,14 @@ TEST(WholeComparison, RowsAndBins)
     for (const Summary &w : {Summary{"Cy", "FM", "", "FM", 1, 0}, Summary{"Dee", "mf", "", "MF", 0, 0},
                              Summary{"Eve", "", "", "X", 0, 0}, Summary{"Fay", "m", "", "M", 0, 0},
                              Summary{"Gus", "", "i,i,m", "R", 0, 2}, Summary{"Bob", "", "", "X", 0, 0}}) {
-        const TPerson p = s.People.value(w.name);
+        const TPerson p = s.Current.People.value(w.name);
         EXPECT_EQ(p.ACChrAncPath[1], w.chr1) << w.name.toStdString();
         EXPECT_EQ(p.ACChrAncPath[3], w.chr3) << w.name.toStdString();
         EXPECT_EQ(p.Cluster, w.cluster) << w.name.toStdString();
         EXPECT_EQ(p.TriSeg, w.triSeg) << w.name.toStdString();
         EXPECT_EQ(p.InfSeg, w.infSeg) << w.name.toStdString();
     }
-    EXPECT_EQ(s.ClusterCount, 4);
+    EXPECT_EQ(s.Current.ClusterCount, 4);
 }
 
 // "Missing BC" needs Person C among this File B's rows. Cy is listed by Bob (on another chromosome)
@@ -151,12 +151,12 @@ TEST(WholeComparison, MissingBCOnlyWhenThisFileBListsPersonC)
         Line("Ann Tester", "Bob", "1", 10000000, 60000000, 50),
         Line("Ann Tester", "Cy", "1", 20000000, 40000000, 20),
         Line("Ann Tester", "Dan", "1", 10000000, 60000000, 50)}));
-    s.PersonAName = "Ann Tester";
-    ASSERT_TRUE(InputChromosomeMatchFile(s, fileA, "A", s.MatchesA));
-    s.People["Bob"].MRCA = "FM";
-    s.People["Dan"].MRCA = "FM";
-    s.People["Cy"].MRCA = "FMF";
-    s.People["Cy"].InFileB = true;
+    s.Shared.PersonAName = "Ann Tester";
+    ASSERT_TRUE(InputChromosomeMatchFile(s.Shared, s.Shared.Log, fileA, "A", s.Shared.MatchesA));
+    s.Shared.People["Bob"].MRCA = "FM";
+    s.Shared.People["Dan"].MRCA = "FM";
+    s.Shared.People["Cy"].MRCA = "FMF";
+    s.Shared.People["Cy"].InFileB = true;
 
     struct Comparison {
         QString file, tester, cyStatus, missingBCLine;
@@ -170,11 +170,11 @@ TEST(WholeComparison, MissingBCOnlyWhenThisFileBListsPersonC)
         QStringList lines = {FtdnaHeader, Line(c.tester, "Ann Tester", "1", 10000000, 60000000, 50)};
         if (c.tester == "Bob")
             lines << Line(c.tester, "Cy", "2", 50000000, 70000000, 12);
-        ASSERT_TRUE(CompareWithFileB(s, t.fx.WriteFile(c.file, CrLfLines(lines))));
-        TriangulateWithB(s);
+        ASSERT_TRUE(CompareWithFileB(s.Shared, s.Current, t.fx.WriteFile(c.file, CrLfLines(lines))));
+        TriangulateWithB(s.Shared, s.Current);
         // Rows: Cy's, and the other Person B's (also absent from this File B: "Single AC").
         QStringList statuses;
-        for (const TAnalysis &r : s.Analyses)
+        for (const TAnalysis &r : s.Current.Analyses)
             statuses << r.MatchName + ": " + r.Status;
         QStringList want = {"Cy: " + c.cyStatus, QString(c.tester == "Bob" ? "Dan" : "Bob") + ": Single AC"};
         want.sort();

@@ -179,10 +179,10 @@ TEST_F(MainWindowTest, FilesChosenByTypingAndFromTheHistoryLists)
 
     // File A by typing a name in File A's folder, then back through its history list.
     TypeInto(window->FileAComboBox, Name(otherA));
-    EXPECT_EQ(model->State().FileAName, otherA);
+    EXPECT_EQ(model->State().Shared.FileAName, otherA);
     EXPECT_EQ(window->FileAComboBox->currentText(), Name(otherA));
     Pick(window->FileAComboBox, Name(FileA()));
-    EXPECT_EQ(model->State().FileAName, FileA());
+    EXPECT_EQ(model->State().Shared.FileAName, FileA());
     EXPECT_EQ(window->FileAComboBox->currentText(), Name(FileA()));
     EXPECT_TRUE(host.Script.Messages.isEmpty());
 }
@@ -205,14 +205,14 @@ TEST_F(MainWindowTest, ThresholdsAndSexGoThroughTheirHandlers)
     TypeInto(window->MinTriangComboBox, "9");
     EXPECT_EQ(window->MinTriangComboBox->currentText(), "9");
     EXPECT_EQ(TextColor(window->MinTriangLabel), Red);
-    EXPECT_EQ(model->State().MinTriangCM, 9);
+    EXPECT_EQ(model->State().Shared.MinTriangCM, 9);
     EXPECT_EQ(Status(), " File B is needed.") << "past the threshold rule";
     Pick(window->MinSingleComboBox, "20 cM");
-    EXPECT_EQ(model->State().MinSingleCM, 20);
+    EXPECT_EQ(model->State().Shared.MinSingleCM, 20);
     EXPECT_EQ(TextColor(window->MinSingleLabel), Green);
 
     Pick(window->MaleFemaleComboBox, "Male (1 X)");
-    EXPECT_EQ(model->State().SexA, 0);
+    EXPECT_EQ(model->State().Shared.SexA, 0);
     EXPECT_TRUE(host.Script.Messages.isEmpty()) << host.Script.Messages.value(0).Text.toStdString();
 
     // The next start restores the thresholds and takes the sex from the People workbook.
@@ -423,7 +423,7 @@ TEST_F(MainWindowTest, TextsAreWholeWithFemaleChosenAndALongFileAName)
     ASSERT_TRUE(QFile::copy(FileA(), longA));
     host.Script.FileDialogAnswers = {longA};
     Click(window->FileaButton);
-    ASSERT_EQ(model->State().FileAName, longA);
+    ASSERT_EQ(model->State().Shared.FileAName, longA);
     Pick(window->MaleFemaleComboBox, "Male (1 X)");
     Pick(window->MaleFemaleComboBox, "Female (2 X)");
     ASSERT_EQ(window->MaleFemaleComboBox->currentText(), "Female (2 X)");

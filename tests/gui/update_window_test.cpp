@@ -35,7 +35,8 @@ struct UpdateWindowTest : ::testing::Test {
     {
         state.Reg = &reg;
         state.host = &host;
-        state.ProgramVersion = "5.2.1, 12 Jul 2023";
+        state.ConnectLogs();
+        state.Web.ProgramVersion = "5.2.1, 12 Jul 2023";
         SetProductWebSite(server.BaseUrl());
         SetConnectionProbe([] { return true; });
     }
@@ -48,7 +49,7 @@ struct UpdateWindowTest : ::testing::Test {
     }
     void Create()
     {
-        model = std::make_unique<UpdateWindowModel>(state);
+        model = std::make_unique<UpdateWindowModel>(state.Web);
         model->TempFolder = dir.filePath("tmp") + '/';
         QDir().mkpath(model->TempFolder);
         model->EndApplication = [this] { ++endRequests; };
@@ -78,8 +79,8 @@ TEST_F(UpdateWindowTest, NewVersionShowsProgressPanelAndADownloadReachesHundredP
     answer.Body = installer;
     answer.ChunkSize = 5000;
     server.Serve("/QVR-setup.exe", answer);
-    state.NewVersionFlag = true;
-    state.LatestVersion = "5.3.0, 01 Feb 2024";
+    state.Web.NewVersionFlag = true;
+    state.Web.LatestVersion = "5.3.0, 01 Feb 2024";
     Create();
     EXPECT_FALSE(window->isVisible()) << "created hidden, shown on request";
     ShowWindow();

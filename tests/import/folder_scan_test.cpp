@@ -1,5 +1,6 @@
 #include "import/file_recognition.h"
 #include "import/folder_scan.h"
+#include "run/folder_b_scan.h"
 #include "support/recording_host.h"
 #include "support/run_fixture.h"
 
@@ -21,8 +22,9 @@ struct ScanTest : ::testing::Test {
     void SetUp() override
     {
         fx.state.host = &host;
+        fx.state.ConnectLogs();
         fx.state.FormReady = true;
-        fx.state.TypeA = "FTDNA";
+        fx.state.Shared.TypeA = "FTDNA";
         fx.state.Form.FolderBCheckBox.Checked = true;
     }
     QString Folder(const QString &sub = "B") const { return QDir::cleanPath(fx.Path(sub)); }
@@ -45,7 +47,7 @@ TEST_F(ScanTest, NestedFoldersMixedVendorsAndFileA)
     fx.WriteFile("B/sub/deep/3_Chromosome_Browser_Results_c.csv", Ftdna);
     fx.WriteFile("B/4_Chromosome_Browser_Results_d.csv", "not a match file\r\n");
     fx.WriteFile("B/csvsegmatch_x.csv", "PrimaryKit,MatchedKit\r\nA1,B2\r\n");
-    fx.state.FileAName = fileA;
+    fx.state.Shared.FileAName = fileA;
 
     ScanFolderB(fx.state, Folder());
     EXPECT_EQ(fx.state.Form.FolderBLabel.Caption, "2 FTDNA files");
@@ -80,7 +82,7 @@ TEST_F(ScanTest, MissingEmptyAndUntickedFolders)
     EXPECT_TRUE(fx.state.FolderBName.isEmpty());
 
     fx.state.Form.FolderBCheckBox.Checked = true;
-    fx.state.TypeA.clear();
+    fx.state.Shared.TypeA.clear();
     ScanFolderB(fx.state, Folder("E"));
     EXPECT_EQ(fx.state.Form.FolderBLabel.Caption, "0  files");
     EXPECT_EQ(fx.state.Form.FolderBLabel.FontColor, ColorRed);
@@ -89,7 +91,7 @@ TEST_F(ScanTest, MissingEmptyAndUntickedFolders)
 
 TEST_F(ScanTest, OnlyFileAInFolder)
 {
-    fx.state.FileAName = fx.WriteFile("B/1_Chromosome_Browser_Results_a.csv", Ftdna);
+    fx.state.Shared.FileAName = fx.WriteFile("B/1_Chromosome_Browser_Results_a.csv", Ftdna);
     fx.state.Form.InclSubBCheckBox.Checked = true;
     ScanFolderB(fx.state, Folder());
     EXPECT_EQ(fx.state.Form.FolderBLabel.Caption, "Only File A is in Folder/Subf");
@@ -121,7 +123,7 @@ TEST_F(ScanTest, WaitMessageFromTenFiles)
 
 TEST_F(ScanTest, TwentyThreeAndMeMasksAndDnaGedcomFilter)
 {
-    fx.state.TypeA = "23andMe";
+    fx.state.Shared.TypeA = "23andMe";
     fx.WriteFile("B/Ann_relatives_download.csv", "Display Name,Surname\r\nX,Y\r\n");
     fx.WriteFile("B/kit_23andMe_FIA.csv", "Person1,Person2\r\nA,B\r\n");
     fx.WriteFile("B/Combined_23andMe_FIA.csv", "Person1,Person2\r\nA,B\r\n");
@@ -197,7 +199,7 @@ TEST_F(ScanTest, PipesAndFoldersNamedLikeMatchFilesAreNotTaken)
 // File A listed through "/.", ".." or a link is still File A, and is not compared with itself.
 TEST_F(ScanTest, FileAThroughAnotherSpellingOfItsFolder)
 {
-    fx.state.FileAName = fx.WriteFile("B/1_Chromosome_Browser_Results_a.csv", Ftdna);
+    fx.state.Shared.FileAName = fx.WriteFile("B/1_Chromosome_Browser_Results_a.csv", Ftdna);
     fx.WriteFile("B/2_Chromosome_Browser_Results_b.csv", Ftdna);
     QDir().mkpath(Folder("other"));
     ASSERT_TRUE(QFile::link(Folder(), Folder("other") + "/link"));

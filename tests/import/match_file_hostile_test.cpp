@@ -40,12 +40,12 @@ TEST(HostileMatchFiles, ManyOneLinePeopleStayCheapInBothRoles)
 
     const qint64 before = PeakKb(true);
     MatchList rows;
-    EXPECT_TRUE(InputChromosomeMatchFile(fx.state, file, QStringLiteral("A"), rows));
+    EXPECT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, QStringLiteral("A"), rows));
     EXPECT_TRUE(rows.isEmpty());  // people known, no segment kept
-    EXPECT_EQ(fx.state.People.size(), People);
-    EXPECT_TRUE(InputChromosomeMatchFile(fx.state, file, QStringLiteral("B"), fx.state.MatchesB));
+    EXPECT_EQ(fx.state.Shared.People.size(), People);
+    EXPECT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, QStringLiteral("B"), fx.state.Current.MatchesB));
     const qint64 peak = PeakKb(false);
-    EXPECT_TRUE(fx.state.People.contains(QStringLiteral("p199999 **not sharing**")));
+    EXPECT_TRUE(fx.state.Shared.People.contains(QStringLiteral("p199999 **not sharing**")));
 
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer's bookkeeping hides the reader's own memory";

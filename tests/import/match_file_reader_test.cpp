@@ -49,12 +49,12 @@ TEST_F(ReaderTest, FtdnaFileValidityRulesSortAndLogLines)
         Ftdna("Bad Chr", "24", 10, 20, "9"),
         Ftdna("Tiny", "1", 10, 20, "2.5"),
     }));
-    fx.state.MinTriangCM = 7;
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, file, "A", rows));
+    fx.state.Shared.MinTriangCM = 7;
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows));
     EXPECT_EQ(Names(rows), QStringList({"Amy Jones/9/1", "Amy Jones/10/0", "Amy Jones/X/100", "Zed Smith/2/5000000"}));
     EXPECT_EQ(rows[1].Centimorgans, 7.2);  // one decimal, halfway to even
-    EXPECT_EQ(fx.state.People.size(), 3);  // Tiny is a person, though dropped by Min Triang
-    EXPECT_TRUE(fx.state.People.contains("Tiny"));
+    EXPECT_EQ(fx.state.Shared.People.size(), 3);  // Tiny is a person, though dropped by Min Triang
+    EXPECT_TRUE(fx.state.Shared.People.contains("Tiny"));
     EXPECT_EQ(fx.WindowLines(), QStringList({"*** 3 invalid lines have been ignored.",
                                              "File A has 3 people with 5 segment matches. Smallest 2.5 cM. Largest 30 cM."}));
     const QStringList log = fx.LogFileLines();
@@ -71,7 +71,7 @@ TEST_F(ReaderTest, HundredAndOneInvalidLines)
     QStringList lines = {FtdnaHeader, Ftdna("Good", "1", 1, 2000000, "9")};
     for (int i = 0; i < 101; ++i)
         lines << Ftdna("Bad", "1", 10, 5, "9");
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, fx.WriteFile(FtdnaName, CrLfLines(lines)), "A", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile(FtdnaName, CrLfLines(lines)), "A", rows));
     const QStringList log = fx.LogFileLines();
     EXPECT_EQ(log.filter(QRegularExpression("^\\*\\*\\* Ignoring invalid line ")).size(), 100);
     EXPECT_EQ(log.filter("*** Only the first 100 invalid lines were listed.").size(), 1);
@@ -81,11 +81,11 @@ TEST_F(ReaderTest, HundredAndOneInvalidLines)
 TEST_F(ReaderTest, NoValidLinesAndEmptyFile)
 {
     const QString bad = fx.WriteFile(FtdnaName, CrLfLines({FtdnaHeader, Ftdna("Bad", "1", 10, 5, "9")}));
-    EXPECT_FALSE(InputChromosomeMatchFile(fx.state, bad, "A", rows));
+    EXPECT_FALSE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, bad, "A", rows));
     EXPECT_EQ(fx.WindowLines(), QStringList({"*** 1 invalid line has been ignored.",
                                              "*** No useable matches found in File A: " + bad}));
     fx.state.Form.Memo1.Lines.clear();
-    EXPECT_FALSE(InputChromosomeMatchFile(fx.state, fx.WriteFile("2_Chromosome_Browser_Results_1.csv", ""), "A", rows));
+    EXPECT_FALSE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile("2_Chromosome_Browser_Results_1.csv", ""), "A", rows));
     EXPECT_TRUE(fx.WindowLines().isEmpty());
 }
 
@@ -98,7 +98,7 @@ TEST_F(ReaderTest, LineEndsOfEveryKind)
                                   QByteArray("\n")}) {
         rows.clear();
         const QString f = fx.WriteFile(FtdnaName, h + eol + r1 + eol + r2 + eol);
-        ASSERT_TRUE(InputChromosomeMatchFile(fx.state, f, "A", rows));
+        ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, f, "A", rows));
         EXPECT_EQ(rows.size(), 2) << eol.toHex().toStdString();
     }
 }
@@ -114,25 +114,25 @@ TEST_F(ReaderTest, MyHeritageSeparatorNamesakesAndInFileB)
     const QString file = fx.WriteFile("Ann Tester DNA Matches shared segments.csv", CrLfLines({
         header, line("John Doe", "MATCH001", 1000000), "", line("John Doe", "MATCH001", 90000000), "",
         line("Mary Roe", "MATCH002", 5000000)}));
-    fx.state.MinTriangCM = 7;
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, file, "A", rows));
-    EXPECT_EQ(fx.state.People.value("John Doe MATCH001").Prefix, "##");
-    EXPECT_EQ(fx.state.People.value("Mary Roe MATCH002").Prefix, "");
+    fx.state.Shared.MinTriangCM = 7;
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows));
+    EXPECT_EQ(fx.state.Shared.People.value("John Doe MATCH001").Prefix, "##");
+    EXPECT_EQ(fx.state.Shared.People.value("Mary Roe MATCH002").Prefix, "");
     EXPECT_EQ(rows[0].Name, "Ann Tester TESTER01");
     EXPECT_TRUE(fx.WindowLines().contains("File A has 3 people with 3 segment matches. Smallest 9.5 cM. Largest 9.5 cM."));
     EXPECT_TRUE(fx.LogFileLines().contains("File A has 2 blank lines that are there to separate different people."));
 
     // The same file as a Person B file marks Person A's entry InFileB.
     RunFixture fb;
-    fb.state.People = fx.state.People;
-    fb.state.People["John Doe MATCH001"].Prefix.clear();
-    fb.state.MinTriangCM = 7;
+    fb.state.Shared.People = fx.state.Shared.People;
+    fb.state.Shared.People["John Doe MATCH001"].Prefix.clear();
+    fb.state.Shared.MinTriangCM = 7;
     QFile src(file);
     ASSERT_TRUE(src.open(QIODevice::ReadOnly));
     const QString fileB = fb.WriteFile("Bo Tester DNA Matches shared segments.csv", src.readAll());
-    ASSERT_TRUE(InputChromosomeMatchFile(fb.state, fileB, "B", rows));
-    EXPECT_TRUE(fb.state.People.value("John Doe MATCH001").InFileB);
-    EXPECT_FALSE(fb.state.People.value("Mary Roe MATCH002").InFileB);
+    ASSERT_TRUE(InputChromosomeMatchFile(fb.state.Shared, fb.state.Shared.Log, fileB, "B", rows));
+    EXPECT_TRUE(fb.state.Shared.People.value("John Doe MATCH001").InFileB);
+    EXPECT_FALSE(fb.state.Shared.People.value("Mary Roe MATCH002").InFileB);
 }
 
 TEST_F(ReaderTest, NamesakesByOverlapTouchingCounts)
@@ -142,34 +142,34 @@ TEST_F(ReaderTest, NamesakesByOverlapTouchingCounts)
         Ftdna("Twin", "4", 1000000, 5000000, "9"), Ftdna("Twin", "4", 5000000, 8000000, "9"),
         Ftdna("Apart", "4", 1000000, 5000000, "9"), Ftdna("Apart", "5", 2000000, 6000000, "9"),
         Ftdna("Apart", "5", 6000001, 9000000, "9")}));
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, file, "A", rows));
-    EXPECT_EQ(fx.state.People.value("Twin").Prefix, "##");
-    EXPECT_EQ(fx.state.People.value("Apart").Prefix, "");
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows));
+    EXPECT_EQ(fx.state.Shared.People.value("Twin").Prefix, "##");
+    EXPECT_EQ(fx.state.Shared.People.value("Apart").Prefix, "");
     EXPECT_TRUE(fx.LogFileLines().contains(
         "*** Found 1 person with the same name as someone else and cannot be identified uniquely. Their name will be prefixed with: ##"));
 }
 
 TEST_F(ReaderTest, RoleBKeepsPeopleOfAAndPersonA)
 {
-    fx.state.People.insert("Known", TPerson{.Name = "Known"});
-    fx.state.PersonAName = "Ann Tester";
+    fx.state.Shared.People.insert("Known", TPerson{.Name = "Known"});
+    fx.state.Shared.PersonAName = "Ann Tester";
     const QString file = fx.WriteFile("222_Chromosome_Browser_Results_1.csv", CrLfLines({
         FtdnaHeader, Ftdna("Known", "1", 1, 3000000, "9"), Ftdna("Stranger", "1", 1, 3000000, "9"),
         Ftdna("Ann Tester", "2", 1, 3000000, "20"), Ftdna("Known", "3", 1, 3000000, "3")}));
-    fx.state.MinTriangCM = 7;
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, file, "B", rows));
+    fx.state.Shared.MinTriangCM = 7;
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "B", rows));
     EXPECT_EQ(Names(rows), QStringList({"Ann Tester/2/1", "Known/1/1"}));
-    EXPECT_FALSE(fx.state.People.contains("Stranger"));
+    EXPECT_FALSE(fx.state.Shared.People.contains("Stranger"));
     EXPECT_TRUE(fx.LogFileLines().contains(
         "Using 2 people and their 2 segment matches that are at least 7 cM where Person C is also a match of Person A"));
 
     // A Person A known only by kit: a name that ends with the kit is Person A.
     RunFixture g;
-    g.state.PersonAName = "A100001";
-    g.state.PersonANameMissing = true;
+    g.state.Shared.PersonAName = "A100001";
+    g.state.Shared.PersonANameMissing = true;
     const QString gfile = g.WriteFile("333_Chromosome_Browser_Results_1.csv", CrLfLines({
         FtdnaHeader, Ftdna("Ann A100001", "1", 1, 3000000, "9"), Ftdna("A100001 Ann", "1", 1, 3000000, "9")}));
-    ASSERT_TRUE(InputChromosomeMatchFile(g.state, gfile, "B", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(g.state.Shared, g.state.Shared.Log, gfile, "B", rows));
     EXPECT_EQ(Names(rows), QStringList({"Ann A100001/1/1"}));
 }
 
@@ -187,12 +187,12 @@ TEST_F(ReaderTest, TwentyThreeAndMeRelativesWithoutSegments)
     };
     const QString file = fx.WriteFile("Ann_Tester_relatives_download.csv", CrLfLines({
         header, line("Cousin Kim", "5", "1000000", "9000000", "11.256"), line("Far Away", "", "", "", "")}));
-    fx.state.MinTriangCM = 0;
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, file, "A", rows));
+    fx.state.Shared.MinTriangCM = 0;
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows));
     EXPECT_EQ(Names(rows), QStringList({"Cousin Kim/5/1000000"}));
     EXPECT_EQ(rows[0].Name, "Ann Tester");
     EXPECT_EQ(rows[0].ExtraSex, QChar('F'));
-    EXPECT_TRUE(fx.state.People.contains("Far Away **not sharing**"));
+    EXPECT_TRUE(fx.state.Shared.People.contains("Far Away **not sharing**"));
     EXPECT_TRUE(fx.WindowLines().contains("File A has 2 people with 2 segment matches. Smallest 0 cM. Largest 11.26 cM."));
 }
 
@@ -209,18 +209,18 @@ TEST_F(ReaderTest, GedmatchOneToOneMerge)
         "Chr,Start Location,End Location,Centimorgans (cM),SNPs,Dee New,Ann Tester", "X,3000000,9000000,11,600"}));
     const QString ooKnown = fx.WriteFile("One-to-one_A100001_B200002_at.csv", CrLfLines({
         "Chr,Start Location,End Location,Centimorgans (cM),SNPs,Ann Tester,Bob Jones", "4,1000000,8000000,9.5,800"}));
-    fx.state.OneToOneFiles = {ooAt, ooX, ooKnown, fx.Path("One-to-one_A100001_E5_xx.csv")};
-    fx.state.PersonAName = "A100001";
-    fx.state.PersonANameMissing = true;
-    fx.state.MinTriangCM = 7;
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, fileA, "A", rows));
+    fx.state.Shared.OneToOneFiles = {ooAt, ooX, ooKnown, fx.Path("One-to-one_A100001_E5_xx.csv")};
+    fx.state.Shared.PersonAName = "A100001";
+    fx.state.Shared.PersonANameMissing = true;
+    fx.state.Shared.MinTriangCM = 7;
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fileA, "A", rows));
 
-    EXPECT_EQ(fx.state.PersonAName, "Ann Tester A100001");
-    EXPECT_FALSE(fx.state.PersonANameMissing);
+    EXPECT_EQ(fx.state.Shared.PersonAName, "Ann Tester A100001");
+    EXPECT_FALSE(fx.state.Shared.PersonANameMissing);
     EXPECT_EQ(fx.state.Form.FileALabel.Caption, "Ann Tester A100001");
     for (const TMatch &m : rows)
         EXPECT_EQ(m.Name, "Ann Tester A100001");
-    EXPECT_TRUE(fx.state.People.contains("Dee New D400004"));
+    EXPECT_TRUE(fx.state.Shared.People.contains("Dee New D400004"));
     EXPECT_EQ(Names(rows), QStringList({"Bob Jones B200002/1/1000000", "Cy Old C300003/2/1000000",
                                         "Dee New D400004/3/1000000", "Dee New D400004/X/2000000",
                                         "Dee New D400004/X/3000000"}));
@@ -240,7 +240,7 @@ TEST_F(ReaderTest, Utf16AndAccentedNames)
     const QString text = FtdnaHeader + "\r\n" + Ftdna("Björn Åke Löfquist", "1", 1, 3000000, "9") + "\r\n";
     QStringEncoder toUtf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
     const QString ftdna16 = fx.WriteFile(FtdnaName, toUtf16(text));
-    EXPECT_FALSE(InputChromosomeMatchFile(fx.state, ftdna16, "A", rows));
+    EXPECT_FALSE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, ftdna16, "A", rows));
     EXPECT_TRUE(fx.WindowLines().contains("*** No useable matches found in File A: " + ftdna16));
 
     QStringList fields = {"Björn Åke Löfquist", "", "1", "1", "3000000", "9", "700"};
@@ -248,18 +248,18 @@ TEST_F(ReaderTest, Utf16AndAccentedNames)
         fields << "";
     const QString t23 = "Display Name,Surname,Chromosome Number\r\n" + fields.join(',') + "\r\n";
     QStringEncoder toUtf16be(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, fx.WriteFile("Ann_relatives_download.csv", toUtf16be(t23)), "A", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile("Ann_relatives_download.csv", toUtf16be(t23)), "A", rows));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].MatchName, "Björn Åke Löfquist");
 
     rows.clear();
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, fx.WriteFile("9_Chromosome_Browser_Results_1.csv", text.toUtf8()), "A", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile("9_Chromosome_Browser_Results_1.csv", text.toUtf8()), "A", rows));
     EXPECT_EQ(rows[0].MatchName, "Björn Åke Löfquist");
 }
 
 TEST_F(ReaderTest, FileGoneBeforeReadingIsAnErrorNotACrash)
 {
-    EXPECT_THROW(InputChromosomeMatchFile(fx.state, fx.Path("gone_Chromosome_Browser_Results_1.csv"), "A", rows), RunError);
+    EXPECT_THROW(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.Path("gone_Chromosome_Browser_Results_1.csv"), "A", rows), RunError);
 }
 
 TEST_F(ReaderTest, ManyFieldsAndHugeLines)
@@ -268,7 +268,7 @@ TEST_F(ReaderTest, ManyFieldsAndHugeLines)
     for (int i = 0; i < 500; ++i)
         wide += ",extra";
     const QString huge = QString(2000000, 'z');
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, fx.WriteFile(FtdnaName, CrLfLines({FtdnaHeader, wide, huge,
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile(FtdnaName, CrLfLines({FtdnaHeader, wide, huge,
         Ftdna("Last", "2", 1, 3000000, "9")})), "A", rows));
     EXPECT_EQ(Names(rows), QStringList({"Last/2/1", "Wide/1/1"}));
 }
@@ -297,7 +297,7 @@ TEST_F(ReaderTest, LargeShuffledFileSortsAsCompareMatchesAndKeepsEveryRow)
     }
     lines << Ftdna("Overlap Ann", "3", 100, 5000, "9") << Ftdna("Overlap Ann", "3", 5000, 9000, "9");
     expected << "Overlap Ann/3/100" << "Overlap Ann/3/5000";
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, fx.WriteFile(FtdnaName, CrLfLines(lines)), "A", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile(FtdnaName, CrLfLines(lines)), "A", rows));
 
     ASSERT_EQ(rows.size(), expected.size());
     for (qsizetype i = 1; i < rows.size(); ++i)
@@ -306,7 +306,7 @@ TEST_F(ReaderTest, LargeShuffledFileSortsAsCompareMatchesAndKeepsEveryRow)
     got.sort();
     expected.sort();
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(fx.state.People.value("Overlap Ann").Prefix, "##");
+    EXPECT_EQ(fx.state.Shared.People.value("Overlap Ann").Prefix, "##");
 }
 
 // Real downloads are UTF-8 without a mark; one line written by another program in Windows-1252
@@ -314,8 +314,8 @@ TEST_F(ReaderTest, LargeShuffledFileSortsAsCompareMatchesAndKeepsEveryRow)
 TEST_F(ReaderTest, OneWindows1252LineAmongUtf8Names)
 {
     for (const char *name : {"Seán Ó Briain", "Zoë Ward", "Åsa Öberg", "José Núñez"})
-        fx.state.People.insert(QString::fromUtf8(name), TPerson{.Name = QString::fromUtf8(name)});
-    fx.state.PersonAName = "Ann Tester";
+        fx.state.Shared.People.insert(QString::fromUtf8(name), TPerson{.Name = QString::fromUtf8(name)});
+    fx.state.Shared.PersonAName = "Ann Tester";
     auto line = [](const char *tester, const char *match, int chr) {
         return QByteArray("\"") + tester + "\",\"" + match + "\",\"" + QByteArray::number(chr) +
                "\",\"1000000\",\"9000000\",\"12.5\",\"500\"\r\n";
@@ -332,7 +332,7 @@ TEST_F(ReaderTest, OneWindows1252LineAmongUtf8Names)
     EXPECT_EQ(type, "FTDNA");
     EXPECT_EQ(tester, QString::fromUtf8("Bób Tester"));  // recognition decodes its lines as the reader does
 
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, file, "B", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "B", rows));
     EXPECT_EQ(Names(rows), QStringList({QString::fromUtf8("Ann Tester/5/1000000"), QString::fromUtf8("José Núñez/4/1000000"),
                                         QString::fromUtf8("Seán Ó Briain/1/1000000"), QString::fromUtf8("Zoë Ward/2/1000000"),
                                         QString::fromUtf8("Åsa Öberg/3/1000000")}));

@@ -1,4 +1,5 @@
 #include "import/one_to_one_import.h"
+#include "run/gedmatch_clipboard.h"
 #include "import/match_file_reader.h"
 #include "import/text_decoding.h"
 #include "support/recording_host.h"
@@ -49,6 +50,7 @@ struct OneToOneTest : ::testing::Test {
     {
         QLocale::setDefault(QLocale::c());
         fx.state.host = &host;
+        fx.state.ConnectLogs();
     }
     // One press with the text on the clipboard; the dialog answers `answer` (empty: cancelled).
     void Press(const QString &text, const QString &answer = QString())
@@ -69,7 +71,7 @@ struct OneToOneTest : ::testing::Test {
         OneToOneComparison work;
         work.Kind = "_at";
         const QString text = u"Comparing Kit A1 (Ann) and Kit B2 (Bob)\r\n"_s + table.join("\r\n");
-        if (!ParseGEDmatchOneToOne(fx.state, text, work))
+        if (!ParseGEDmatchOneToOne(fx.state.UI(), text, work))
             return {"failed"};
         return work.CsvLines.mid(1);
     }
@@ -144,7 +146,7 @@ TEST(PastedLines, LineEndsPrefixesAndTokens)
 TEST_F(OneToOneTest, AutosomalComparisonSavedInFolderB)
 {
     fx.state.FolderBName = fx.dir.path();
-    fx.state.FileAName = fx.Path("elsewhere/csvsegmatch_A100001.csv");
+    fx.state.Shared.FileAName = fx.Path("elsewhere/csvsegmatch_A100001.csv");
     const QString out = fx.Path("chosen.csv");
     Press(AutosomalPage.join("\r\n") + "\r\n", out);
 
@@ -186,15 +188,17 @@ TEST_F(OneToOneTest, ComparingLine)
         {"Comparing Kit A1 and Kit B2", "A1", "", "", ""},
         {"Comparing ", "", "", "", ""},
     };
+    QString proposed;
     for (const Case &c : cases) {
         OneToOneComparison work;
         work.Kind = "_X";
-        ASSERT_TRUE(ParseGEDmatchOneToOne(fx.state, u"Title\r\n"_s + c.line + u"\r\nChr \r\n"_s, work));
+        ASSERT_TRUE(ParseGEDmatchOneToOne(fx.state.UI(), u"Title\r\n"_s + c.line + u"\r\nChr \r\n"_s, work));
+        proposed = work.FileName;
         EXPECT_EQ(QStringList({work.Kit1, work.Name1, work.Kit2, work.Name2}),
                   QStringList({c.kit1, c.name1, c.kit2, c.name2}))
             << c.line.toStdString();
     }
-    EXPECT_EQ(fx.state.Form.SaveGEDmatchDialog.FileName, "One-to-one___X.csv");
+    EXPECT_EQ(proposed, "One-to-one___X.csv");
     EXPECT_TRUE(host.Messages.isEmpty());
 }
 
@@ -273,7 +277,8 @@ TEST_F(OneToOneTest, DialogFolders)
     RunFixture other;
     RunState &state = other.state;
     state.host = &host;
-    state.FileAName = other.Path("a/csvsegmatch_A100001.csv");
+    state.ConnectLogs();
+    state.Shared.FileAName = other.Path("a/csvsegmatch_A100001.csv");
     host.Clipboard = page;
     SaveGEDmatchButtonClick(state);  // cancelled: nothing written, no message
     EXPECT_EQ(host.FileDialogs.last().InitialDir, other.Path("a"));
@@ -295,8 +300,9 @@ TEST_F(OneToOneTest, DialogFolders)
 
     RunFixture third;
     third.state.host = &host;
+    third.state.ConnectLogs();
     third.state.FolderBName = third.Path("b");
-    third.state.FileAName = third.Path("a/csvsegmatch_A100001.csv");
+    third.state.Shared.FileAName = third.Path("a/csvsegmatch_A100001.csv");
     SaveGEDmatchButtonClick(third.state);
     EXPECT_EQ(host.FileDialogs.last().InitialDir, third.Path("b"));
 }
@@ -363,13 +369,13 @@ TEST_F(OneToOneTest, WrittenFilesMergeIntoGedmatchRun)
     EXPECT_EQ(host.FileDialogs[1].FileName, "One-to-one_D400004_A100001_X.csv");
     ASSERT_TRUE(host.Messages.isEmpty());
 
-    fx.state.OneToOneFiles = {fx.Path(host.FileDialogs[0].FileName), fx.Path(host.FileDialogs[1].FileName)};
-    fx.state.PersonAName = "A100001";
-    fx.state.PersonANameMissing = true;
-    fx.state.MinTriangCM = 7;
+    fx.state.Shared.OneToOneFiles = {fx.Path(host.FileDialogs[0].FileName), fx.Path(host.FileDialogs[1].FileName)};
+    fx.state.Shared.PersonAName = "A100001";
+    fx.state.Shared.PersonANameMissing = true;
+    fx.state.Shared.MinTriangCM = 7;
     MatchList rows;
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state, fileA, "A", rows));
-    EXPECT_EQ(fx.state.PersonAName, "*Ann Tester A100001");
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fileA, "A", rows));
+    EXPECT_EQ(fx.state.Shared.PersonAName, "*Ann Tester A100001");
     QStringList got;
     for (const TMatch &m : rows)
         got << m.MatchName + "/" + m.Chromosome + "/" + QString::number(m.StartLocation) + "/" +
@@ -426,7 +432,7 @@ TEST_F(OneToOneTest, HostileClipboardGivesAMessageOrNothing)
             EXPECT_EQ(host.FileDialogs.size(), 1) << c.what;
             OneToOneComparison work;
             work.Kind = "_at";
-            ASSERT_TRUE(ParseGEDmatchOneToOne(fx.state, c.clipboard, work)) << c.what;
+            ASSERT_TRUE(ParseGEDmatchOneToOne(fx.state.UI(), c.clipboard, work)) << c.what;
             EXPECT_EQ(work.CsvLines.size(), c.rows + 1) << c.what;
         } else {
             EXPECT_EQ(host.Messages.size() + host.FileDialogs.size(), 1) << c.what;
@@ -451,12 +457,12 @@ TEST_F(OneToOneTest, EveryNameReadBackExactlyAsWritten)
                   .join("\r\n"),
               out);
         ASSERT_TRUE(host.Messages.isEmpty()) << name.toStdString();
-        fx.state.OneToOneFiles = {out};
-        fx.state.PersonAName = "A100001";
-        fx.state.PersonANameMissing = true;
-        fx.state.MinTriangCM = 7;
+        fx.state.Shared.OneToOneFiles = {out};
+        fx.state.Shared.PersonAName = "A100001";
+        fx.state.Shared.PersonANameMissing = true;
+        fx.state.Shared.MinTriangCM = 7;
         MatchList rows;
-        ASSERT_TRUE(InputChromosomeMatchFile(fx.state, fileA, "A", rows));
+        ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fileA, "A", rows));
         QStringList got;
         for (const TMatch &m : rows)
             got << m.MatchName + "/" + QString::number(m.StartLocation);
@@ -464,7 +470,7 @@ TEST_F(OneToOneTest, EveryNameReadBackExactlyAsWritten)
         QStringList want = {"Bob Jones B200002/1000000", name + " D400004/72017245"};
         want.sort();
         EXPECT_EQ(got, want) << name.toStdString();
-        EXPECT_EQ(fx.state.PersonAName, "*Ann Tester A100001");
+        EXPECT_EQ(fx.state.Shared.PersonAName, "*Ann Tester A100001");
     }
 
     // Files written before names were escaped read as they always did.

@@ -155,9 +155,10 @@ TEST(Log, WritesWindowAndFile)
 {
     QTemporaryDir dir;
     RunState state;
-    Log(state, "before the run");  // no log file: window only, no crash
+    Log(state.Shared.Log, "before the run");  // no log file: window only, no crash
     state.LogWriter = std::make_unique<TextWriter>(dir.filePath("log.txt"));
-    Log(state, "Ünïcode line");
+    state.ConnectLogs();
+    Log(state.Shared.Log, "Ünïcode line");
     state.LogWriter->Close();
     EXPECT_EQ(state.Form.Memo1.Lines, QStringList({"before the run", "Ünïcode line"}));
     QFile f(dir.filePath("log.txt"));

@@ -6,16 +6,16 @@
 TEST(ColourRules, PathFormatCopiesTheTemplateWithTheCodesFill)
 {
     RunState state;
-    FillPathColors(state);
-    state.FillFormatTemplate.Pattern = FillPattern::Solid;
-    state.FillFormatTemplate.Align = HorizontalAlign::Center;
-    state.FillFormatTemplate.FontSize = 10;
-    const CellFormat f = MakePathFormat(state, QStringLiteral("FMF"));
-    CellFormat want = state.FillFormatTemplate;
+    FillPathColors(state.Shared);
+    state.Current.FillFormatTemplate.Pattern = FillPattern::Solid;
+    state.Current.FillFormatTemplate.Align = HorizontalAlign::Center;
+    state.Current.FillFormatTemplate.FontSize = 10;
+    const CellFormat f = MakePathFormat(state.Shared, state.Current, QStringLiteral("FMF"));
+    CellFormat want = state.Current.FillFormatTemplate;
     want.FillColor = 0xAAFFBF;
     EXPECT_EQ(f, want);
 
-    const ConditionalRule rule = MakeColorRule(state, QStringLiteral("=exact(A1, \"b\")"), QStringLiteral("x"));
+    const ConditionalRule rule = MakeColorRule(state.Shared, QStringLiteral("=exact(A1, \"b\")"), QStringLiteral("x"));
     EXPECT_EQ(rule.Formula, QStringLiteral("=exact(A1, \"b\")"));
     CellFormat fill;
     fill.Pattern = FillPattern::Solid;

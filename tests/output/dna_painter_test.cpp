@@ -18,12 +18,12 @@ TEST(ColourTables, DNAPainterColours)
 TEST(ColourTables, FillColours)
 {
     RunState state;
-    FillPathColors(state);
+    FillPathColors(state.Shared);
     struct Case { QString code; Color want; };
     for (const Case &c : {Case{"FMF", 0xAAFFBF}, Case{"Fx", 0xAAFFF4}, Case{"u", 0xF8EAFF}, Case{"X", 0xD4D4D4},
                           Case{"B", 0xD4D4D4}, Case{"x", 0xF4F4F4}, Case{"b", 0xF4F4F4}, Case{"", 0xF4F4F4},
                           Case{"mm", 0xFFFFEA}, Case{"R", 0xDFAAFF}, Case{"fM", 0xEAFFFD}})
-        EXPECT_EQ(PathFillColor(state, c.code), c.want) << c.code.toStdString();
+        EXPECT_EQ(PathFillColor(state.Shared, c.code), c.want) << c.code.toStdString();
 }
 
 namespace {
@@ -33,14 +33,14 @@ struct PainterTest : ::testing::Test {
     void SetUp() override
     {
         QLocale::setDefault(QLocale::c());
-        fx.state.TypeA = "FTDNA";
-        fx.state.PersonAName = "Ann";
-        fx.state.PersonBName = "Bob";
+        fx.state.Shared.TypeA = "FTDNA";
+        fx.state.Shared.PersonAName = "Ann";
+        fx.state.Current.PersonBName = "Bob";
     }
     QByteArray WriteAndRead(int chromosome = 0)
     {
         const QString file = fx.Path("QVR_x_dnapainter.csv");
-        WriteDNAPainterFile(fx.state, file, chromosome);
+        WriteDNAPainterFile(fx.state.Shared, fx.state.Current, file, chromosome);
         QFile f(file);
         f.open(QIODevice::ReadOnly);
         return f.readAll();
@@ -53,10 +53,10 @@ const QByteArray Header = "\xEF\xBB\xBF" "Chr,Start,End,cM,SNPs,Match,Conf,Group
 
 TEST_F(PainterTest, NestedRunsByteForByte)
 {
-    fx.state.PathF.at(1, 10) = "FM";
-    fx.state.PathF.at(1, 11) = "FMF";
-    fx.state.PathF.at(1, 12) = "FMF";
-    fx.state.PathF.at(1, 13) = "FM";
+    fx.state.Current.PathF.at(1, 10) = "FM";
+    fx.state.Current.PathF.at(1, 11) = "FMF";
+    fx.state.Current.PathF.at(1, 12) = "FMF";
+    fx.state.Current.PathF.at(1, 13) = "FM";
     EXPECT_EQ(WriteAndRead(), Header +
               "1,10000000,14000000,,,FTDNA Ann vs Bob,,FM,paternal,,#AAFFBF\r\n"
               "1,11000000,13000000,,,FTDNA Ann vs Bob,,FMF,paternal,,#9FDFAF\r\n");
@@ -67,13 +67,13 @@ TEST_F(PainterTest, NestedRunsByteForByte)
 
 TEST_F(PainterTest, BackwardRunAndRunsWithoutExactCode)
 {
-    fx.state.PathM.at(2, 10) = "MFF";
-    fx.state.PathM.at(2, 11) = "MF";
-    fx.state.PathF.at(23, 0) = "FMF";
-    fx.state.PathF.at(23, 1) = "FM";
-    fx.state.PathF.at(23, 2) = "FMM";
-    fx.state.PathF.at(23, 154) = "Fmx";
-    fx.state.PathF.at(23, 153) = "F";
+    fx.state.Current.PathM.at(2, 10) = "MFF";
+    fx.state.Current.PathM.at(2, 11) = "MF";
+    fx.state.Current.PathF.at(23, 0) = "FMF";
+    fx.state.Current.PathF.at(23, 1) = "FM";
+    fx.state.Current.PathF.at(23, 2) = "FMM";
+    fx.state.Current.PathF.at(23, 154) = "Fmx";
+    fx.state.Current.PathF.at(23, 153) = "F";
     EXPECT_EQ(WriteAndRead(), Header +
               "2,10000000,11000000,,,FTDNA Ann vs Bob,,MFF,maternal,,#DF9F9F\r\n"
               "2,10000000,12000000,,,FTDNA Ann vs Bob,,MF,maternal,,#FFAAAA\r\n"
@@ -88,22 +88,22 @@ TEST_F(PainterTest, EmptyTablesGiveHeaderOnlyAndNamesCannotShiftColumns)
     EXPECT_TRUE(fx.LogFileLines().contains("0 lines written to DNA Painter file:  QVR_x_dnapainter.csv"));
 
     RunState s;
-    s.TypeA = "GEDmatch";
-    s.PersonAName = "Smith, \"Ann\"";
-    s.NoPersonB = true;
-    EXPECT_EQ(DNAPainterMatchText(s), "GEDmatch Smith  'Ann' (single matches only)");
-    s.CombineAll = true;
-    s.PersonBNames = {"B"};
-    EXPECT_EQ(DNAPainterMatchText(s), "GEDmatch Smith  'Ann' and 1 person");
+    s.Shared.TypeA = "GEDmatch";
+    s.Shared.PersonAName = "Smith, \"Ann\"";
+    s.Shared.NoPersonB = true;
+    EXPECT_EQ(DNAPainterMatchText(s.Shared, s.Current), "GEDmatch Smith  'Ann' (single matches only)");
+    s.Shared.CombineAll = true;
+    s.Shared.PersonBNames = {"B"};
+    EXPECT_EQ(DNAPainterMatchText(s.Shared, s.Current), "GEDmatch Smith  'Ann' and 1 person");
 }
 
 TEST_F(PainterTest, ChromosomeByChromosome)
 {
-    fx.state.PathF.at(5, 1) = "FF";
+    fx.state.Current.PathF.at(5, 1) = "FF";
     const QString file = fx.Path("QVR_all_dnapainter.csv");
     for (int c = 1; c <= 23; ++c) {
-        WriteDNAPainterFile(fx.state, file, c);
-        EXPECT_EQ(bool(fx.state.DNAPainterWriter), c < 23);
+        WriteDNAPainterFile(fx.state.Shared, fx.state.Current, file, c);
+        EXPECT_EQ(bool(fx.state.Current.DNAPainterWriter), c < 23);
     }
     QFile f(file);
     f.open(QIODevice::ReadOnly);

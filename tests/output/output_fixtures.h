@@ -22,17 +22,18 @@ struct OutputFixture : ::testing::Test {
     {
         QLocale::setDefault(QLocale::c());
         state.host = &host;
-        FillPathColors(state);
-        state.PersonAName = QStringLiteral("Ann Able");
-        state.PersonBName = QStringLiteral("Bob");
-        state.FatherName = QStringLiteral("None");
-        state.MotherName = QStringLiteral("None");
-        state.TypeA = QStringLiteral("FTDNA");
+        state.ConnectLogs();
+        FillPathColors(state.Shared);
+        state.Shared.PersonAName = QStringLiteral("Ann Able");
+        state.Current.PersonBName = QStringLiteral("Bob");
+        state.Shared.FatherName = QStringLiteral("None");
+        state.Shared.MotherName = QStringLiteral("None");
+        state.Shared.TypeA = QStringLiteral("FTDNA");
     }
 
     TPerson &Person(const QString &name, const QString &mrca = QString(), const QString &cluster = QString())
     {
-        TPerson &p = state.People[name];
+        TPerson &p = state.Current.People[name];
         p.Name = name;
         p.MRCA = mrca;
         p.Cluster = cluster;
@@ -42,7 +43,7 @@ struct OutputFixture : ::testing::Test {
     // The colour openpyxl reports for the fill of a path code.
     QString Argb(const char *code) const
     {
-        return QStringLiteral("FF%1").arg(PathFillColor(state, QString::fromLatin1(code)), 6, 16, QLatin1Char('0')).toUpper();
+        return QStringLiteral("FF%1").arg(PathFillColor(state.Shared, QString::fromLatin1(code)), 6, 16, QLatin1Char('0')).toUpper();
     }
 
     // A conditional rule as openpyxl reports it: the A1 formula moved to the range's first cell.

@@ -70,9 +70,9 @@ struct PeopleSheetTest : OutputFixture {
         TPerson &bob = Person("Bob", "MF", "MF");
         bob.BNSeg = -999;
         bob.InfSeg = 1;
-        state.FatherName = QStringLiteral("Dora");
-        state.MotherName = QStringLiteral("Eve");
-        state.MatchesAB.append(TMatchAB{});
+        state.Shared.FatherName = QStringLiteral("Dora");
+        state.Shared.MotherName = QStringLiteral("Eve");
+        state.Current.MatchesAB.append(TMatchAB{});
     }
 
     // A one-sheet workbook filled and saved as the People workbook, or a result-like workbook
@@ -82,7 +82,7 @@ struct PeopleSheetTest : OutputFixture {
         WorkbookWriter book;
         if (mode == QLatin1String("Page"))
             book.RenameSheet(QStringLiteral("Chr 1-23"));
-        CreatePeoplePageOrFile(state, book, mode);
+        CreatePeoplePageOrFile(state.Shared, state.Current, book, mode);
         return book.Save(file);
     }
     std::unique_ptr<WorkbookReader> Read()
@@ -137,7 +137,7 @@ struct PeopleSheetTest : OutputFixture {
 TEST_F(PeopleSheetTest, SexOfPersonAInA1)
 {
     for (auto [sex, want] : {std::pair{0, "NAME-A (1 X)"}, std::pair{1, "NAME-A (2 X)"}, std::pair{-1, "NAME-A"}}) {
-        state.SexA = sex;
+        state.Shared.SexA = sex;
         ASSERT_TRUE(Write(QStringLiteral("File")));
         EXPECT_EQ(Read()->Cell(1, 1).Text, QString::fromLatin1(want)) << sex;
     }
@@ -164,7 +164,7 @@ TEST_F(PeopleSheetTest, SeparateBRunPage)
               (QStringList{"4", "50", "20", "0", "3", "30.5", "12.25", "1.5", "FM: FM,fm,FM"}));
     EXPECT_EQ(book->Cell(3, 38).Text, QStringLiteral("MF"));
     EXPECT_EQ(RowTexts(*book, 6, 15).mid(11), (QStringList{"C is B", "C is B", "C is B", "C is B"}));
-    EXPECT_EQ(book->Cell(7, 1).Text, state.PersonAName);
+    EXPECT_EQ(book->Cell(7, 1).Text, state.Shared.PersonAName);
     EXPECT_EQ(book->LastRow(), 7);
 
     REQUIRE_OPENPYXL();
@@ -191,8 +191,8 @@ TEST_F(PeopleSheetTest, SeparateBRunPage)
 
 TEST_F(PeopleSheetTest, ExtraPersonBRowWhenBSharesNothingWithA)
 {
-    state.MatchesAB.clear();
-    state.PersonBName = QStringLiteral("Zed");
+    state.Current.MatchesAB.clear();
+    state.Current.PersonBName = QStringLiteral("Zed");
     ASSERT_TRUE(Write(QStringLiteral("File")));
     auto book = Read();
     EXPECT_EQ(book->SheetNames(), QStringList{"People"});
@@ -203,12 +203,12 @@ TEST_F(PeopleSheetTest, ExtraPersonBRowWhenBSharesNothingWithA)
                            "0", ""}));
 
     // As the father, the extra row says so.
-    state.FatherName = QStringLiteral("Zed");
+    state.Shared.FatherName = QStringLiteral("Zed");
     ASSERT_TRUE(Write(QStringLiteral("File")));
     EXPECT_EQ(Read()->Cell(8, 5).Text, QStringLiteral("C is Father"));
 
     // A File-A-only run adds no row and has no B columns.
-    state.NoPersonB = true;
+    state.Shared.NoPersonB = true;
     ASSERT_TRUE(Write(QStringLiteral("File")));
     auto single = Read();
     EXPECT_EQ(single->LastRow(), 7);
@@ -220,14 +220,14 @@ TEST_F(PeopleSheetTest, ExtraPersonBRowWhenBSharesNothingWithA)
 
 TEST_F(PeopleSheetTest, CombinedRunPersonBColumns)
 {
-    state.CombineAll = true;
-    state.PersonBNames = QStringList{"Bob", "Cy \"the\" Kid"};
+    state.Shared.CombineAll = true;
+    state.Shared.PersonBNames = QStringList{"Bob", "Cy \"the\" Kid"};
     const QChar gs(29);
-    state.PairPaths.insert("Bob" + QString(gs) + "Carl", "FM,fm,FM");
-    state.PairPaths.insert("Bob" + QString(gs) + "Gus", "fm");
-    state.PairPaths.insert("Cy \"the\" Kid" + QString(gs) + "Gus", "MF");
-    state.PairPaths.insert("Cy the Kid" + QString(gs) + "Finn", "MM");  // not the listed name
-    state.People["Carl"].Prefix = QStringLiteral("##");  // a shared name still finds its pairs
+    state.Current.PairPaths.insert("Bob" + QString(gs) + "Carl", "FM,fm,FM");
+    state.Current.PairPaths.insert("Bob" + QString(gs) + "Gus", "fm");
+    state.Current.PairPaths.insert("Cy \"the\" Kid" + QString(gs) + "Gus", "MF");
+    state.Current.PairPaths.insert("Cy the Kid" + QString(gs) + "Finn", "MM");  // not the listed name
+    state.Current.People["Carl"].Prefix = QStringLiteral("##");  // a shared name still finds its pairs
 
     ASSERT_TRUE(Write(QStringLiteral("File")));
     auto book = Read();
@@ -264,7 +264,7 @@ TEST_F(PeopleSheetTest, CombinedRunPersonBColumns)
 
 TEST_F(PeopleSheetTest, NoPeopleGivesHeaderOnly)
 {
-    state.People.clear();
+    state.Current.People.clear();
     ASSERT_TRUE(Write(QStringLiteral("File")));
     auto book = Read();
     EXPECT_EQ(book->LastRow(), 1);
@@ -282,14 +282,14 @@ TEST_F(PeopleSheetTest, NamesThatLookLikeFormulasStayText)
 {
     REQUIRE_OPENPYXL();
     const QStringList names = {"=1+2", "+SUM(A1:A3)", "-5", "@HYPERLINK(\"x\")"};
-    state.PersonAName = QStringLiteral("=cmd|' /C calc'!A0");
-    state.PersonBName = QStringLiteral("@B");
+    state.Shared.PersonAName = QStringLiteral("=cmd|' /C calc'!A0");
+    state.Current.PersonBName = QStringLiteral("@B");
     AnalysisList rows;
     int i = 0;
     for (const QString &name : names) {
         Person(name, "FM", "FM").ACTot = 5;
         TAnalysis r;
-        r.PersonB_Name = state.PersonBName;
+        r.PersonB_Name = state.Current.PersonBName;
         r.B_MRCA = QStringLiteral("=B");
         r.MatchName = name;
         r.Chromosome = QStringLiteral("2");
@@ -302,14 +302,14 @@ TEST_F(PeopleSheetTest, NamesThatLookLikeFormulasStayText)
         ++i;
     }
     const QString result = fx.Path(QStringLiteral("QVR_result.xlsx"));
-    ASSERT_TRUE(BuildExcelFile(state, rows, result));
-    CheckRun run = CheckNoFormulas(result, names + QStringList{state.PersonAName, "@B, =B", "=FM"});
+    ASSERT_TRUE(BuildExcelFile(state.Shared, state.Current, rows, result));
+    CheckRun run = CheckNoFormulas(result, names + QStringList{state.Shared.PersonAName, "@B, =B", "=FM"});
     EXPECT_TRUE(run.passed) << run.output.toStdString();
 
-    state.CombineAll = true;
-    state.PersonBNames = QStringList{"=Bee", "+Cee"};
-    state.PairPaths.insert("=Bee" + QString(QChar(29)) + "-5", "FM");
+    state.Shared.CombineAll = true;
+    state.Shared.PersonBNames = QStringList{"=Bee", "+Cee"};
+    state.Current.PairPaths.insert("=Bee" + QString(QChar(29)) + "-5", "FM");
     ASSERT_TRUE(Write(QStringLiteral("File")));
-    run = CheckNoFormulas(file, names + QStringList{state.PersonAName, "=Bee", "+Cee"});
+    run = CheckNoFormulas(file, names + QStringList{state.Shared.PersonAName, "=Bee", "+Cee"});
     EXPECT_TRUE(run.passed) << run.output.toStdString();
 }

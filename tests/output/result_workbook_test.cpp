@@ -167,10 +167,10 @@ struct ResultWorkbookTest : OutputFixture {
         Person(QStringLiteral("Dora"), QString(), QStringLiteral("MF"));
         Person(QStringLiteral("Eve"), QString(), QStringLiteral("X"));
         Person(QStringLiteral("Bob"), QStringLiteral("MF"), QStringLiteral("MM")).BNSeg = -999;
-        state.PathF.at(5, 12) = QStringLiteral("FMM");
-        state.PathF.at(5, 13) = QStringLiteral("FMF");
-        state.PathM.at(23, 11) = QStringLiteral("MF");
-        state.MatchesAB.append(TMatchAB{});
+        state.Current.PathF.at(5, 12) = QStringLiteral("FMM");
+        state.Current.PathF.at(5, 13) = QStringLiteral("FMF");
+        state.Current.PathM.at(23, 11) = QStringLiteral("MF");
+        state.Current.MatchesAB.append(TMatchAB{});
 
         rows.append(SideFExample());
 
@@ -209,7 +209,7 @@ struct ResultWorkbookTest : OutputFixture {
 
 TEST_F(ResultWorkbookTest, SegmentColumnsAndMapReadBack)
 {
-    ASSERT_TRUE(BuildExcelFile(state, rows, file));
+    ASSERT_TRUE(BuildExcelFile(state.Shared, state.Current, rows, file));
     EXPECT_TRUE(host.Messages.isEmpty());
     EXPECT_EQ(rows.front().Status, Status::Inferred) << "the caller's list is sorted in place";
 
@@ -252,8 +252,8 @@ TEST_F(ResultWorkbookTest, SegmentColumnsAndMapReadBack)
 TEST_F(ResultWorkbookTest, LayoutFillsAndConditionalFormatsWithOpenpyxl)
 {
     REQUIRE_OPENPYXL();
-    state.CombineAll = false;
-    ASSERT_TRUE(BuildExcelFile(state, rows, file));
+    state.Shared.CombineAll = false;
+    ASSERT_TRUE(BuildExcelFile(state.Shared, state.Current, rows, file));
 
     const QJsonObject thickBottom{{"bottom", "thick"}};
     // Column D first joins its fill and the group line in one rule each (Calc shows only the first
@@ -331,7 +331,7 @@ TEST_F(ResultWorkbookTest, EmptyListStillMakesAWorkbook)
 {
     REQUIRE_OPENPYXL();
     AnalysisList none;
-    ASSERT_TRUE(BuildExcelFile(state, none, file));
+    ASSERT_TRUE(BuildExcelFile(state.Shared, state.Current, none, file));
     const QJsonObject expect{
         {"sheets", QJsonArray{"Chr 1-23", "People"}},
         {"sheet", QJsonObject{{"Chr 1-23", QJsonObject{{"freeze", "O2"},
@@ -349,8 +349,8 @@ TEST_F(ResultWorkbookTest, EmptyListStillMakesAWorkbook)
 TEST_F(ResultWorkbookTest, CombinedChromosomeWorkbooksGatherPairPaths)
 {
     REQUIRE_OPENPYXL();
-    state.CombineAll = true;
-    state.PairPaths.insert(QStringLiteral("Old") + QChar(29) + QStringLiteral("Run"), QStringLiteral("F"));
+    state.Shared.CombineAll = true;
+    state.Current.PairPaths.insert(QStringLiteral("Old") + QChar(29) + QStringLiteral("Run"), QStringLiteral("F"));
 
     AnalysisList chr1;
     TAnalysis a = SideFExample();
@@ -377,7 +377,7 @@ TEST_F(ResultWorkbookTest, CombinedChromosomeWorkbooksGatherPairPaths)
     e.PersonB_Name.clear();
     e.TGroup = QStringLiteral("01F.060.061");
     chr1.append(e);
-    ASSERT_TRUE(BuildExcelFile(state, chr1, fx.Path("QVR_chr1.xlsx")));
+    ASSERT_TRUE(BuildExcelFile(state.Shared, state.Current, chr1, fx.Path("QVR_chr1.xlsx")));
 
     AnalysisList chrX;
     TAnalysis x = a;
@@ -385,10 +385,10 @@ TEST_F(ResultWorkbookTest, CombinedChromosomeWorkbooksGatherPairPaths)
     x.TGroup = QStringLiteral("23F.010.020");
     x.AncestPath = QStringLiteral("FF");
     chrX.append(x);
-    ASSERT_TRUE(BuildExcelFile(state, chrX, fx.Path("QVR_chrX.xlsx")));
+    ASSERT_TRUE(BuildExcelFile(state.Shared, state.Current, chrX, fx.Path("QVR_chrX.xlsx")));
 
-    EXPECT_EQ(state.PairPaths.size(), 1) << "chromosome 1 empties the pairs of an earlier run";
-    EXPECT_EQ(state.PairPaths.value(QStringLiteral("Bob") + QChar(29) + QStringLiteral("Carl")),
+    EXPECT_EQ(state.Current.PairPaths.size(), 1) << "chromosome 1 empties the pairs of an earlier run";
+    EXPECT_EQ(state.Current.PairPaths.value(QStringLiteral("Bob") + QChar(29) + QStringLiteral("Carl")),
               QStringLiteral("FM,fm,i,U,FF"));
 
     const QJsonObject expect{
@@ -434,31 +434,31 @@ TEST_F(ResultWorkbookTest, EveryStatusRowKeepsColumnAUnlessInferred)
         list.append(r);
         ++i;
     }
-    ASSERT_TRUE(BuildExcelFile(state, list, file));
+    ASSERT_TRUE(BuildExcelFile(state.Shared, state.Current, list, file));
     WorkbookReader book;
     ASSERT_TRUE(book.Open(file));
     ASSERT_TRUE(book.SelectSheet(1));
     for (int row = 2; row <= 14; ++row) {
         const QString status = book.Cell(row, 12).Text;
         const bool inferred = status == Status::Inferred || status == Status::SmallInferred;
-        EXPECT_EQ(book.Cell(row, 1).Text, inferred ? QString() : state.PersonAName) << status.toStdString();
+        EXPECT_EQ(book.Cell(row, 1).Text, inferred ? QString() : state.Shared.PersonAName) << status.toStdString();
         EXPECT_EQ(book.Cell(row, 6).Number, (row - 1) * 1000000) << status.toStdString();
     }
 }
 
 TEST_F(ResultWorkbookTest, InUsePromptThenSave)
 {
-    ASSERT_TRUE(BuildExcelFile(state, rows, file));
+    ASSERT_TRUE(BuildExcelFile(state.Shared, state.Current, rows, file));
     // A spreadsheet program's lock file beside the workbook marks it as open.
     fx.WriteFile(QStringLiteral(".~lock.QVR_Ann_Bob.xlsx#"), "lock");
-    ASSERT_TRUE(BuildExcelFile(state, rows, file));
+    ASSERT_TRUE(BuildExcelFile(state.Shared, state.Current, rows, file));
     EXPECT_EQ(host.MessageTexts(), QStringList{"Please close any QVR result files you have open. Then press OK"});
 }
 
 TEST_F(ResultWorkbookTest, FailedSaveIsReported)
 {
     const QString missing = fx.Path(QStringLiteral("no such folder/QVR_Ann_Bob.xlsx"));
-    EXPECT_FALSE(BuildExcelFile(state, rows, missing));
+    EXPECT_FALSE(BuildExcelFile(state.Shared, state.Current, rows, missing));
     // The usual texts, and the reason on the next line of the box and of the log.
     const QString reason = QStringLiteral("Could not save \"") + missing + QStringLiteral("\": the folder does not exist.");
     EXPECT_EQ(host.MessageTexts(), QStringList{"Could not save a QVR result file. It might have been open.\n" + reason});
@@ -475,7 +475,7 @@ TEST_F(ResultWorkbookTest, FailedSaveIsReported)
 TEST_F(ResultWorkbookTest, ReplacesAnOlderWorkbook)
 {
     fx.WriteFile(QStringLiteral("QVR_Ann_Bob.xlsx"), "an older file");
-    ASSERT_TRUE(BuildExcelFile(state, rows, file));
+    ASSERT_TRUE(BuildExcelFile(state.Shared, state.Current, rows, file));
     WorkbookReader book;
     ASSERT_TRUE(book.Open(file)) << book.ErrorString().toStdString();
     fx.LogFileLines();  // the log file replaces its target when closed

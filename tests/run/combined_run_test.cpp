@@ -37,14 +37,14 @@ struct SettleTest : ::testing::Test {
     PathTable combinedF, combinedM;
     void SetUp() override
     {
-        state.FatherName = "Dad";
-        state.MotherName = "Mum";
+        state.Shared.FatherName = "Dad";
+        state.Shared.MotherName = "Mum";
     }
     QStringList Settle(const AnalysisList &rows, bool fatherIsB = false, bool motherIsB = false)
     {
-        state.AnalysisByChr[5] = rows;
+        state.Current.AnalysisByChr[5] = rows;
         SettleCombinedChromosome(state, 5, combinedF, combinedM, fatherIsB, motherIsB);
-        return Sides(state.AnalysisByChr[5]);
+        return Sides(state.Current.AnalysisByChr[5]);
     }
 };
 
@@ -74,8 +74,8 @@ TEST_F(SettleTest, NoParentAndDeletedSingles)
     AnalysisList inferred = {Row("Inferred", "05M.010.020")};
     Settle(inferred);
     // The old region is dropped before the regions are formed anew.
-    EXPECT_TRUE(state.AnalysisByChr[5][0].TGroup.startsWith("05M."));
-    EXPECT_NE(state.AnalysisByChr[5][0].TGroup, "05M.010.020");
+    EXPECT_TRUE(state.Current.AnalysisByChr[5][0].TGroup.startsWith("05M."));
+    EXPECT_NE(state.Current.AnalysisByChr[5][0].TGroup, "05M.010.020");
 }
 
 TEST_F(SettleTest, RegionPathNotesTheOldPath)
@@ -87,7 +87,7 @@ TEST_F(SettleTest, RegionPathNotesTheOldPath)
     rows[0].AncestPath = "FM";
     rows[2].AncestPath = "FF";
     Settle(rows);
-    const AnalysisList &out = state.AnalysisByChr[5];
+    const AnalysisList &out = state.Current.AnalysisByChr[5];
     EXPECT_EQ(out[0].AncestPath, "FF was FM");
     EXPECT_EQ(out[1].AncestPath, "FF");
     EXPECT_EQ(out[2].AncestPath, "FF");
@@ -113,19 +113,19 @@ TEST(CombinedRows, SegmentSizeSummaryBuckets)
 {
     QLocale::setDefault(QLocale::c());
     RunState state;
-    state.MinTriangCM = 7;
+    state.Shared.MinTriangCM = 7;
     int start = 1000000;
     for (double cm : {7.5, 24.99, 30.0}) {
         TAnalysis r = Row("Full Triangulation", "05F", "Cy", start += 1000000);
         r.AcM = cm;
-        state.AnalysisByChr[5].append(r);
+        state.Current.AnalysisByChr[5].append(r);
     }
     TAnalysis inferred = Row("Inferred", "05F", "Cy", 1);
     inferred.BcM = 0;
-    state.AnalysisByChr[6].append(inferred);
+    state.Current.AnalysisByChr[6].append(inferred);
     TAnalysis small = Row("Full Triangulation", "06X", "Di");
     small.AcM = 3;  // counted, below Min Triang: never printed
-    state.AnalysisByChr[6].append(small);
+    state.Current.AnalysisByChr[6].append(small);
     EXPECT_EQ(SegmentSizeSummary(state), QStringList({
         "At least 25 cM: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 0 Inferred",
         "24-24.99 cM: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 0 Inferred",
@@ -140,29 +140,29 @@ TEST(CombinedRows, SegmentsPastTheChromosomesEnd)
 {
     TriangulationState t;
     RunState &s = t.s;
-    s.SexA = 0;
+    s.Shared.SexA = 0;
     t.Person("Cy", "MF");
     t.Person("Al", "MM");  // painted first: bins past the end would read "MM,MF"
     PathTable combinedF, combinedM;
     for (const QString personB : {"Bob", "Dan"}) {
-        s.PersonBName = personB;
-        s.BMrca = "M";
+        s.Current.PersonBName = personB;
+        s.Current.BMrca = "M";
         t.Lists({CM("Al", "X", 150000000, 250000000, 40), CM("Cy", "X", 140000000, 250000000, 60)},
                 {CM("Al", "X", 150000000, 250000000, 40), CM("Cy", "X", 140000000, 250000000, 60)},
                 {AB("X", 140000000, 250000000)});
-        TriangulateWithB(s);
-        MergeCombinedPaths(s.PathF, combinedF);
-        MergeCombinedPaths(s.PathM, combinedM);
-        s.AnalysisByChr[23] += s.Analyses;
+        TriangulateWithB(s.Shared, s.Current);
+        MergeCombinedPaths(s.Current.PathF, combinedF);
+        MergeCombinedPaths(s.Current.PathM, combinedM);
+        s.Current.AnalysisByChr[23] += s.Current.Analyses;
     }
     SettleCombinedChromosome(s, 23, combinedF, combinedM, false, false);
     QStringList got;
-    for (const TAnalysis &r : s.AnalysisByChr[23])
+    for (const TAnalysis &r : s.Current.AnalysisByChr[23])
         got << r.MatchName + " " + r.PersonB_Name + " " + r.Status + " " + r.TGroup + " " + r.AncestPath;
     EXPECT_EQ(got, QStringList({"Cy Bob Full Triangulation 23M.140.154 MF", "Cy Dan Full Triangulation 23M.140.154 MF",
                                 "Al Bob Full Triangulation 23M.140.154 MF", "Al Dan Full Triangulation 23M.140.154 MF"}));
     for (int b = ChromosomeMbp[23] + 1; b < BinsPerChromosome; ++b)
-        ASSERT_EQ(s.PathM.at(23, b), "") << b;
+        ASSERT_EQ(s.Current.PathM.at(23, b), "") << b;
 }
 
 // cM values read from a file may lie beyond int or be no number: they are bucketed, never cast.
@@ -170,16 +170,16 @@ TEST(CombinedRows, SegmentSizeSummaryOutOfRangeCM)
 {
     QLocale::setDefault(QLocale::c());
     RunState state;
-    state.MinTriangCM = 7;
+    state.Shared.MinTriangCM = 7;
     int start = 1000000;
     for (double cm : {3e22, -3e22, std::nan("")}) {
         TAnalysis r = Row("Full Triangulation", "05F", "Cy", start += 1000000);
         r.AcM = cm;
-        state.AnalysisByChr[5].append(r);
+        state.Current.AnalysisByChr[5].append(r);
     }
     TAnalysis inferred = Row("Inferred", "06F", "Di", 1);
     inferred.BcM = 1e30;
-    state.AnalysisByChr[6].append(inferred);
+    state.Current.AnalysisByChr[6].append(inferred);
     EXPECT_EQ(SegmentSizeSummary(state), QStringList({
         "At least 25 cM: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 1 Inferred",
         "Total: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 1 Inferred (0 without cM)"}));

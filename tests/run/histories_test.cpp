@@ -93,14 +93,14 @@ TEST(FileHistory, DropDownListsFilterByVendor)
     const QString b = fx.MakeFile("B_relatives_download.csv");
     const QString fia = fx.MakeFile("C_23andMe_FIA.csv");
     fx.state.FileHistory = {a, b, fia};
-    fx.state.FileAName = a;
-    fx.state.TypeA = "23andMe";
+    fx.state.Shared.FileAName = a;
+    fx.state.Shared.TypeA = "23andMe";
     FileAComboBoxDropDown(fx.state);
     EXPECT_EQ(fx.state.Form.FileAComboBox.Items, QStringList({"B_relatives_download.csv", "C_23andMe_FIA.csv"}));
     EXPECT_EQ(fx.state.Form.FileAComboBox.ItemTags, QList<int>({1, 2}));
     FileBComboBoxDropDown(fx.state);  // File A stays; the DNAGedcom file does not fit
     EXPECT_EQ(fx.state.Form.FileBComboBox.Items, QStringList({"A_relatives_download.csv", "B_relatives_download.csv"}));
-    fx.state.TypeA.clear();
+    fx.state.Shared.TypeA.clear();
     FileBComboBoxDropDown(fx.state);
     EXPECT_TRUE(fx.state.Form.FileBComboBox.Items.isEmpty());
 }

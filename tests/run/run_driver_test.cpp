@@ -215,7 +215,7 @@ TEST_F(RunTest, PeopleWorkbookMrcasAreReadCheckedAndKept)
     }
     ASSERT_TRUE(book.RenameSheet("People"));
     ASSERT_TRUE(book.Save(people));
-    S().SexA = 1;
+    S().Shared.SexA = 1;
     Run();
     const QStringList log = LogLines("QVR_111_20230101_single_log.txt");
     EXPECT_TRUE(log.contains("** People file: \"F R\" is not a valid MRCA for: Dee Distant"));
@@ -237,8 +237,8 @@ TEST_F(RunTest, PeopleWorkbookMrcasAreReadCheckedAndKept)
     ASSERT_TRUE(kept.SelectSheet("People"));
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ(kept.Cell(i + 2, 2).Text + "=" + kept.Cell(i + 2, 3).Text, names[i] + "=" + codes[i]);
-    EXPECT_EQ(S().SexA, 0);
-    EXPECT_EQ(S().People.value("Bob1 Tester").MRCA, "FM");
+    EXPECT_EQ(S().Shared.SexA, 0);
+    EXPECT_EQ(S().Shared.People.value("Bob1 Tester").MRCA, "FM");
 
     // The rebuilt workbook carries the MRCAs back.
     WorkbookReader rebuilt;
@@ -402,8 +402,8 @@ TEST_F(RunTest, CombinedRunWritesChromosomesPainterFileAndSummary)
     for (int c = 1; c <= 23; ++c)
         EXPECT_TRUE(QFileInfo::exists(Out(QStringLiteral("QVR_111_20230101_Chromosome_%1.xlsx").arg(c)))) << c;
     EXPECT_TRUE(QFileInfo::exists(Out("QVR_111_20230101_dnapainter.csv")));
-    EXPECT_FALSE(S().DNAPainterWriter);
-    EXPECT_EQ(S().PersonBNames.size(), 5);
+    EXPECT_FALSE(S().Current.DNAPainterWriter);
+    EXPECT_EQ(S().Shared.PersonBNames.size(), 5);
     EXPECT_TRUE(log.contains("Found and will try to use 5 files of different people who match Person A"));
     EXPECT_EQ(log.filter("*** Name of Person B ann tester is the same as Person A, file: ").size(), 1);
     EXPECT_EQ(log.filter("*** No match with: Stranger, file: ").size(), 1);
@@ -423,14 +423,14 @@ TEST_F(RunTest, CancelDuringChromosomeFiveWorkbook)
     Click(F().CombineAllResultsCheckBox);
     Click(F().DNAPainterCheckBox);
     host.OnPump = [&] {
-        if (Status() == "Building QVR Chromosome 5 file of 23 ..." && !S().Cancelled)
+        if (Status() == "Building QVR Chromosome 5 file of 23 ..." && !S().Shared.Cancelled)
             model->CancelButtonClick();
     };
     Run();
     EXPECT_TRUE(QFileInfo::exists(Out("QVR_111_20230101_Chromosome_5.xlsx")));
     EXPECT_FALSE(QFileInfo::exists(Out("QVR_111_20230101_Chromosome_6.xlsx")));
     EXPECT_TRUE(QFileInfo::exists(Out("QVR_111_20230101_dnapainter.csv")));
-    EXPECT_FALSE(S().DNAPainterWriter);
+    EXPECT_FALSE(S().Current.DNAPainterWriter);
     EXPECT_FALSE(QFileInfo::exists(Out("QVR_111_20230101_people.xlsx")));
     const QStringList log = LogLines("QVR_111_20230101_combined_log.txt");
     EXPECT_TRUE(log.contains("Segment Size Summary"));
@@ -446,7 +446,7 @@ TEST_F(WindowTest, OneToOneFilesOfFolderAAreTakenOnceWhateverTheSpelling)
     QDir().mkpath(Path("other"));
     ASSERT_TRUE(QFile::link(Path("A"), Path("other/link")));
     RunState state;
-    state.FileAName = fileA;
+    state.Shared.FileAName = fileA;
     state.Form.FolderBCheckBox.Checked = true;
     for (const QString &folder : {Path("A"), Path("A") + "/.", Path("other") + "/../A", Path("other/link")}) {
         state.FolderBName = folder;

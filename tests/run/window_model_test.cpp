@@ -21,7 +21,7 @@ TEST_F(WindowTest, StartWithoutSettings)
 {
     Start();
     EXPECT_EQ(F().Caption, MainWindowCaption());
-    EXPECT_EQ(S().ProgramVersion, "5.2.1, 12 Jul 2023");
+    EXPECT_EQ(S().Web.ProgramVersion, "5.2.1, 12 Jul 2023");
     EXPECT_EQ(model->Bounds.Width, 700);
     EXPECT_EQ(model->Bounds.Height, 500);
     EXPECT_EQ(model->Bounds.Left, 100);
@@ -30,7 +30,7 @@ TEST_F(WindowTest, StartWithoutSettings)
     EXPECT_EQ(F().MinSingleComboBox.Text, "15 cM");
     EXPECT_EQ(F().MinTriangLabel.FontColor, ColorGreen);
     EXPECT_EQ(F().MaleFemaleComboBox.Text, "Female (2 X)");
-    EXPECT_EQ(S().SexA, 1);
+    EXPECT_EQ(S().Shared.SexA, 1);
     EXPECT_TRUE(F().FileBCheckBox.Checked);
     EXPECT_FALSE(F().FolderBCheckBox.Checked);
     EXPECT_FALSE(F().InclSubBCheckBox.Enabled);
@@ -43,8 +43,8 @@ TEST_F(WindowTest, StartWithoutSettings)
     EXPECT_FALSE(F().ViewFolderAButton.Enabled);
     EXPECT_FALSE(F().AncestorFileCheckBox.Visible);
     EXPECT_EQ(F().NewVersionLabel.Caption, "Check online for new version");
-    EXPECT_EQ(S().PathColors, DefaultPathColors());
-    EXPECT_EQ(S().TotalMbSlots, 3047);
+    EXPECT_EQ(S().Shared.PathColors, DefaultPathColors());
+    EXPECT_EQ(S().Shared.TotalMbSlots, 3047);
     EXPECT_TRUE(S().FormReady);
     EXPECT_TRUE(host.Messages.isEmpty());
 
@@ -72,7 +72,7 @@ TEST_F(WindowTest, HistoryDropsMissingDuplicateAndStopsAtGap)
     }
     Start();
     EXPECT_EQ(S().FileHistory, QStringList({x}));
-    EXPECT_EQ(S().FileAName, x);
+    EXPECT_EQ(S().Shared.FileAName, x);
     EXPECT_EQ(F().FileALabel.Caption, "Tess Ter");
     EXPECT_EQ(F().TypeALabel.Caption, "FTDNA");
     EXPECT_TRUE(S().FileBName.isEmpty());
@@ -97,7 +97,7 @@ TEST_F(WindowTest, SettingsSurviveIntoTheNextStart)
     Close();
 
     Start();
-    EXPECT_EQ(S().FileAName, a);
+    EXPECT_EQ(S().Shared.FileAName, a);
     EXPECT_EQ(S().FileBName, b);
     EXPECT_EQ(S().FileHistory, QStringList({a, b}));
     EXPECT_EQ(F().MinTriangComboBox.Text, "12 cM");
@@ -125,7 +125,7 @@ TEST_F(WindowTest, SettingsSurviveIntoTheNextStart)
                         "and a DNA Painter file");
     // Two models at once on one store see each other's writes.
     WindowModel second(host, SettingsFolder());
-    EXPECT_EQ(second.State().FileAName, a);
+    EXPECT_EQ(second.State().Shared.FileAName, a);
     EXPECT_TRUE(second.Form().FolderBCheckBox.Checked);
 }
 
@@ -210,7 +210,7 @@ TEST_F(WindowTest, FileADialogAndTypedName)
     EXPECT_TRUE(host.FileDialogs[0].InitialDir.isEmpty());
     model->FileAButtonClick();  // cancelled: File A stays
     EXPECT_EQ(host.FileDialogs[1].InitialDir, Path("a") + "/");
-    EXPECT_EQ(S().FileAName, a);
+    EXPECT_EQ(S().Shared.FileAName, a);
 
     // A typed name is taken in File A's folder, keystroke by keystroke.
     QString typed = Ftdna(2);
@@ -218,10 +218,10 @@ TEST_F(WindowTest, FileADialogAndTypedName)
         F().FileAComboBox.Text = typed.left(n);
         model->FileAComboBoxChange();
     }
-    EXPECT_EQ(S().FileAName, a2);
+    EXPECT_EQ(S().Shared.FileAName, a2);
     EXPECT_EQ(F().FileALabel.Caption, "Tess Ter");
-    EXPECT_EQ(S().OutputBase, Path("a") + "/QVR_2_20230101");
-    EXPECT_EQ(S().PeopleFileName, Path("a") + "/QVR_2_20230101_people.xlsx");
+    EXPECT_EQ(S().Shared.OutputBase, Path("a") + "/QVR_2_20230101");
+    EXPECT_EQ(S().Shared.PeopleFileName, Path("a") + "/QVR_2_20230101_people.xlsx");
     EXPECT_FALSE(F().PeopleFileButton.Enabled);
 
     // The drop-down offers the other history entries; choosing one selects it.
@@ -229,7 +229,7 @@ TEST_F(WindowTest, FileADialogAndTypedName)
     ASSERT_EQ(F().FileAComboBox.Items, QStringList({Ftdna(1)}));
     F().FileAComboBox.ItemIndex = 0;
     model->FileAComboBoxSelect();
-    EXPECT_EQ(S().FileAName, a);
+    EXPECT_EQ(S().Shared.FileAName, a);
 }
 
 TEST_F(WindowTest, FileBDialogFollowsFileAVendor)
@@ -301,7 +301,7 @@ TEST_F(WindowTest, CheckBoxChainsStorePersonB)
         EXPECT_EQ(F().FileBCheckBox.Checked, s.fileB) << s.what;
         EXPECT_EQ(F().FolderBCheckBox.Checked, s.folderB) << s.what;
         EXPECT_EQ(personB(), s.stored) << s.what;
-        EXPECT_EQ(S().NoPersonB, !s.fileB && !s.folderB) << s.what;
+        EXPECT_EQ(S().Shared.NoPersonB, !s.fileB && !s.folderB) << s.what;
         EXPECT_EQ(F().InclSubBCheckBox.Enabled, s.folderB) << s.what;
         EXPECT_EQ(F().FileBLabel.Enabled, s.fileB) << s.what;
         EXPECT_EQ(F().FolderBLabel.Enabled, s.folderB) << s.what;
@@ -404,8 +404,8 @@ TEST_F(WindowTest, ThresholdSeparatorsColoursAndStoredIndexes)
         EXPECT_EQ(label.FontColor, c.colour) << c.triang << c.picked;
         EXPECT_EQ(Stored()->ReadInteger("Settings", c.triang ? "MinTriang" : "MinSingle", -9), c.selected);
     }
-    EXPECT_EQ(S().MinTriangCM, 25);
-    EXPECT_EQ(S().MinSingleCM, 20);
+    EXPECT_EQ(S().Shared.MinTriangCM, 25);
+    EXPECT_EQ(S().Shared.MinSingleCM, 20);
 }
 
 TEST_F(WindowTest, TypedThresholds)
@@ -415,7 +415,7 @@ TEST_F(WindowTest, TypedThresholds)
     Click(F().FileBCheckBox);  // File A alone
     ChooseFileA(a);
     TypeMinTriang("9");
-    EXPECT_EQ(S().MinTriangCM, 9);
+    EXPECT_EQ(S().Shared.MinTriangCM, 9);
     EXPECT_EQ(F().MinTriangLabel.FontColor, ColorRed);
     EXPECT_EQ(Stored()->ReadInteger("Settings", "MinTriang", -9), -1);
     EXPECT_EQ(Status(), " Press \"Run\" to build a single match file for File A alone.");
@@ -467,7 +467,7 @@ TEST_F(WindowTest, WindowCommands)
     EXPECT_EQ(host.Opened, QStringList({Path(QStringLiteral("program/") + HelpFileName), Path("a")}));
 
     model->CancelButtonClick();
-    EXPECT_TRUE(S().Cancelled);
+    EXPECT_TRUE(S().Shared.Cancelled);
     EXPECT_EQ(Status(), "*** Finishing this build, then Cancelling ...");
     EXPECT_EQ(F().PressRunLabel.FontColor, ColorRed);
 

@@ -108,7 +108,7 @@ TEST_F(PeopleTest, FileATakesSexFromA1)
         ChooseFileA(fileA);
         const int expected = c.sex == -2 ? 0 : c.sex;
         EXPECT_EQ(F().MaleFemaleComboBox.ItemIndex, expected) << c.a1;
-        EXPECT_EQ(S().SexA, expected) << c.a1;
+        EXPECT_EQ(S().Shared.SexA, expected) << c.a1;
         EXPECT_TRUE(F().PeopleFileButton.Enabled);
     }
     EXPECT_TRUE(host.Messages.isEmpty());
@@ -122,7 +122,7 @@ TEST_F(PeopleTest, SexFromA1AtStart)
     Stored()->WriteString("FileHistory", "F1", fileA);
     Start();
     EXPECT_EQ(F().MaleFemaleComboBox.Text, "Male (1 X)");
-    EXPECT_EQ(S().SexA, 0);
+    EXPECT_EQ(S().Shared.SexA, 0);
 }
 
 TEST_F(PeopleTest, UnreadableWorkbookIsReportedAndFileAStays)
@@ -134,14 +134,14 @@ TEST_F(PeopleTest, UnreadableWorkbookIsReportedAndFileAStays)
     ASSERT_EQ(host.Messages.size(), 1);
     EXPECT_EQ(host.Messages[0].Text.left(32), "Could not read the People file: ");
     EXPECT_TRUE(host.Messages[0].Text.contains(people));
-    EXPECT_EQ(S().FileAName, fileA);
-    EXPECT_EQ(S().SexA, 1);
+    EXPECT_EQ(S().Shared.FileAName, fileA);
+    EXPECT_EQ(S().Shared.SexA, 1);
     EXPECT_EQ(Status(), " Press \"Run\" to build a single match file for File A alone.");
 
     ASSERT_TRUE(WritePeopleWorkbook(people, "NAME-A (2 X)", "Sheet1"));  // no sheet "People"
     PickSex(0);
     EXPECT_EQ(host.Messages.size(), 2);
-    EXPECT_EQ(S().SexA, 0);
+    EXPECT_EQ(S().Shared.SexA, 0);
 }
 
 TEST_F(PeopleTest, SexChangeRewritesA1)
@@ -150,7 +150,7 @@ TEST_F(PeopleTest, SexChangeRewritesA1)
     Start();
     ChooseFileA(fileA);
     PickSex(0);
-    EXPECT_EQ(S().SexA, 0);
+    EXPECT_EQ(S().Shared.SexA, 0);
     EXPECT_EQ(ReadA1(people).Text, "NAME-A (1 X)");
     PickSex(1);
     EXPECT_EQ(ReadA1(people).Text, "NAME-A (2 X)");
@@ -175,7 +175,7 @@ TEST_F(PeopleTest, SexChangeWithTheWorkbookStillHeldWritesNothing)
     ASSERT_TRUE(WritePeopleWorkbook(people, "NAME-A (2 X)"));
     Start();
     ChooseFileA(fileA);
-    ASSERT_EQ(S().SexA, 1);
+    ASSERT_EQ(S().Shared.SexA, 1);
     Lock(people);
     const QDateTime before = QFileInfo(people).lastModified();
     PickSex(0);  // OK is pressed without closing the spreadsheet
@@ -187,7 +187,7 @@ TEST_F(PeopleTest, SexChangeWithTheWorkbookStillHeldWritesNothing)
     EXPECT_EQ(QFileInfo(people).lastModified(), before);
     // The list and the run state show what the workbook still records.
     EXPECT_EQ(F().MaleFemaleComboBox.Text, "Female (2 X)");
-    EXPECT_EQ(S().SexA, 1);
+    EXPECT_EQ(S().Shared.SexA, 1);
 }
 
 TEST_F(PeopleTest, SexChangeLeavesOtherA1Alone)
@@ -206,7 +206,7 @@ TEST_F(PeopleTest, SexChangeLeavesOtherA1Alone)
     F().MaleFemaleComboBox.ItemIndex = -1;
     F().MaleFemaleComboBox.Text = "Male";
     model->MaleFemaleComboBoxChange();
-    EXPECT_EQ(S().SexA, -1);
+    EXPECT_EQ(S().Shared.SexA, -1);
     EXPECT_EQ(ReadA1(people).Text, "NAME-A (2 X)");
     EXPECT_TRUE(host.Messages.isEmpty());
 }
@@ -217,12 +217,12 @@ TEST_F(PeopleTest, FailedSaveShowsTheOtherItemAgain)
     ASSERT_EQ(ReadA1(people).Text, "NAME-A (2 X)");
     Start();
     ChooseFileA(fileA);
-    ASSERT_EQ(S().SexA, 1);
+    ASSERT_EQ(S().Shared.SexA, 1);
     PickSex(0);
     ASSERT_EQ(host.Messages.size(), 1);
     EXPECT_EQ(host.Messages[0].Text, "Could not save the modified (1 X)/(2 X) value into the People file. If you have "
                                      "the People file open, please close it and try again.");
     EXPECT_EQ(F().MaleFemaleComboBox.Text, "Female (2 X)");
-    EXPECT_EQ(S().SexA, 1);
+    EXPECT_EQ(S().Shared.SexA, 1);
     EXPECT_EQ(ReadA1(people).Text, "NAME-A (2 X)");
 }

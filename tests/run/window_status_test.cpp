@@ -97,9 +97,9 @@ TEST_F(WindowTest, StatusLineRulesAndTails)
             EXPECT_EQ(F().FileBLabel.FontColor, *c.fileBColour) << c.what;
         if (c.typeBColour)
             EXPECT_EQ(F().TypeBLabel.FontColor, *c.typeBColour) << c.what;
-        EXPECT_EQ(S().NoPersonB, !F().FileBCheckBox.Checked && !F().FolderBCheckBox.Checked) << c.what;
+        EXPECT_EQ(S().Shared.NoPersonB, !F().FileBCheckBox.Checked && !F().FolderBCheckBox.Checked) << c.what;
     }
-    EXPECT_TRUE(S().NoPersonB);
+    EXPECT_TRUE(S().Shared.NoPersonB);
 }
 
 TEST_F(WindowTest, OnlyFileAInFolderLabel)

@@ -7,6 +7,8 @@
 RunFixture::RunFixture()
 {
     state.LogWriter = std::make_unique<TextWriter>(dir.filePath("run_log.txt"));
+    state.ConnectLogs();
+    state.ConnectLogs();
 }
 
 QString RunFixture::WriteFile(const QString &name, const QByteArray &bytes) const
@@ -24,6 +26,7 @@ QStringList RunFixture::LogFileLines()
     if (state.LogWriter) {
         state.LogWriter->Close();
         state.LogWriter.reset();
+        state.ConnectLogs();
     }
     QFile f(dir.filePath("run_log.txt"));
     if (!f.open(QIODevice::ReadOnly))

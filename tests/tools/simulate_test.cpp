@@ -517,16 +517,16 @@ TEST(SimulateFiles, EveryFileIsRecognisedAndReadWithoutInvalidLines)
             }
 
             RunFixture fx;
-            fx.state.MinTriangCM = 0;
+            fx.state.Shared.MinTriangCM = 0;
             const bool isFileA = file == files[0];
             if (isFileA) {
-                fx.state.PersonAName = tester;
-                fx.state.PersonANameMissing = type == MatchFileTypes::GEDmatch && !tester.contains(' ');
+                fx.state.Shared.PersonAName = tester;
+                fx.state.Shared.PersonANameMissing = type == MatchFileTypes::GEDmatch && !tester.contains(' ');
                 for (const QString &f : QDir(tmp.path()).entryList({"One-to-one_*_*_*.csv"}, QDir::Files))
-                    fx.state.OneToOneFiles << tmp.path() + "/" + f;
+                    fx.state.Shared.OneToOneFiles << tmp.path() + "/" + f;
             }
             MatchList rows;
-            ASSERT_TRUE(InputChromosomeMatchFile(fx.state, file, "A", rows));
+            ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows));
             for (const QString &line : fx.WindowLines())
                 EXPECT_FALSE(line.contains("invalid")) << line.toStdString();
             EXPECT_GT(rows.size(), 100);
@@ -542,11 +542,11 @@ TEST(SimulateFiles, EveryFileIsRecognisedAndReadWithoutInvalidLines)
                 if (name.startsWith("##"))
                     namesakes.insert(name = name.mid(2));
                 workbookNames.insert(name);
-                EXPECT_EQ(row.section('\t', 0, 0), fx.state.PersonAName);
+                EXPECT_EQ(row.section('\t', 0, 0), fx.state.Shared.PersonAName);
             }
-            EXPECT_EQ(out.size() - 4, fx.state.People.size());
+            EXPECT_EQ(out.size() - 4, fx.state.Shared.People.size());
             QSet<QString> readerNames, readerNamesakes;
-            for (auto it = fx.state.People.cbegin(); it != fx.state.People.cend(); ++it) {
+            for (auto it = fx.state.Shared.People.cbegin(); it != fx.state.Shared.People.cend(); ++it) {
                 readerNames.insert(it.key());
                 if (it.value().Prefix == "##")
                     readerNamesakes.insert(it.key());

@@ -33,7 +33,7 @@ CannedAnswer Installer(const QByteArray &body)
 // A web fixture with an update window that saves into the fixture's folder and only notes the
 // request to end the program.
 struct UpdateFixture : WebFixture {
-    UpdateWindowModel window{state};
+    UpdateWindowModel window{state.Web};
     int endRequests = 0;
 
     UpdateFixture()
@@ -42,8 +42,8 @@ struct UpdateFixture : WebFixture {
         QDir().mkpath(window.TempFolder);
         window.ProgramFolder = dir.filePath("Program Files/Quorvane");
         window.EndApplication = [this] { ++endRequests; };
-        state.NewVersionFlag = true;
-        state.LatestVersion = QStringLiteral("5.3.0, 01 Feb 2024");
+        state.Web.NewVersionFlag = true;
+        state.Web.LatestVersion = QStringLiteral("5.3.0, 01 Feb 2024");
         window.Show();
     }
     QString CannotAccessText() const
@@ -65,7 +65,7 @@ TEST(UpdateWindow, CheckAutomaticallyFollowsTheSetting)
         WebFixture fx;
         if (!c.stored.isEmpty())
             fx.reg.WriteString("VersionCheck", "Auto", c.stored);
-        UpdateWindowModel window(fx.state);
+        UpdateWindowModel window(fx.state.Web);
         window.FormCreate();
         EXPECT_EQ(window.CheckAuto.Checked, c.checked);
         window.CheckAuto.Checked = !window.CheckAuto.Checked;
@@ -77,10 +77,10 @@ TEST(UpdateWindow, CheckAutomaticallyFollowsTheSetting)
 TEST(UpdateWindow, ShowsTheNewVersionOrTheLatest)
 {
     WebFixture fx;
-    UpdateWindowModel window(fx.state);
-    fx.state.NewVersionFlag = true;
-    fx.state.LatestVersion = QStringLiteral("5.3.0, 01 Feb 2024");
-    fx.state.Downloading = true;
+    UpdateWindowModel window(fx.state.Web);
+    fx.state.Web.NewVersionFlag = true;
+    fx.state.Web.LatestVersion = QStringLiteral("5.3.0, 01 Feb 2024");
+    fx.state.Web.Downloading = true;
     window.BytesLabel.Caption = QStringLiteral("123");
     window.DownloadProgress = {40, QStringLiteral("40%")};
     window.Show();
@@ -97,12 +97,12 @@ TEST(UpdateWindow, ShowsTheNewVersionOrTheLatest)
     EXPECT_EQ(window.DownloadProgress.Text, "0%");
     EXPECT_EQ(window.BytesLabel.Caption, "");
     EXPECT_TRUE(window.ProgressPanel.Visible);
-    EXPECT_FALSE(fx.state.Downloading);
+    EXPECT_FALSE(fx.state.Web.Downloading);
 
     window.CancelButtonClick();
     EXPECT_FALSE(window.Visible);
 
-    fx.state.NewVersionFlag = false;
+    fx.state.Web.NewVersionFlag = false;
     window.Show();
     EXPECT_EQ(window.HeadingLabel.Caption, "You Already Have the Latest Version of QVR");
     EXPECT_EQ(window.SubtitleLabel.Caption, "There are no new versions available at this time.");
@@ -111,7 +111,7 @@ TEST(UpdateWindow, ShowsTheNewVersionOrTheLatest)
     EXPECT_EQ(window.AvailableVersionLabel.Caption, "");
     EXPECT_EQ(window.URLLabel.Caption, "Go online to see QVR's version history.");
     EXPECT_FALSE(window.ProgressPanel.Visible);
-    fx.state.Downloading = true;  // "OK" closes whatever the flag says
+    fx.state.Web.Downloading = true;  // "OK" closes whatever the flag says
     window.CancelButtonClick();
     EXPECT_FALSE(window.Visible);
 }
@@ -119,19 +119,19 @@ TEST(UpdateWindow, ShowsTheNewVersionOrTheLatest)
 TEST(UpdateWindow, CancelDuringADownloadOnlyAsksItToStop)
 {
     WebFixture fx;
-    UpdateWindowModel window(fx.state);
-    fx.state.NewVersionFlag = true;
+    UpdateWindowModel window(fx.state.Web);
+    fx.state.Web.NewVersionFlag = true;
     window.Show();
-    fx.state.Downloading = true;
+    fx.state.Web.Downloading = true;
     window.CancelButtonClick();
     EXPECT_TRUE(window.Visible);
-    EXPECT_TRUE(fx.state.UpdateCancelled);
+    EXPECT_TRUE(fx.state.Web.UpdateCancelled);
 }
 
 TEST(UpdateWindow, HistoryLinkOpensTheSitePage)
 {
     WebFixture fx;
-    UpdateWindowModel window(fx.state);
+    UpdateWindowModel window(fx.state.Web);
     window.URLLabelClick();
     EXPECT_EQ(fx.host.Opened, QStringList{fx.server.BaseUrl().toString() + "/history.php"});
 
@@ -149,7 +149,7 @@ TEST(UpdateButtonClick, DownloadsInBlocksWithProgress)
     fx.server.Serve("/QVR-setup.exe", Installer(installer));
     QStringList bytesSeen, percentSeen;
     fx.host.OnPump = [&] {
-        EXPECT_TRUE(fx.state.Downloading);
+        EXPECT_TRUE(fx.state.Web.Downloading);
         EXPECT_FALSE(fx.window.UpdateButton.Enabled);
         bytesSeen << fx.window.BytesLabel.Caption;
         percentSeen << fx.window.DownloadProgress.Text;
@@ -163,7 +163,7 @@ TEST(UpdateButtonClick, DownloadsInBlocksWithProgress)
     EXPECT_EQ(fx.window.TotBytesLabel.Caption, "20000");
     EXPECT_EQ(fx.window.TimeLabel.Caption, "0 sec.");
     EXPECT_EQ(fx.window.EstTimeLabel.Caption, "");  // not before two seconds
-    EXPECT_FALSE(fx.state.Downloading);
+    EXPECT_FALSE(fx.state.Web.Downloading);
 
     ASSERT_EQ(fx.host.Messages.size(), 2);
     EXPECT_EQ(fx.host.Messages[0].Text, CompleteQuestion);
@@ -207,7 +207,7 @@ TEST(UpdateButtonClick, CancelDeletesThePartialFile)
         EXPECT_EQ(fx.host.Messages[0].Buttons, MsgButtons::YesNo);
         EXPECT_EQ(fx.window.Visible, answer == MsgResult::No);
         EXPECT_TRUE(fx.window.UpdateButton.Enabled);
-        EXPECT_FALSE(fx.state.Downloading);
+        EXPECT_FALSE(fx.state.Web.Downloading);
         EXPECT_EQ(fx.endRequests, 0);
     }
 }
@@ -247,7 +247,7 @@ TEST(UpdateButtonClick, RefusesWhatIsNotTheWholeInstaller)
         EXPECT_EQ(fx.window.Visible, !c.windowCloses);
         EXPECT_TRUE(fx.window.UpdateButton.Enabled);
         EXPECT_FALSE(QFile::exists(fx.window.InstallerFile()));
-        EXPECT_FALSE(fx.state.Downloading);
+        EXPECT_FALSE(fx.state.Web.Downloading);
         EXPECT_EQ(fx.endRequests, 0);
     }
 }
@@ -302,7 +302,7 @@ TEST(UpdateButtonClick, UnwritableTemporaryFileIsReported)
     EXPECT_EQ(fx.host.Messages[0].Text, CouldNotRunStart + "No folder to save the installer in could be made in "
                                             + fx.window.TempFolder + ".\n\nNo such file or directory");
     EXPECT_TRUE(fx.window.UpdateButton.Enabled);
-    EXPECT_FALSE(fx.state.Downloading);
+    EXPECT_FALSE(fx.state.Web.Downloading);
     EXPECT_EQ(fx.endRequests, 0);
 }
 

@@ -54,13 +54,13 @@ TEST(CheckForNewVersion, ComparesTheSiteTextWhole)
         SCOPED_TRACE(c.name);
         WebFixture fx;
         fx.server.Serve("/curversion.txt", c.answer);
-        fx.state.NewVersionFlag = c.flagBefore;
-        fx.state.LatestVersion = QStringLiteral("stale");
-        const VersionCheckResult result = CheckForNewVersion(fx.state);
+        fx.state.Web.NewVersionFlag = c.flagBefore;
+        fx.state.Web.LatestVersion = QStringLiteral("stale");
+        const VersionCheckResult result = CheckForNewVersion(fx.state.Web);
         EXPECT_EQ(result.Answered, c.failure.isEmpty());
         EXPECT_EQ(result.Failure, c.failure);
-        EXPECT_EQ(fx.state.LatestVersion, c.latest);
-        EXPECT_EQ(fx.state.NewVersionFlag, c.flag);
+        EXPECT_EQ(fx.state.Web.LatestVersion, c.latest);
+        EXPECT_EQ(fx.state.Web.NewVersionFlag, c.flag);
         EXPECT_EQ(fx.Setting("File", "NewVersionAvail"), c.setting);
         EXPECT_TRUE(fx.host.Messages.isEmpty());
         EXPECT_EQ(fx.RequestCount("/curversion.txt"), 1);
@@ -71,7 +71,7 @@ TEST(CheckForNewVersion, AsksFreshWithTheProgramsUserAgent)
 {
     WebFixture fx;
     fx.server.Serve("/curversion.txt", Text("5.2.1"));
-    CheckForNewVersion(fx.state);
+    CheckForNewVersion(fx.state.Web);
     const QList<RecordedRequest> requests = fx.server.Requests();
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].Method, "GET");
@@ -88,8 +88,8 @@ TEST(CheckForNewVersion, FollowsARedirectOnThisMachine)
     moved.Location = "/v2/curversion.txt";
     fx.server.Serve("/curversion.txt", moved);
     fx.server.Serve("/v2/curversion.txt", Text("5.3.0"));
-    CheckForNewVersion(fx.state);
-    EXPECT_EQ(fx.state.LatestVersion, "5.3.0");
+    CheckForNewVersion(fx.state.Web);
+    EXPECT_EQ(fx.state.Web.LatestVersion, "5.3.0");
     EXPECT_EQ(fx.Setting("File", "NewVersionAvail"), "1");
 }
 
@@ -97,13 +97,13 @@ TEST(CheckForNewVersion, NoServerLeavesEverything)
 {
     WebFixture fx;
     fx.PointAtNoServer();
-    fx.state.NewVersionFlag = true;
-    fx.state.LatestVersion = QStringLiteral("stale");
-    const VersionCheckResult result = CheckForNewVersion(fx.state);
+    fx.state.Web.NewVersionFlag = true;
+    fx.state.Web.LatestVersion = QStringLiteral("stale");
+    const VersionCheckResult result = CheckForNewVersion(fx.state.Web);
     EXPECT_FALSE(result.Answered);
     EXPECT_EQ(result.Failure, "Connection refused.");
-    EXPECT_EQ(fx.state.LatestVersion, "");
-    EXPECT_TRUE(fx.state.NewVersionFlag);
+    EXPECT_EQ(fx.state.Web.LatestVersion, "");
+    EXPECT_TRUE(fx.state.Web.NewVersionFlag);
     EXPECT_EQ(fx.Setting("File", "NewVersionAvail"), Absent);
     EXPECT_TRUE(fx.host.Messages.isEmpty());
 }
@@ -115,13 +115,13 @@ TEST(CheckForNewVersion, WithoutAConnectionAsksFirst)
         fx.connected = false;
         fx.server.Serve("/curversion.txt", Text("5.3.0"));
         fx.host.Answers = {answer};
-        fx.state.LatestVersion = QStringLiteral("stale");
-        CheckForNewVersion(fx.state);
+        fx.state.Web.LatestVersion = QStringLiteral("stale");
+        CheckForNewVersion(fx.state.Web);
         ASSERT_EQ(fx.host.Messages.size(), 1);
         EXPECT_EQ(fx.host.Messages[0].Text, NotConnectedQuestion);
         EXPECT_EQ(fx.host.Messages[0].Buttons, MsgButtons::YesNo);
         EXPECT_EQ(fx.RequestCount("/curversion.txt"), answer == MsgResult::Yes ? 1 : 0);
-        EXPECT_EQ(fx.state.LatestVersion, answer == MsgResult::Yes ? "5.3.0" : "");
+        EXPECT_EQ(fx.state.Web.LatestVersion, answer == MsgResult::Yes ? "5.3.0" : "");
     }
 }
 
@@ -129,7 +129,7 @@ namespace {
 // Starts the start-up check and waits (in the event loop) for it to end.
 void RunStartupCheck(WebFixture &fx, int *shown, int timeoutMs = StartupCheckTimeoutMs)
 {
-    StartupVersionCheck check(fx.state, [shown] { ++*shown; });
+    StartupVersionCheck check(fx.state.Web, fx.state.Form.NewVersionLabel, [shown] { ++*shown; });
     check.Start(timeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(!check.Pending(), timeoutMs + 5000);
 }
@@ -180,7 +180,7 @@ TEST(StartupVersionCheck, NoServerKeepsTheLabel)
     int shown = 0;
     RunStartupCheck(fx, &shown);
     EXPECT_EQ(fx.state.Form.NewVersionLabel.Caption, "Check online for new version");
-    EXPECT_EQ(fx.state.LatestVersion, "");
+    EXPECT_EQ(fx.state.Web.LatestVersion, "");
 }
 
 // A site that takes the request and never answers: the window is never held, and the check gives
@@ -194,7 +194,7 @@ TEST(StartupVersionCheck, ASilentSiteNeverHoldsTheWindow)
     fx.reg.WriteString("VersionCheck", "Auto", "1");
     fx.state.Form.NewVersionLabel.Caption = QStringLiteral("Check online for new version");
 
-    StartupVersionCheck check(fx.state, {});
+    StartupVersionCheck check(fx.state.Web, fx.state.Form.NewVersionLabel, {});
     QElapsedTimer timer;
     timer.start();
     check.Start(600);
@@ -204,11 +204,11 @@ TEST(StartupVersionCheck, ASilentSiteNeverHoldsTheWindow)
     QTRY_VERIFY_WITH_TIMEOUT(!check.Pending(), 5000);
     EXPECT_GE(timer.elapsed(), 500);
     EXPECT_EQ(fx.state.Form.NewVersionLabel.Caption, "Check online for new version");
-    EXPECT_FALSE(fx.state.NewVersionFlag);
+    EXPECT_FALSE(fx.state.Web.NewVersionFlag);
 
     // Ended while the site is still silent: nothing is left behind to call back.
     {
-        StartupVersionCheck early(fx.state, [] { ADD_FAILURE() << "called after its end"; });
+        StartupVersionCheck early(fx.state.Web, fx.state.Form.NewVersionLabel, [] { ADD_FAILURE() << "called after its end"; });
         early.Start(600);
         QTRY_VERIFY_WITH_TIMEOUT(fx.RequestCount("/curversion.txt") == 2, 5000);
     }
@@ -232,9 +232,9 @@ TEST(NewVersionLabelClick, AFailedCheckSaysWhyAndClaimsNeitherAnswer)
         WebFixture fx;
         if (!c.serve)
             fx.PointAtNoServer();
-        fx.state.NewVersionFlag = c.flagBefore;
-        UpdateWindowModel window(fx.state);
-        NewVersionLabelClick(fx.state, window);
+        fx.state.Web.NewVersionFlag = c.flagBefore;
+        UpdateWindowModel window(fx.state.Web);
+        NewVersionLabelClick(fx.state.Web, window);
         ASSERT_TRUE(window.Visible);
         EXPECT_EQ(window.HeadingLabel.Caption, "Could Not Check for a New Version of QVR");
         EXPECT_EQ(window.SubtitleLabel.Caption, c.failure);
@@ -250,8 +250,8 @@ TEST(NewVersionLabelClick, NoAtTheFirstQuestionEndsTheClick)
     WebFixture fx;
     fx.connected = false;
     fx.host.Answers = {MsgResult::No};
-    UpdateWindowModel window(fx.state);
-    NewVersionLabelClick(fx.state, window);
+    UpdateWindowModel window(fx.state.Web);
+    NewVersionLabelClick(fx.state.Web, window);
     EXPECT_EQ(fx.host.MessageTexts(), QStringList{NotConnectedQuestion});
     EXPECT_EQ(fx.server.Requests().size(), 0);
     EXPECT_FALSE(window.Visible);
@@ -262,8 +262,8 @@ TEST(NewVersionLabelClick, WithoutAConnectionAsksTwice)
     WebFixture fx;
     fx.connected = false;
     fx.server.Serve("/curversion.txt", Text("5.3.0"));
-    UpdateWindowModel window(fx.state);
-    NewVersionLabelClick(fx.state, window);
+    UpdateWindowModel window(fx.state.Web);
+    NewVersionLabelClick(fx.state.Web, window);
     EXPECT_EQ(fx.host.MessageTexts(), QStringList({NotConnectedQuestion, NotConnectedQuestion}));
     EXPECT_TRUE(window.Visible);
     EXPECT_EQ(window.AvailableVersionLabel.Caption, "Available: 5.3.0");
@@ -273,20 +273,20 @@ TEST(NewVersionLabelClick, AnOpenWindowIsCheckedAgainButNotRefilled)
 {
     WebFixture fx;
     fx.server.Serve("/curversion.txt", Text(TestProgramVersion.toLatin1()));
-    UpdateWindowModel window(fx.state);
-    NewVersionLabelClick(fx.state, window);
+    UpdateWindowModel window(fx.state.Web);
+    NewVersionLabelClick(fx.state.Web, window);
     ASSERT_TRUE(window.Visible);
     EXPECT_EQ(window.HeadingLabel.Caption, "You Already Have the Latest Version of QVR");
 
     fx.server.Serve("/curversion.txt", Text("5.3.0"));
     window.Minimized = true;
-    NewVersionLabelClick(fx.state, window);
+    NewVersionLabelClick(fx.state.Web, window);
     EXPECT_EQ(fx.RequestCount("/curversion.txt"), 2);
-    EXPECT_TRUE(fx.state.NewVersionFlag);
+    EXPECT_TRUE(fx.state.Web.NewVersionFlag);
     EXPECT_FALSE(window.Minimized);
     EXPECT_EQ(window.HeadingLabel.Caption, "You Already Have the Latest Version of QVR");
 
     window.CancelButtonClick();  // "OK"
-    NewVersionLabelClick(fx.state, window);
+    NewVersionLabelClick(fx.state.Web, window);
     EXPECT_EQ(window.HeadingLabel.Caption, "A New Version of QVR is Available");
 }

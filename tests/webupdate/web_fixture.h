@@ -25,7 +25,8 @@ struct WebFixture {
     {
         state.Reg = &reg;
         state.host = &host;
-        state.ProgramVersion = TestProgramVersion;
+        state.ConnectLogs();
+        state.Web.ProgramVersion = TestProgramVersion;
         SetProductWebSite(server.BaseUrl());
         SetConnectionProbe([this] { return connected; });
     }

@@ -27,18 +27,18 @@ TEST(WindowStartCheck, EqualVersionsAreEqualInEveryLanguage)
         WebFixture fx;
         fx.reg.WriteString("VersionCheck", "Auto", "1");
         WindowModel model(fx.host, fx.dir.filePath("settings"));
-        EXPECT_EQ(model.State().ProgramVersion, "5.2.1, 12 Jul 2023");
+        EXPECT_EQ(model.State().Web.ProgramVersion, "5.2.1, 12 Jul 2023");
         EXPECT_EQ(model.Form().NewVersionLabel.Caption, "Check online for new version")
             << "the window does not wait for the site";
         EXPECT_TRUE(fx.server.Requests().isEmpty());
 
         fx.server.Serve("/curversion.txt", CannedAnswer{200, "5.2.1, 12 Jul 2023"});
         int shown = 0;
-        StartupVersionCheck check(model.State(), [&shown] { ++shown; });
+        StartupVersionCheck check(model.State().Web, model.Form().NewVersionLabel, [&shown] { ++shown; });
         check.Start();
         QTRY_COMPARE(shown, 1);
         EXPECT_EQ(model.Form().NewVersionLabel.Caption, "You have the Latest Version");
-        EXPECT_FALSE(model.State().NewVersionFlag);
+        EXPECT_FALSE(model.State().Web.NewVersionFlag);
         EXPECT_TRUE(fx.host.Messages.isEmpty());
     }
 }

@@ -200,7 +200,7 @@ int main(int argc, char **argv)
 
     const bool completed = !f.Memo1.Lines.filter(QStringLiteral("Completed processing")).isEmpty();
     // A run that could not write one of its files has not done what it was asked.
-    const bool allWritten = model.State().CouldNotCreateCount == 0 &&
+    const bool allWritten = model.State().Shared.CouldNotCreateCount == 0 &&
                             !f.Memo1.Lines.contains(QStringLiteral("*** Could not save the log file of this run:"));
-    return completed && allWritten && !model.State().Cancelled ? 0 : 1;
+    return completed && allWritten && !model.State().Shared.Cancelled ? 0 : 1;
 }
