@@ -16,6 +16,7 @@
 #include "platform/workbook_writer.h"
 #include "run/combined_run.h"
 #include "run/people_reading.h"
+#include "run/ordered_workers.h"
 #include "run/run_state.h"
 #include "run/window_model.h"
 #include "webupdate/web_site.h"
@@ -24,6 +25,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <deque>
+#include <memory>
 #include <utility>
 #include <QRegularExpression>
 
@@ -141,6 +144,87 @@ void TotalPeopleAndFindParents(RunState &state)
                            QStringLiteral(" who share their name with someone else and cannot be identified uniquely. Their name will be prefixed with: ##"));
 }
 
+namespace {
+
+struct PassOutcome {
+    bool triangulated = false;
+    bool summarized = false;
+    bool saved = true;
+};
+
+// One pass of the per-file loop: its comparison, and the run as it stood when its file was read.
+struct FilePass {
+    RunShared run;
+    std::shared_ptr<Comparison> comp;
+    QString fileB;     // empty for File A alone
+    QString progress;  // " n of N", empty for File A alone
+    bool painter = false;
+    PassOutcome outcome;
+};
+
+// Everything of a pass after its file was read: triangulation, summary, workbook, DNA Painter file.
+void FinishFilePass(FilePass &pass)
+{
+    const RunShared &run = pass.run;
+    Comparison &comp = *pass.comp;
+    TriangulateWithB(run, comp);
+    pass.outcome.triangulated = true;
+    if (comp.Analyses.isEmpty()) {
+        Log(comp.Log, QStringLiteral("*** There are no matches to display."));
+        return;
+    }
+    SummarizePeople(comp, SummaryMode::Individual);
+    pass.outcome.summarized = true;
+    const bool single = pass.fileB.isEmpty();
+    const QString workbook = BuildOutputFileName(run.TypeA, run.FileAName, pass.fileB,
+                                                 single ? QStringLiteral("_single.xlsx") : QStringLiteral(".xlsx"));
+    const QString lines = Plural(int(comp.Analyses.size()) + 1, QStringLiteral("line"), QStringLiteral("s"));
+    LogFileOnly(comp.Log, QStringLiteral("Building QVR file") + pass.progress + QStringLiteral(":  ") + FileNamePart(workbook) +
+                              QStringLiteral(" (") + lines + QStringLiteral(")"));
+    comp.Log.Add(RunLog::To::WindowOnly, QStringLiteral("Building QVR file") + pass.progress +
+                                             QStringLiteral(". The map page will have ") + lines + QStringLiteral(". Please wait ..."));
+    pass.outcome.saved = BuildExcelFile(run, comp, comp.Analyses, workbook);
+    if (pass.painter) {
+        const QString painter = BuildOutputFileName(run.TypeA, run.FileAName, pass.fileB,
+                                                    single ? QStringLiteral("_single_dnapainter.csv") : QStringLiteral("_dnapainter.csv"));
+        WriteDNAPainterFile(run, comp, painter, 0);
+    }
+}
+
+// After the passes the window keeps what the serial loop would have left: the last pass's
+// Person B, lists and people, the rows and bins of the last pass that triangulated, and the
+// summaries of the last pass that summarised.
+void KeepLastComparison(RunState &state, const std::shared_ptr<Comparison> &last,
+                        const std::shared_ptr<Comparison> &triangulated, const std::shared_ptr<Comparison> &summarized)
+{
+    const int clusterCount = summarized ? summarized->ClusterCount : state.Current.ClusterCount;
+    const PeopleMap summaries = summarized && summarized != last ? summarized->People : PeopleMap();
+    Comparison &current = state.Current;
+    current = std::move(triangulated ? *triangulated : *last);
+    if (triangulated && triangulated != last) {
+        current.PersonBName = last->PersonBName;
+        current.TypeB = last->TypeB;
+        current.BMrca = last->BMrca;
+        current.MatchesB = last->MatchesB;
+        current.MatchesAB = last->MatchesAB;
+        current.FatherMatches = last->FatherMatches;
+        current.MotherMatches = last->MotherMatches;
+        current.People = last->People;
+    }
+    for (auto it = current.People.begin(); !summaries.isEmpty() && it != current.People.end(); ++it) {
+        const auto from = summaries.constFind(it.key());
+        if (from == summaries.cend())
+            continue;
+        it->TriSeg = from->TriSeg;
+        it->InfSeg = from->InfSeg;
+        it->ACChrAncPath = from->ACChrAncPath;
+    }
+    current.ClusterCount = clusterCount;
+    state.ConnectLogs();
+}
+
+}  // namespace
+
 void RunPerFileComparisons(RunState &state, RunContext &run)
 {
     MainFormControls &form = state.Form;
@@ -159,58 +243,67 @@ void RunPerFileComparisons(RunState &state, RunContext &run)
         return;
 
     const qsizetype passes = state.Shared.NoPersonB ? 1 : state.PersonBFiles.size();
-    for (qsizetype k = passes - 1; k >= 0; --k) {
-        QString fileB, progress;
-        if (state.Shared.NoPersonB) {
-            state.Current.PersonBName = QStringLiteral("None");
-            state.Current.BMrca.clear();
-            state.Current.MatchesB.clear();
-            state.Current.MatchesAB.clear();
-            state.Current.FatherMatches.clear();
-            state.Current.MotherMatches.clear();
-            state.Current.People = state.Shared.People;
-            form.PressRunLabel.Caption = QStringLiteral("Building Single match file ...");
-            form.PressRunLabel.FontColor = ColorRed;
-        } else {
-            if (k >= state.PersonBFiles.size())
-                continue;  // a handler run at a pump changed the list
-            fileB = state.PersonBFiles[k];
-            ++run.FilesDoneCount;
-            form.PressRunLabel.Caption = QStringLiteral("Building QVR file %1 of %2 ...").arg(run.FilesDoneCount).arg(state.PersonBFileCount);
-            form.PressRunLabel.FontColor = ColorRed;
-            state.UI().ProcessMessages();
-            if (!CompareWithFileB(state.Shared, state.Current, fileB))
-                continue;
-            progress = QStringLiteral(" %1 of %2").arg(run.FilesDoneCount).arg(state.PersonBFileCount);
-        }
+    std::deque<std::unique_ptr<FilePass>> underWay;  // in the run's order
+    std::shared_ptr<Comparison> last, lastTriangulated, lastSummarized;
+    auto handOver = [&](int) {
+        const std::unique_ptr<FilePass> pass = std::move(underWay.front());
+        underWay.pop_front();
+        Comparison &comp = *pass->comp;
+        comp.Log.HandOver(state.Shared.Log);
+        if (!pass->outcome.saved)
+            ++state.Shared.CouldNotCreateCount;
+        state.Shared.CouldNotCreateCount += std::exchange(comp.CouldNotCreateCount, 0);
+        last = pass->comp;
+        if (pass->outcome.triangulated)
+            lastTriangulated = pass->comp;
+        if (pass->outcome.summarized)
+            lastSummarized = pass->comp;
+    };
 
-        TriangulateWithB(state.Shared, state.Current);
-        if (state.Current.Analyses.isEmpty()) {
-            Log(state.Shared.Log, QStringLiteral("*** There are no matches to display."));
-        } else {
-            SummarizePeople(state.Current, SummaryMode::Individual);
-            const QString workbook = state.Shared.NoPersonB
-                                         ? BuildOutputFileName(state.Shared.TypeA, state.Shared.FileAName, QString(), QStringLiteral("_single.xlsx"))
-                                         : BuildOutputFileName(state.Shared.TypeA, state.Shared.FileAName, fileB, QStringLiteral(".xlsx"));
-            const QString lines = Plural(int(state.Current.Analyses.size()) + 1, QStringLiteral("line"), QStringLiteral("s"));
-            LogFileOnly(state.Shared.Log, QStringLiteral("Building QVR file") + progress + QStringLiteral(":  ") + FileNamePart(workbook) +
-                               QStringLiteral(" (") + lines + QStringLiteral(")"));
-            form.Memo1.Lines.append(QStringLiteral("Building QVR file") + progress + QStringLiteral(". The map page will have ") +
-                                    lines + QStringLiteral(". Please wait ..."));
-            state.UI().ProcessMessages();
-            if (!BuildExcelFile(state.Shared, state.Current, state.Current.Analyses, workbook))
-                ++state.Shared.CouldNotCreateCount;
-            if (form.DNAPainterCheckBox.Checked) {
-                const QString painter = state.Shared.NoPersonB
-                                            ? BuildOutputFileName(state.Shared.TypeA, state.Shared.FileAName, QString(), QStringLiteral("_single_dnapainter.csv"))
-                                            : BuildOutputFileName(state.Shared.TypeA, state.Shared.FileAName, fileB, QStringLiteral("_dnapainter.csv"));
-                WriteDNAPainterFile(state.Shared, state.Current, painter, 0);
+    {
+        OrderedWorkers workers(state.UI(), run.Jobs);
+        for (qsizetype k = passes - 1; k >= 0; --k) {
+            workers.WaitForWorker(handOver);
+            if (k < passes - 1 && state.Shared.Cancelled)
+                break;
+            auto pass = std::make_unique<FilePass>();
+            pass->comp = std::make_shared<Comparison>();
+            Comparison &comp = *pass->comp;
+            comp.Log.Keep();
+            comp.host = state.host;
+            bool compared = true;
+            if (state.Shared.NoPersonB) {
+                comp.PersonBName = QStringLiteral("None");
+                comp.TypeB = state.Current.TypeB;
+                comp.People = state.Shared.People;
+                form.PressRunLabel.Caption = QStringLiteral("Building Single match file ...");
+                form.PressRunLabel.FontColor = ColorRed;
+            } else {
+                if (k >= state.PersonBFiles.size())
+                    continue;  // a handler run at a pump changed the list
+                pass->fileB = state.PersonBFiles[k];
+                ++run.FilesDoneCount;
+                form.PressRunLabel.Caption = QStringLiteral("Building QVR file %1 of %2 ...").arg(run.FilesDoneCount).arg(state.PersonBFileCount);
+                form.PressRunLabel.FontColor = ColorRed;
+                state.UI().ProcessMessages();
+                // Read in the run's order: the marks that reading sets in People reach every later file.
+                compared = CompareWithFileB(state.Shared, comp, pass->fileB);
+                pass->progress = QStringLiteral(" %1 of %2").arg(run.FilesDoneCount).arg(state.PersonBFileCount);
             }
+            comp.host = &workers.TaskHost();
+            pass->run = state.Shared;  // the run as the serial order has it for this file
+            pass->painter = form.DNAPainterCheckBox.Checked;
+            FilePass *p = pass.get();
+            underWay.push_back(std::move(pass));
+            if (compared)
+                workers.Start([p] { FinishFilePass(*p); });
+            else
+                workers.Start([] {});  // its lines still come in their turn
         }
-        state.UI().ProcessMessages();
-        if (state.Shared.Cancelled)
-            break;
+        workers.FinishAll(handOver);
     }
+    if (last)
+        KeepLastComparison(state, last, lastTriangulated, lastSummarized);
 }
 
 // Copies the People workbook beside itself under a name that says what it is and when it was
@@ -310,6 +403,7 @@ void WindowModel::RunButtonClick()
     running_ = true;
 
     RunContext run;
+    run.Jobs = Jobs;
     run.Stopwatch.start();
     state.Shared.CombineAll = form.FolderBCheckBox.Checked && form.CombineAllResultsCheckBox.Checked;
     const bool fileAOnly = state.Shared.NoPersonB;

@@ -15,6 +15,7 @@ struct RunContext {
     bool RebuildPeopleFile = false;
     int FilesDroppedCount = 0;
     TypedMRCAs PeopleMRCAs;  // what a rebuild keeps of the MRCAs typed into the People workbook
+    int Jobs = 0;            // comparisons built side by side; 0: one per core
 };
 
 // Totals per person, names shared by several people, and Person A's parents: one pass over

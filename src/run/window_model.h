@@ -65,6 +65,8 @@ public:
 
     WindowBounds Bounds;  // the view reports moves and sizes here; restored at start, stored at close
     ResizeLayout Layout;  // set by FormResize
+    // Comparisons and workbooks built side by side in a run; 0: one per core.
+    int Jobs = 0;
     QString ApplicationTitle = QStringLiteral("QVR");  // caption of plain message boxes
     QString ProgramFolder;  // where the help file lies; the program's own folder by default
     // The file dialog's filters: any segment-match file, FTDNA, GEDmatch, 23andMe, MyHeritage, all.

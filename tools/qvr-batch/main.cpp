@@ -15,7 +15,8 @@ namespace {
 
 const char Usage[] =
     "usage: qvr-batch --file-a FILE [--file-b FILE | --folder-b DIR [--include-subfolders] [--combine]]\n"
-    "                 [--min-triang N] [--min-single N] [--sex male|female] [--dna-painter] [--settings DIR]\n";
+    "                 [--min-triang N] [--min-single N] [--sex male|female] [--dna-painter] [--settings DIR]\n"
+    "                 [--jobs N]   (comparisons built side by side; default one per core)\n";
 
 void Print(FILE *to, const QString &line)
 {
@@ -68,6 +69,7 @@ struct Options {
     bool subfolders = false, combine = false, dnaPainter = false;
     std::optional<int> minTriang, minSingle;
     std::optional<int> sex;  // 0 male, 1 female
+    int jobs = 0;            // 0: one per core
 };
 
 [[noreturn]] void Refuse(const QString &reason)
@@ -113,6 +115,12 @@ Options ParseArguments(const QStringList &args)
             o.minTriang = number(i);
         else if (a == QLatin1String("--min-single"))
             o.minSingle = number(i);
+        else if (a == QLatin1String("--jobs")) {
+            bool ok = false;
+            o.jobs = value(i).toInt(&ok);
+            if (!ok || o.jobs < 1)
+                Refuse(QStringLiteral("--jobs takes a whole number of at least 1"));
+        }
         else if (a == QLatin1String("--sex")) {
             const QString s = value(i);
             if (s == QLatin1String("male"))
@@ -162,6 +170,7 @@ int main(int argc, char **argv)
     const QString settings = o.settings.isEmpty() ? tempSettings.path() : o.settings;
     ConsoleHost host;
     WindowModel model(host, settings);
+    model.Jobs = o.jobs;
     MainFormControls &f = model.Form();
     host.Memo = &f.Memo1.Lines;
 
