@@ -10,12 +10,15 @@
 #include "import/shared_routines.h"
 #include "output/dna_painter.h"
 #include "output/result_workbook.h"
+#include "run/ordered_workers.h"
 #include "run/run_driver.h"
 #include "run/run_state.h"
 
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
+#include <deque>
+#include <memory>
 
 namespace {
 
@@ -304,6 +307,39 @@ QStringList SegmentSizeSummary(const RunState &state)
     return lines;
 }
 
+namespace {
+
+// One chromosome's workbook, built beside the others from a copy of what it reads.
+struct ChromosomeBuild {
+    int chromosome = 0;
+    QString fileName;
+    RunShared run;
+    Comparison comp;
+    bool painter = false;
+    bool saved = true;
+};
+
+// What a chromosome's build leaves behind, taken back in chromosome order: its rows in the order
+// the build sorted them, and the pair paths it gathered, appended as the serial builds would.
+void TakeChromosomeBuild(Comparison &current, ChromosomeBuild &build)
+{
+    const int c = build.chromosome;
+    AnalysisList &rows = build.comp.AnalysisByChr[c];
+    if (!rows.isEmpty() && rows.front().Chromosome == QLatin1String("1"))
+        current.PairPaths.clear();
+    for (auto it = build.comp.PairPaths.cbegin(); it != build.comp.PairPaths.cend(); ++it) {
+        QString &list = current.PairPaths[it.key()];
+        if (list.isEmpty())
+            list = it.value();
+        else if (!it.value().isEmpty())
+            list += QLatin1Char(',') + it.value();
+    }
+    current.AnalysisByChr[c] = std::move(rows);
+    current.FillFormatTemplate = build.comp.FillFormatTemplate;
+}
+
+}  // namespace
+
 void RunCombinedComparisons(RunState &state, RunContext &run)
 {
     state.Current.PairPaths.clear();  // pair paths of an earlier combined run must not mix in
@@ -369,22 +405,47 @@ void RunCombinedComparisons(RunState &state, RunContext &run)
     if (settled && !state.Shared.Cancelled) {
         SummarizePeople(state.Current, SummaryMode::Multiple);
         const QString painterFile = state.Shared.OutputBase + QStringLiteral("_dnapainter.csv");
-        for (int c = 1; c <= ChromosomeCount; ++c) {
-            const QString name = state.Shared.OutputBase + QStringLiteral("_Chromosome_%1.xlsx").arg(c);
-            Log(state.Shared.Log, QString());
-            Log(state.Shared.Log, QStringLiteral("QVR Chromosome file:  ") + QFileInfo(name).fileName());
-            state.Form.PressRunLabel.Caption = QStringLiteral("Building QVR Chromosome %1 file of 23 ...").arg(c);
-            Log(state.Shared.Log, QStringLiteral("The map page will have ") +
-                           Plural(int(state.Current.AnalysisByChr[c].size()) + 1, QStringLiteral("line"), QStringLiteral("s")));
-            state.Form.Memo1.Lines.append(QStringLiteral("Building QVR Chromosome %1 file of 23. Please wait ...").arg(c));
-            if (!BuildExcelFile(state.Shared, state.Current, state.Current.AnalysisByChr[c], name))
+        std::deque<std::unique_ptr<ChromosomeBuild>> underWay;  // in chromosome order
+        auto handOver = [&](int) {
+            const std::unique_ptr<ChromosomeBuild> build = std::move(underWay.front());
+            underWay.pop_front();
+            build->comp.Log.HandOver(state.Shared.Log);
+            if (!build->saved)
                 ++state.Shared.CouldNotCreateCount;
-            if (state.Form.DNAPainterCheckBox.Checked)
-                WriteDNAPainterFile(state.Shared, state.Current, painterFile, c);
-            state.UI().ProcessMessages();
-            if (state.Shared.Cancelled)
+            TakeChromosomeBuild(state.Current, *build);
+            // One DNA Painter file for all chromosomes, written in their order.
+            if (build->painter)
+                WriteDNAPainterFile(state.Shared, state.Current, painterFile, build->chromosome);
+        };
+        OrderedWorkers workers(state.UI(), run.Jobs);
+        for (int c = 1; c <= ChromosomeCount; ++c) {
+            workers.WaitForWorker(handOver);
+            if (c > 1 && state.Shared.Cancelled)
                 break;
+            auto build = std::make_unique<ChromosomeBuild>();
+            build->chromosome = c;
+            build->fileName = state.Shared.OutputBase + QStringLiteral("_Chromosome_%1.xlsx").arg(c);
+            build->run = state.Shared;
+            build->painter = state.Form.DNAPainterCheckBox.Checked;
+            Comparison &comp = build->comp;
+            comp.Log.Keep();
+            comp.host = &workers.TaskHost();
+            comp.People = state.Current.People;
+            comp.PathF = state.Current.PathF;
+            comp.PathM = state.Current.PathM;
+            comp.AnalysisByChr[c] = state.Current.AnalysisByChr[c];
+            Log(comp.Log, QString());
+            Log(comp.Log, QStringLiteral("QVR Chromosome file:  ") + QFileInfo(build->fileName).fileName());
+            state.Form.PressRunLabel.Caption = QStringLiteral("Building QVR Chromosome %1 file of 23 ...").arg(c);
+            Log(comp.Log, QStringLiteral("The map page will have ") +
+                              Plural(int(comp.AnalysisByChr[c].size()) + 1, QStringLiteral("line"), QStringLiteral("s")));
+            comp.Log.Add(RunLog::To::WindowOnly, QStringLiteral("Building QVR Chromosome %1 file of 23. Please wait ...").arg(c));
+            ChromosomeBuild *b = build.get();
+            underWay.push_back(std::move(build));
+            workers.Start([b] { b->saved = BuildExcelFile(b->run, b->comp, b->comp.AnalysisByChr[b->chromosome], b->fileName); });
+            state.UI().ProcessMessages();
         }
+        workers.FinishAll(handOver);
         CloseDNAPainterFile(state.Current);  // a stop before chromosome 23 leaves it open
     }
 
