@@ -214,7 +214,7 @@ qint64 WriteDirectly(const RunState &state, const AnalysisList &rows, const QStr
         worksheet_write_string(people, r, 0, personA.constData(), nullptr);
         worksheet_write_string(people, r, 1, p.Name.toUtf8().constData(), nullptr);
         if (!p.MRCA.isEmpty())
-            worksheet_write_string(people, r, 2, p.MRCA.toUtf8().constData(), nullptr);
+            worksheet_write_string(people, r, 2, p.MRCA.toString().toUtf8().constData(), nullptr);
         worksheet_write_string(people, r, 3, p.Cluster.toUtf8().constData(), nullptr);
         worksheet_write_string(people, r, 4, "Has Triangulations", nullptr);
         for (int c = 5; c < 15; ++c)

@@ -151,7 +151,7 @@ bool CompareWithFileB(RunShared &run, Comparison &comp, const QString &fileBPath
     }
 
     const auto bPerson = comp.People.constFind(comp.PersonBName);
-    comp.BMrca = bPerson != comp.People.cend() ? bPerson->MRCA : QString();
+    comp.BMrca = bPerson != comp.People.cend() ? bPerson->MRCA.toString() : QString();
     if (!comp.BMrca.isEmpty())
         LogFileOnly(comp.Log, QStringLiteral("The MRCA of Person A and B is: ") + comp.BMrca);
     if (comp.PersonBName == run.FatherName)

@@ -187,8 +187,9 @@ void SummarizePeople(Comparison &comp, const QString &Mode)
 
     comp.ClusterCount = 0;
     for (TPerson &p : comp.People) {
-        if (!p.MRCA.isEmpty() && p.MRCA.endsWith(u'R')) {
-            p.Cluster = p.MRCA == u"R" ? p.MRCA : p.MRCA.chopped(1);
+        const QString &mrca = p.MRCA;
+        if (!mrca.isEmpty() && mrca.endsWith(u'R')) {
+            p.Cluster = mrca == u"R" ? mrca : mrca.chopped(1);
             ++comp.ClusterCount;
             continue;
         }

@@ -61,7 +61,16 @@ QByteArray ReadWholeBytes(const QString &fileName)
         throw RunError(QStringLiteral("Cannot open file \"%1\". %2")
                            .arg(QDir::toNativeSeparators(fileName),
                                 isFile ? file.errorString() : QStringLiteral("It is not a file.")));
-    return file.readAll();
+    // Read at its size in one piece: readAll grows its buffer in steps and may keep a quarter more.
+    QByteArray bytes;
+    const qint64 size = file.size();
+    if (size > 0) {
+        bytes.resize(size);
+        const qint64 got = file.read(bytes.data(), size);
+        bytes.truncate(std::max<qint64>(got, 0));
+    }
+    bytes.append(file.readAll());  // whatever was added since, or all of a file that gives no size
+    return bytes;
 }
 
 QString ReadWholeFile(const QString &fileName)
@@ -442,8 +451,9 @@ bool InputChromosomeMatchFile(RunShared &run, RunLog &log, const QString &fileNa
     QStringView piece;
     if (!pieces.Next(piece))
         return false;
+    const qsizetype estimatedLines = roleA ? pieces.EstimatedLines() : 0;
     if (roleA)
-        matches.reserve(pieces.EstimatedLines());
+        matches.reserve(estimatedLines);
 
     TextPos p = piece.data();
     TextPos end = p + piece.size();
@@ -479,8 +489,17 @@ bool InputChromosomeMatchFile(RunShared &run, RunLog &log, const QString &fileNa
 
     TMatch row;
     bool firstPiece = true;  // its header line is skipped already
+    bool peopleSized = false;
     for (bool more = parser != Parser::None; more; more = pieces.Next(piece)) {
         if (!firstPiece) {
+            if (roleA && !peopleSized && lineNumber > 1000) {
+                // People grows by doubling, moving every record each time; the first piece's people
+                // per line tells about how many the whole file holds. Not more: a larger table puts
+                // fewer records in each block it allocates.
+                const double perLine = double(counts.people) / double(lineNumber - 1);
+                rolePeople.reserve(qsizetype(perLine * double(estimatedLines)));
+            }
+            peopleSized = true;
             p = piece.data();
             end = p + piece.size();
         }

@@ -6,9 +6,11 @@
 #include <QList>
 #include <QSharedData>
 #include <QString>
+#include <QVarLengthArray>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // A text field that is empty in most records: one pointer while empty, and records that hold the
 // same text can share one copy. Reads as a QString; assigned from one.
@@ -28,16 +30,20 @@ public:
     operator const QString &() const { return d_ ? d_->text : Empty(); }
     const QString &toString() const { return *this; }
     bool isEmpty() const { return !d_; }
+    void clear() { d_.reset(); }
     qsizetype size() const { return d_ ? d_->text.size() : 0; }
     // Records built from one source share its copy.
     bool sharesWith(const SparseText &other) const { return d_ == other.d_; }
 
     friend bool operator==(const SparseText &a, const SparseText &b) { return a.d_ == b.d_ || a.toString() == b.toString(); }
     friend bool operator!=(const SparseText &a, const SparseText &b) { return !(a == b); }
-    friend bool operator==(const SparseText &a, const QString &b) { return a.toString() == b; }
-    friend bool operator!=(const SparseText &a, const QString &b) { return a.toString() != b; }
-    friend bool operator==(const QString &a, const SparseText &b) { return a == b.toString(); }
-    friend bool operator!=(const QString &a, const SparseText &b) { return a != b.toString(); }
+    // Against any text a QString compares with (QString, QLatin1String, u"..."), either side.
+    template <typename Text>
+        requires(!std::is_same_v<Text, SparseText>)
+    friend bool operator==(const SparseText &a, const Text &b)
+    {
+        return a.toString() == b;
+    }
 
 private:
     struct Data : QSharedData {
@@ -86,9 +92,10 @@ struct TMatchAB {
 };
 
 // One text per chromosome, index 1..23 (23 = X); index 0 is unused so that chromosome numbers
-// index directly. Most people never get a text: the 24 texts are allocated at the first write
-// access, and copies share them until one is written. Reading an unwritten entry gives an empty
-// text.
+// index directly. Most people never get a text, and most of the others one or two: only written
+// entries are stored, allocated at the first write access, and copies share them until one is
+// written. Reading an unwritten entry gives an empty text. A reference from a write access is valid
+// until the next write access to another entry.
 class ChrTexts {
 public:
     static constexpr std::size_t Count = 24;
@@ -97,43 +104,57 @@ public:
     {
         if (!d_)
             d_ = new Data;
-        return d_->texts[i];
+        for (Entry &e : d_->entries)
+            if (e.chromosome == i)
+                return e.text;
+        d_->entries.append(Entry{i, QString()});
+        return d_->entries.back().text;
     }
     const QString &operator[](std::size_t i) const
     {
         static const QString empty;
-        return d_ ? d_->texts[i] : empty;
+        if (d_)
+            for (const Entry &e : d_->entries)
+                if (e.chromosome == i)
+                    return e.text;
+        return empty;
     }
     // Every entry empty again.
     void clear() { d_.reset(); }
     bool isEmpty() const { return !d_; }
 
 private:
+    struct Entry {
+        std::size_t chromosome;
+        QString text;
+    };
     struct Data : QSharedData {
-        std::array<QString, Count> texts;
+        QVarLengthArray<Entry, 2> entries;
     };
     QSharedDataPointer<Data> d_;
 };
 Q_DECLARE_TYPEINFO(ChrTexts, Q_RELOCATABLE_TYPE);
 
+// Ordered so that no padding is left: a large File A holds hundreds of thousands of these in
+// People. MRCA and Prefix are empty for most people and take a pointer while empty.
 struct TPerson {
     QString Name;
-    QString MRCA;
+    SparseText MRCA;
     QString Cluster;
-    QChar SexProvided;
-    QString Prefix;
-    int32_t ANSeg = 0;
+    SparseText Prefix;
+    ChrTexts ACChrAncPath;
     double ACTot = 0.0;
     double ACMax = 0.0;
     double AXtot = 0.0;
-    bool InFileB = false;
-    int32_t BNSeg = 0;
     double BCTot = 0.0;
     double BCMax = 0.0;
     double BXtot = 0.0;
-    ChrTexts ACChrAncPath;
+    int32_t ANSeg = 0;
+    int32_t BNSeg = 0;
     int32_t TriSeg = 0;
     int32_t InfSeg = 0;
+    QChar SexProvided;
+    bool InFileB = false;
     SparseText ExtraEMail;
     SparseText ExtraPredictedRelationship;
     SparseText ExtraMtHaplogroup;
