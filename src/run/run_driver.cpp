@@ -275,7 +275,10 @@ void RunPerFileComparisons(RunState &state, RunContext &run)
             if (state.Shared.NoPersonB) {
                 comp.PersonBName = QStringLiteral("None");
                 comp.TypeB = state.Current.TypeB;
-                comp.People = state.Shared.People;
+                // The only comparison takes the run's people itself: a copy of a large File A's
+                // people would be the largest single block of the run. They are handed back below.
+                comp.People = std::exchange(state.Shared.People, PeopleMap());
+                state.Current.People = PeopleMap();
                 form.PressRunLabel.Caption = QStringLiteral("Building Single match file ...");
                 form.PressRunLabel.FontColor = ColorRed;
             } else {
@@ -304,6 +307,8 @@ void RunPerFileComparisons(RunState &state, RunContext &run)
     }
     if (last)
         KeepLastComparison(state, last, lastTriangulated, lastSummarized);
+    if (state.Shared.NoPersonB)
+        state.Shared.People = state.Current.People;
 }
 
 // Copies the People workbook beside itself under a name that says what it is and when it was
