@@ -111,11 +111,11 @@ void MergeCombinedPaths(const PathTable &from, PathTable &into)
 
 namespace {
 
-void GatherRows(RunState &state, bool firstComparison)
+void GatherRows(const AnalysisList &rows, std::array<AnalysisList, 24> &byChromosome, bool firstComparison)
 {
     QString previousChromosome;
     int number = 0;
-    for (const TAnalysis &row : std::as_const(state.Current.Analyses)) {
+    for (const TAnalysis &row : rows) {
         if (row.Chromosome != previousChromosome || number == 0) {
             number = ChromosomeNumber(row.Chromosome);
             previousChromosome = row.Chromosome;
@@ -123,7 +123,7 @@ void GatherRows(RunState &state, bool firstComparison)
         if (number < 1 || number > ChromosomeCount)
             continue;  // only the table chromosomes have lists
         if (firstComparison || (row.Status != Status::SingleAC && row.Status != Status::SmallAC))
-            state.Current.AnalysisByChr[number].append(row);
+            byChromosome[number].append(row);
     }
 }
 
@@ -309,6 +309,16 @@ QStringList SegmentSizeSummary(const RunState &state)
 
 namespace {
 
+// One Person B file of the gathering: read and compared in the run's order, triangulated beside
+// the others.
+struct GatherPass {
+    QString entry;
+    int number = 0;  // its place among the files taken up
+    RunShared run;
+    std::shared_ptr<Comparison> comp;
+    bool compared = false;
+};
+
 // One chromosome's workbook, built beside the others from a copy of what it reads.
 struct ChromosomeBuild {
     int chromosome = 0;
@@ -358,30 +368,68 @@ void RunCombinedComparisons(RunState &state, RunContext &run)
     auto combinedM = std::make_unique<PathTable>();
     bool firstComparison = true;
     const int fileCount = int(state.PersonBFiles.size());
-    for (qsizetype k = state.PersonBFiles.size() - 1; k >= 0; --k) {
-        state.UI().ProcessMessages();
-        if (state.Shared.Cancelled)
-            break;
-        ++run.FilesDoneCount;
-        state.Form.PressRunLabel.Caption = QStringLiteral("Matching ") + state.Shared.TypeA +
-                                           QStringLiteral(" file %1 of %2 ...").arg(run.FilesDoneCount).arg(fileCount);
-        state.Form.PressRunLabel.FontColor = ColorRed;
-        state.UI().ProcessMessages();
-        if (k >= state.PersonBFiles.size())
-            continue;  // a handler run at a pump changed the list
-        const QString entry = state.PersonBFiles[k];
-        if (!CompareWithFileB(state.Shared, state.Current, entry))
-            continue;
-        TriangulateWithB(state.Shared, state.Current);
-        if (state.Current.Analyses.isEmpty()) {
-            LogFileOnly(state.Shared.Log, QStringLiteral("*** No match with: ") + state.Current.PersonBName + QStringLiteral(", file: ") + entry);
+    // Files are read in the run's order on this thread, triangulated side by side, and gathered
+    // back in the same order.
+    std::deque<std::unique_ptr<GatherPass>> underWay;
+    std::shared_ptr<Comparison> last, lastTriangulated;
+    auto handOver = [&](int) {
+        const std::unique_ptr<GatherPass> pass = std::move(underWay.front());
+        underWay.pop_front();
+        Comparison &comp = *pass->comp;
+        comp.Log.HandOver(state.Shared.Log);
+        last = pass->comp;
+        if (!pass->compared)
+            return;
+        lastTriangulated = pass->comp;
+        if (comp.Analyses.isEmpty()) {
+            LogFileOnly(state.Shared.Log, QStringLiteral("*** No match with: ") + comp.PersonBName + QStringLiteral(", file: ") + pass->entry);
         } else {
-            Log(state.Shared.Log, QStringLiteral("Merging matches from file %1 of %2").arg(run.FilesDoneCount).arg(fileCount));
-            MergeCombinedPaths(state.Current.PathF, *combinedF);
-            MergeCombinedPaths(state.Current.PathM, *combinedM);
-            GatherRows(state, firstComparison);
+            Log(state.Shared.Log, QStringLiteral("Merging matches from file %1 of %2").arg(pass->number).arg(fileCount));
+            MergeCombinedPaths(comp.PathF, *combinedF);
+            MergeCombinedPaths(comp.PathM, *combinedM);
+            GatherRows(comp.Analyses, state.Current.AnalysisByChr, firstComparison);
         }
         firstComparison = false;
+    };
+    {
+        OrderedWorkers workers(state.UI(), run.Jobs);
+        for (qsizetype k = state.PersonBFiles.size() - 1; k >= 0; --k) {
+            workers.WaitForWorker(handOver);
+            state.UI().ProcessMessages();
+            if (state.Shared.Cancelled)
+                break;
+            ++run.FilesDoneCount;
+            state.Form.PressRunLabel.Caption = QStringLiteral("Matching ") + state.Shared.TypeA +
+                                               QStringLiteral(" file %1 of %2 ...").arg(run.FilesDoneCount).arg(fileCount);
+            state.Form.PressRunLabel.FontColor = ColorRed;
+            state.UI().ProcessMessages();
+            if (k >= state.PersonBFiles.size())
+                continue;  // a handler run at a pump changed the list
+            auto pass = std::make_unique<GatherPass>();
+            pass->entry = state.PersonBFiles[k];
+            pass->number = run.FilesDoneCount;
+            pass->comp = std::make_shared<Comparison>();
+            Comparison &comp = *pass->comp;
+            comp.Log.Keep();
+            comp.host = state.host;
+            pass->compared = CompareWithFileB(state.Shared, comp, pass->entry);
+            comp.host = &workers.TaskHost();
+            pass->run = state.Shared;
+            GatherPass *p = pass.get();
+            underWay.push_back(std::move(pass));
+            if (p->compared)
+                workers.Start([p] { TriangulateWithB(p->run, *p->comp); });
+            else
+                workers.Start([] {});
+        }
+        workers.FinishAll(handOver);
+    }
+    if (last) {
+        // The window keeps the last comparison, as after a serial run, around the gathered rows.
+        std::array<AnalysisList, 24> gathered = std::move(state.Current.AnalysisByChr);
+        KeepLastComparison(state, last, lastTriangulated, nullptr);
+        state.Current.AnalysisByChr = std::move(gathered);
+        state.Current.PairPaths.clear();
     }
 
     state.UI().ProcessMessages();

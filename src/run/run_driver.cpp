@@ -191,9 +191,8 @@ void FinishFilePass(FilePass &pass)
     }
 }
 
-// After the passes the window keeps what the serial loop would have left: the last pass's
-// Person B, lists and people, the rows and bins of the last pass that triangulated, and the
-// summaries of the last pass that summarised.
+}  // namespace
+
 void KeepLastComparison(RunState &state, const std::shared_ptr<Comparison> &last,
                         const std::shared_ptr<Comparison> &triangulated, const std::shared_ptr<Comparison> &summarized)
 {
@@ -222,8 +221,6 @@ void KeepLastComparison(RunState &state, const std::shared_ptr<Comparison> &last
     current.ClusterCount = clusterCount;
     state.ConnectLogs();
 }
-
-}  // namespace
 
 void RunPerFileComparisons(RunState &state, RunContext &run)
 {

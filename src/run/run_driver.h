@@ -5,8 +5,10 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <memory>
 
 struct RunState;
+struct Comparison;
 
 struct RunContext {
     QString LogFileName;
@@ -23,6 +25,11 @@ struct RunContext {
 void TotalPeopleAndFindParents(RunState &state);
 // One result workbook (and DNA Painter file) per Person B file, or one for File A alone.
 void RunPerFileComparisons(RunState &state, RunContext &run);
+// After comparisons made side by side the window keeps what the serial loop would have left: the
+// last pass's Person B, lists and people, the rows and bins of the last pass that triangulated,
+// and the summaries of the last pass that summarised (any of the last two may be null).
+void KeepLastComparison(RunState &state, const std::shared_ptr<Comparison> &last,
+                        const std::shared_ptr<Comparison> &triangulated, const std::shared_ptr<Comparison> &summarized);
 // Writes the People workbook anew from People. When it would drop MRCAs typed into the old one,
 // the old one is first kept beside it as a dated copy (and not replaced when that fails).
 void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed = {});
