@@ -38,13 +38,13 @@ TEST(HostileMatchFiles, ManyOneLinePeopleStayCheapInBothRoles)
     RunFixture fx;
     const QString file = fx.WriteFile(QStringLiteral("Ann_relatives_download.csv"), text);
 
-    const qint64 before = PeakKb(true);
+    [[maybe_unused]] const qint64 before = PeakKb(true);
     MatchList rows;
     EXPECT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, QStringLiteral("A"), rows));
     EXPECT_TRUE(rows.isEmpty());  // people known, no segment kept
     EXPECT_EQ(fx.state.Shared.People.size(), People);
     EXPECT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, QStringLiteral("B"), fx.state.Current.MatchesB));
-    const qint64 peak = PeakKb(false);
+    [[maybe_unused]] const qint64 peak = PeakKb(false);
     EXPECT_TRUE(fx.state.Shared.People.contains(QStringLiteral("p199999 **not sharing**")));
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -170,9 +170,10 @@ TEST_F(RunTest, FolderBPerFileRunLastFileFirstAndRefusedFile)
         const QString workbook = BuildOutputFileName("FTDNA", fileA, order[2 - k], ".xlsx");
         const bool refused = order[2 - k].contains("23_");
         EXPECT_EQ(QFileInfo::exists(workbook), !refused) << workbook.toStdString();
-        if (!refused)
+        if (!refused) {
             EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral("^Building QVR file %1 of 3:  ").arg(k + 1) +
                                                         QRegularExpression::escape(QFileInfo(workbook).fileName()) + " .*")));
+        }
     }
     EXPECT_EQ(log.filter(QRegularExpression("^Completed processing for 3 FTDNA Person B files\\.")).size(), 1);
 }

@@ -305,8 +305,9 @@ TEST_F(WindowTest, CheckBoxChainsStorePersonB)
         EXPECT_EQ(F().InclSubBCheckBox.Enabled, s.folderB) << s.what;
         EXPECT_EQ(F().FileBLabel.Enabled, s.fileB) << s.what;
         EXPECT_EQ(F().FolderBLabel.Enabled, s.folderB) << s.what;
-        if (s.stored == 2)
+        if (s.stored == 2) {
             EXPECT_TRUE(S().PersonBFiles.isEmpty()) << s.what;
+        }
     }
     EXPECT_EQ(S().FileBName, b);  // ticking File B took the file in the box again
 

@@ -93,10 +93,12 @@ TEST_F(WindowTest, StatusLineRulesAndTails)
         EXPECT_EQ(Status(), c.status) << c.what;
         EXPECT_EQ(F().PressRunLabel.FontColor, c.status.startsWith(run) ? ColorGreen : ColorRed) << c.what;
         EXPECT_EQ(F().RunButton.Enabled, c.runEnabled) << c.what;
-        if (c.fileBColour)
+        if (c.fileBColour) {
             EXPECT_EQ(F().FileBLabel.FontColor, *c.fileBColour) << c.what;
-        if (c.typeBColour)
+        }
+        if (c.typeBColour) {
             EXPECT_EQ(F().TypeBLabel.FontColor, *c.typeBColour) << c.what;
+        }
         EXPECT_EQ(S().Shared.NoPersonB, !F().FileBCheckBox.Checked && !F().FolderBCheckBox.Checked) << c.what;
     }
     EXPECT_TRUE(S().Shared.NoPersonB);

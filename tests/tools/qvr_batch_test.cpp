@@ -119,7 +119,7 @@ TEST_F(BatchTest, FolderBWithPipeFolderAndDotInNameOrder)
         if (line.startsWith("File B: "))
             filesB << line.mid(8);
     QStringList want;
-    for (const QString &p : {"e", "D", "c", "b", "A"})  // the listing is A, b, c, D, e; the walk starts at its end
+    for (const char *p : {"e", "D", "c", "b", "A"})  // the listing is A, b, c, D, e; the walk starts at its end
         want << QDir::cleanPath(b) + "/" + p + "_" + names[prefixes.indexOf(p)].section('_', 1);
     EXPECT_EQ(filesB, want);
 }
