@@ -6,6 +6,7 @@
 #include "run/folder_b_scan.h"
 #include "output/colour_tables.h"
 #include "run/histories.h"
+#include "version.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,6 +1,7 @@
 #include "webupdate/web_fetch.h"
 
 #include "webupdate/web_site.h"
+#include "version.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

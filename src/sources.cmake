@@ -1,0 +1,70 @@
+# The sources of each subsystem, stated once for the program (src/CMakeLists.txt) and the fuzz build.
+# A new .cpp file is added here.
+set(QVR_PLATFORM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/platform/cell_address.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform/cell_rewriter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform/settings_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform/text_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform/workbook_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform/workbook_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform/xlsx_package.cpp
+)
+set(QVR_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/core/run_log.cpp
+)
+set(QVR_IMPORT_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/import/file_recognition.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import/folder_scan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import/line_parsers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import/match_file_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import/one_to_one_import.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import/output_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import/records.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import/shared_routines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import/text_decoding.cpp
+)
+set(QVR_ANALYSIS_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/analysis/bin_votes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/analysis/compare_with_b.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/analysis/group_regions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/analysis/group_stage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/analysis/inferred_segments.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/analysis/overlap_walks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/analysis/path_bins.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/analysis/people_summary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/analysis/triangulation.cpp
+)
+set(QVR_OUTPUT_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/output/colour_tables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/output/dna_painter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/output/people_sheet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/output/result_workbook.cpp
+)
+set(QVR_RUN_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/run/combined_run.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run/folder_b_scan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run/gedmatch_clipboard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run/histories.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run/ordered_workers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run/people_reading.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run/people_sex_cell.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run/run_driver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run/run_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run/window_inputs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run/window_options.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run/window_startup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run/window_status.cpp
+)
+set(QVR_WEBUPDATE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/webupdate/update_window_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/webupdate/version_check.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/webupdate/web_fetch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/webupdate/web_site.cpp
+)
+set(QVR_GUI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/gui/main_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gui/program_main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gui/qt_host.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gui/update_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gui/view_helpers.cpp
+)
