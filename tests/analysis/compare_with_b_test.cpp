@@ -31,7 +31,6 @@ struct CompareTest : ::testing::Test {
     RunFixture fx;
     void SetUp() override
     {
-        QLocale::setDefault(QLocale::c());
         fx.state.Shared.PersonAName = "Ann Tester";
         fx.state.Shared.FatherName = "None";
         fx.state.Shared.MotherName = "None";

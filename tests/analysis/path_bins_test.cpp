@@ -278,10 +278,8 @@ TEST(PaintInferred, NotTablesUntrimmedWithoutFlagsOrXRules)
     EXPECT_EQ(Painted(state->Current.NotPathF, 5), "20=FM 21=FM,FMF 22=FMF");
 }
 
-class GrandparentsSummaryTest : public ::testing::Test {
-protected:
-    void TearDown() override { QLocale::setDefault(QLocale::system()); }
-};
+// The test main gives the next test the C locale back.
+using GrandparentsSummaryTest = ::testing::Test;
 
 TEST_F(GrandparentsSummaryTest, WordForWord)
 {

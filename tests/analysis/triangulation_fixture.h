@@ -31,7 +31,6 @@ struct TriangulationState {
 
     TriangulationState()
     {
-        QLocale::setDefault(QLocale::c());
         s.host = &host;
         s.ConnectLogs();
         s.Shared.FatherName = s.Shared.MotherName = "None";

@@ -31,7 +31,6 @@ QStringList Names(const MatchList &rows)
 struct ReaderTest : ::testing::Test {
     RunFixture fx;
     MatchList rows;
-    void SetUp() override { QLocale::setDefault(QLocale::c()); }
 };
 
 }  // namespace

@@ -48,7 +48,6 @@ struct OneToOneTest : ::testing::Test {
     RecordingHost host;
     void SetUp() override
     {
-        QLocale::setDefault(QLocale::c());
         fx.state.host = &host;
         fx.state.ConnectLogs();
     }

@@ -66,13 +66,10 @@ TEST(Numbers, ParseWithoutValidation)
 
 TEST(Numbers, FormatElapsedFollowsLocale)
 {
-    const QLocale saved;
-    QLocale::setDefault(QLocale::c());
     EXPECT_EQ(FormatElapsed(1234), "1.23 sec");
     EXPECT_EQ(FormatElapsed(0), "0.00 sec");
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(FormatElapsed(1234), "1,23 sec");
-    QLocale::setDefault(saved);
 }
 
 TEST(Orders, ChromosomesAndBooleans)
@@ -97,7 +94,9 @@ TEST(Records, ChromosomesAndBins)
     EXPECT_EQ(MbBin(2000000), 2);
     EXPECT_EQ(ChromosomeMbp[22], 51);
     EXPECT_EQ(ChromosomeMbp[23], 154);
-    EXPECT_EQ(TotalMbSlotsValue, 3047);
+    // A position in a chromosome's last megabase has a bin in every per-bin table.
+    for (int c = 1; c <= ChromosomeCount; ++c)
+        EXPECT_LT(MbBin(ChromosomeMbp[c] * 1000000 + 999999), BinsPerChromosome) << c;
 
     PeopleMap people;
     people.insert("Ann", TPerson{.Name = "Ann"});

@@ -32,7 +32,6 @@ struct PainterTest : ::testing::Test {
     RunFixture fx;
     void SetUp() override
     {
-        QLocale::setDefault(QLocale::c());
         fx.state.Shared.TypeA = "FTDNA";
         fx.state.Shared.PersonAName = "Ann";
         fx.state.Current.PersonBName = "Bob";

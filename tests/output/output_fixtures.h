@@ -20,7 +20,6 @@ struct OutputFixture : ::testing::Test {
 
     void SetUp() override
     {
-        QLocale::setDefault(QLocale::c());
         state.host = &host;
         state.ConnectLogs();
         FillPathColors(state.Shared);

@@ -111,7 +111,6 @@ TEST(CombinedRows, OrderAndMerge)
 
 TEST(CombinedRows, SegmentSizeSummaryBuckets)
 {
-    QLocale::setDefault(QLocale::c());
     RunState state;
     state.Shared.MinTriangCM = 7;
     int start = 1000000;
@@ -168,7 +167,6 @@ TEST(CombinedRows, SegmentsPastTheChromosomesEnd)
 // cM values read from a file may lie beyond int or be no number: they are bucketed, never cast.
 TEST(CombinedRows, SegmentSizeSummaryOutOfRangeCM)
 {
-    QLocale::setDefault(QLocale::c());
     RunState state;
     state.Shared.MinTriangCM = 7;
     int start = 1000000;

@@ -1,4 +1,3 @@
-#include "import/output_names.h"
 #include "platform/workbook_reader.h"
 #include "platform/workbook_writer.h"
 #include "run/run_driver.h"
@@ -52,7 +51,6 @@ QList<Seg> FileBSegments(int i)
 
 struct RunTest : WindowTest {
     QString fileA;
-    void SetUp() override { QLocale::setDefault(QLocale::c()); }
     QString FileB(int i, const QString &folder = "B")
     {
         return Write(QStringLiteral("%1/2%2_Chromosome_Browser_Results_20230202.csv").arg(folder).arg(i),
@@ -167,7 +165,9 @@ TEST_F(RunTest, FolderBPerFileRunLastFileFirstAndRefusedFile)
     const QStringList log = LogLines("QVR_111_20230101_all_doubles_log.txt");
     EXPECT_TRUE(log.contains("Comparing with 3 FTDNA segment match files in the folder: " + Path("B")));
     for (int k = 0; k < 3; ++k) {
-        const QString workbook = BuildOutputFileName("FTDNA", fileA, order[2 - k], ".xlsx");
+        // Named after File A's and this file's kit numbers and dates, beside File A.
+        const QString kitB = QFileInfo(order[2 - k]).fileName().left(2);
+        const QString workbook = Out("QVR_111_20230101__" + kitB + "_20230202.xlsx");
         const bool refused = order[2 - k].contains("23_");
         EXPECT_EQ(QFileInfo::exists(workbook), !refused) << workbook.toStdString();
         if (!refused) {
