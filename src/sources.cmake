@@ -8,6 +8,8 @@ set(QVR_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/platform/workbook_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform/workbook_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform/xlsx_package.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform/xlsx_package_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform/zip_writer.cpp
 )
 set(QVR_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/core/run_log.cpp

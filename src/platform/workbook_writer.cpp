@@ -3,14 +3,18 @@
 #include "platform/cell_address.h"
 #include "platform/text_writer.h"
 #include "platform/xlsx_package.h"
+#include "platform/xlsx_package_writer.h"
+#include "platform/zip_writer.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryFile>
-#include <xlsxwriter.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -102,42 +106,6 @@ QString generalNumberText(double v)
     if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e11)
         return QString::number(qint64(v));
     return QString::number(v, 'g', 10);
-}
-
-// The character width libxlsxwriter must be given so that the file stores width256 / 256 (to the
-// nearest pixel): it adds 5 pixels of padding to widths of a character and more.
-double lxwWidthFor(int width256)
-{
-    if (width256 <= 0)
-        return 0;
-    const double fileChars = width256 / 256.0;
-    const double totalPx = std::round(fileChars * 7);
-    if (totalPx >= 12)
-        return (totalPx - 5) / 7;
-    return totalPx / 12;
-}
-
-lxw_color_t lxwColor(RgbColor c)
-{
-    return c == 0 ? lxw_color_t(LXW_COLOR_BLACK) : lxw_color_t(c & 0xFFFFFF);
-}
-
-uint8_t lxwBorder(BorderStyle s)
-{
-    switch (s) {
-    case BorderStyle::Thin: return LXW_BORDER_THIN;
-    case BorderStyle::Thick: return LXW_BORDER_THICK;
-    case BorderStyle::None: break;
-    }
-    return LXW_BORDER_NONE;
-}
-
-void applyBorders(lxw_format *f, const CellFormat &cf)
-{
-    if (cf.Left != BorderStyle::None) format_set_left(f, lxwBorder(cf.Left));
-    if (cf.Right != BorderStyle::None) format_set_right(f, lxwBorder(cf.Right));
-    if (cf.Top != BorderStyle::None) format_set_top(f, lxwBorder(cf.Top));
-    if (cf.Bottom != BorderStyle::None) format_set_bottom(f, lxwBorder(cf.Bottom));
 }
 
 QString rangeText(const CellRange &r)
@@ -551,65 +519,299 @@ QString WorkbookWriter::RowLimitMessage(const QString &sheetName, qint64 rowsNee
 }
 
 // ---------------------------------------------------------------------------------------------
-// Saving
+// Saving: the package is written part by part into a zip, each sheet's XML produced row by row
+// while it is deflated, so a sheet of any size needs only small buffers.
 
 namespace {
 
-class LxwWriter {
-public:
-    LxwWriter(const std::vector<CellFormat> &formats) : formats_(formats) {}
+// Fast enough to keep workbook building close to the cost of reading the input; level 6 takes
+// three times as long for files about a third smaller.
+constexpr int DeflateLevel = 1;
 
-    lxw_format *cellFormat(lxw_workbook *wb, int index)
-    {
-        if (cellFormats_.empty())
-            cellFormats_.assign(formats_.size(), nullptr);
-        lxw_format *&f = cellFormats_[size_t(index)];
-        if (!f) {
-            const CellFormat &cf = formats_[size_t(index)];
-            f = workbook_add_format(wb);
-            if (cf.FontSize != 11)
-                format_set_font_size(f, cf.FontSize);
-            switch (cf.Align) {
-            case HorizontalAlign::Left: format_set_align(f, LXW_ALIGN_LEFT); break;
-            case HorizontalAlign::Center: format_set_align(f, LXW_ALIGN_CENTER); break;
-            case HorizontalAlign::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
-            case HorizontalAlign::General: break;
-            }
-            if (cf.Pattern == FillPattern::Solid) {
-                format_set_pattern(f, LXW_PATTERN_SOLID);
-                if (cf.FillColor != ColorAutomatic)
-                    format_set_fg_color(f, lxwColor(cf.FillColor));
-            }
-            applyBorders(f, cf);
+// A column's width as the file stores it: whole pixels of the default font (7 to a character,
+// in 1/256). A column that has only a format keeps the default width of 8.43 characters.
+double fileColumnWidth(int width256)
+{
+    if (width256 < 0)
+        return 2340 / 256.0;
+    const double pixels = std::round(width256 / 256.0 * 7);
+    return std::floor(pixels * 256 / 7) / 256;
+}
+
+struct CellRef {
+    char text[16];
+    int size = 0;
+};
+
+// The conditional formats of a sheet as XML, blocks of equal ranges joined (in the order they
+// were first added), each rule numbered by the order it was added and its format a dxf index.
+bool conditionalXml(const Sheet &s, std::vector<CellFormat> &ruleFormats, QByteArray &xml, QString &error)
+{
+    std::vector<QByteArray> sqrefs, blocks;
+    int priority = 0;
+    for (const ConditionalFormat &cf : s.conditionals) {
+        CellRange box = cf.ranges.front();
+        QStringList ranges;
+        for (const CellRange &r : cf.ranges) {
+            box.FirstRow = std::min(box.FirstRow, r.FirstRow);
+            box.FirstCol = std::min(box.FirstCol, r.FirstCol);
+            box.LastRow = std::max(box.LastRow, r.LastRow);
+            box.LastCol = std::max(box.LastCol, r.LastCol);
+            ranges << rangeText(r);
         }
-        return f;
+        const QByteArray sqref = ranges.join(u' ').toLatin1();
+        size_t block = size_t(std::find(sqrefs.begin(), sqrefs.end(), sqref) - sqrefs.begin());
+        if (block == sqrefs.size()) {
+            sqrefs.push_back(sqref);
+            blocks.emplace_back();
+        }
+        for (const ConditionalRule &rule : cf.rules) {
+            QString moved;
+            // Each rule's formula is moved from A1 to the first cell of the ranges.
+            if (!MoveFormula(rule.Formula, box.FirstRow - 1, box.FirstCol - 1, moved, &error))
+                return false;
+            if (moved.startsWith(u'='))
+                moved.remove(0, 1);
+            size_t dxf = 0;
+            while (dxf < ruleFormats.size() && !xlsx::SameRuleLook(ruleFormats[dxf], rule.Format))
+                ++dxf;
+            if (dxf == ruleFormats.size())
+                ruleFormats.push_back(rule.Format);
+            QByteArray &b = blocks[block];
+            b += "<cfRule type=\"expression\" dxfId=\"" + QByteArray::number(qsizetype(dxf)) + "\" priority=\""
+                + QByteArray::number(++priority) + "\"><formula>";
+            for (char c : moved.toUtf8()) {
+                switch (c) {
+                case '&': b += "&amp;"; break;
+                case '<': b += "&lt;"; break;
+                case '>': b += "&gt;"; break;
+                default: b += c;
+                }
+            }
+            b += "</formula></cfRule>";
+        }
+    }
+    for (size_t i = 0; i < blocks.size(); ++i)
+        xml += "<conditionalFormatting sqref=\"" + sqrefs[i] + "\">" + blocks[i] + "</conditionalFormatting>";
+    return true;
+}
+
+class SheetXmlWriter {
+public:
+    SheetXmlWriter(ZipWriter &zip, const Sheet &sheet, const std::vector<double> &numbers)
+        : zip_(zip), s_(sheet), numbers_(numbers)
+    {
     }
 
-    lxw_format *ruleFormat(lxw_workbook *wb, const CellFormat &cf)
+    // The cell's format index, or -1 when a blank cell is not written at all.
+    int shownFormat(const Cell &c) const
     {
-        auto it = ruleFormats_.find(cf);
-        if (it != ruleFormats_.end())
-            return it->second;
-        lxw_format *f = workbook_add_format(wb);
-        if (cf.Pattern == FillPattern::Solid) {
-            format_set_pattern(f, LXW_PATTERN_SOLID);
-            if (cf.FillColor != ColorAutomatic)
-                format_set_bg_color(f, lxwColor(cf.FillColor));
+        if (c.format != NoFormat16)
+            return c.format;
+        const size_t col = size_t(c.col());
+        if (col < s_.columns.size() && s_.columns[col].format >= 0)
+            return s_.columns[col].format;
+        return c.kind() == KindBlank ? -1 : 0;
+    }
+
+    void write(bool active, const QByteArray &conditionals, qint64 &textCells)
+    {
+        put("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet "
+            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><dimension ref=\"");
+        put(dimension());
+        put("\"/><sheetViews><sheetView");
+        if (active)
+            put(" tabSelected=\"1\"");
+        if (s_.zoom != 100) {
+            const QByteArray z = QByteArray::number(s_.zoom);
+            put(" zoomScale=\"" + z + "\" zoomScaleNormal=\"" + z + "\"");
         }
-        applyBorders(f, cf);
-        ruleFormats_.emplace(cf, f);
-        return f;
+        put(" workbookViewId=\"0\"");
+        writePane();
+        put("</sheetViews><sheetFormatPr defaultRowHeight=\"15\"/>");
+        writeColumns();
+        put("<sheetData>");
+        for (size_t r = 0; r < s_.rows.size(); ++r)
+            writeRow(int(r) + 1, s_.rows[r], textCells);
+        put("</sheetData>");
+        zip_.Put(std::string_view(conditionals.constData(), size_t(conditionals.size())));
+        put("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+            "</worksheet>");
     }
 
 private:
-    const std::vector<CellFormat> &formats_;
-    std::vector<lxw_format *> cellFormats_;
-    std::unordered_map<CellFormat, lxw_format *, CellFormatHash> ruleFormats_;
+    void put(const QByteArray &text) { zip_.Put(std::string_view(text.constData(), size_t(text.size()))); }
+    void put(const char *text) { zip_.Put(std::string_view(text)); }
+
+    QByteArray dimension() const
+    {
+        int firstRow = 0, lastRow = 0, firstCol = SheetMaxColumns + 1, lastCol = 0;
+        for (size_t r = 0; r < s_.rows.size(); ++r)
+            for (const Cell &c : s_.rows[r])
+                if (shownFormat(c) >= 0) {
+                    if (!firstRow)
+                        firstRow = int(r) + 1;
+                    lastRow = int(r) + 1;
+                    firstCol = std::min(firstCol, c.col() + 1);
+                    lastCol = std::max(lastCol, c.col() + 1);
+                }
+        if (!firstRow)
+            return "A1";
+        return rangeText(CellRange{firstRow, firstCol, lastRow, lastCol}).toLatin1();
+    }
+
+    void writePane()
+    {
+        const int rows = s_.freezeRow, cols = s_.freezeCol;
+        if (rows <= 0 && cols <= 0) {
+            put("/>");
+            return;
+        }
+        const QByteArray topLeft = CellAddress(rows + 1, cols + 1).toLatin1();
+        put("><pane");
+        if (cols > 0)
+            put(" xSplit=\"" + QByteArray::number(cols) + "\"");
+        if (rows > 0)
+            put(" ySplit=\"" + QByteArray::number(rows) + "\"");
+        put(" topLeftCell=\"" + topLeft + "\" activePane=\"");
+        if (rows > 0 && cols > 0) {
+            const QByteArray right = CellAddress(1, cols + 1).toLatin1(), below = CellAddress(rows + 1, 1).toLatin1();
+            put("bottomRight\" state=\"frozen\"/><selection pane=\"topRight\" activeCell=\"" + right + "\" sqref=\""
+                + right + "\"/><selection pane=\"bottomLeft\" activeCell=\"" + below + "\" sqref=\"" + below
+                + "\"/><selection pane=\"bottomRight\"/>");
+        } else if (rows > 0) {
+            put("bottomLeft\" state=\"frozen\"/><selection pane=\"bottomLeft\"/>");
+        } else {
+            put("topRight\" state=\"frozen\"/><selection pane=\"topRight\"/>");
+        }
+        put("</sheetView>");
+    }
+
+    void writeColumns()
+    {
+        bool any = false;
+        const std::vector<ColumnSetting> &cols = s_.columns;
+        for (size_t c = 0; c < cols.size();) {
+            size_t e = c;
+            while (e + 1 < cols.size() && cols[e + 1].width256 == cols[c].width256
+                   && cols[e + 1].format == cols[c].format)
+                ++e;
+            const ColumnSetting &cs = cols[c];
+            if (cs.width256 >= 0 || cs.format >= 0) {
+                if (!any)
+                    put("<cols>");
+                any = true;
+                QByteArray x = "<col min=\"" + QByteArray::number(qsizetype(c + 1)) + "\" max=\""
+                    + QByteArray::number(qsizetype(e + 1)) + "\" width=\"" + xlsx::NumberText(fileColumnWidth(cs.width256))
+                    + "\"";
+                if (cs.format > 0)
+                    x += " style=\"" + QByteArray::number(cs.format) + "\"";
+                if (cs.width256 == 0)
+                    x += " hidden=\"1\"";
+                if (cs.width256 >= 0)
+                    x += " customWidth=\"1\"";
+                put(x + "/>");
+            }
+            c = e + 1;
+        }
+        if (any)
+            put("</cols>");
+    }
+
+    const CellRef &columnRef(int col0)
+    {
+        if (size_t(col0) >= columnRefs_.size())
+            columnRefs_.resize(size_t(col0) + 1);
+        CellRef &ref = columnRefs_[size_t(col0)];
+        if (ref.size == 0) {
+            const QByteArray name = ColumnName(col0 + 1).toLatin1();
+            std::memcpy(ref.text, name.constData(), size_t(name.size()));
+            ref.size = int(name.size());
+        }
+        return ref;
+    }
+
+    void writeRow(int row, const std::vector<Cell> &cells, qint64 &textCells)
+    {
+        char rowText[12];
+        const int rowSize = int(std::to_chars(rowText, rowText + sizeof rowText, row).ptr - rowText);
+        bool open = false;
+        for (const Cell &c : cells) {
+            const int format = shownFormat(c);
+            if (format < 0)
+                continue;
+            if (!open) {
+                char *p = zip_.Reserve(32);
+                p = append(p, "<row r=\"");
+                p = append(p, rowText, rowSize);
+                zip_.Commit(append(p, "\">"));
+                open = true;
+            }
+            // At most about 80 bytes: <c r="XFD1048576" s="65535" t="s"><v>...24...</v></c>
+            char *p = zip_.Reserve(128);
+            const CellRef &col = columnRef(c.col());
+            p = append(p, "<c r=\"");
+            p = append(p, col.text, col.size);
+            p = append(p, rowText, rowSize);
+            *p++ = '"';
+            if (format > 0) {
+                p = append(p, " s=\"");
+                p = std::to_chars(p, p + 8, format).ptr;
+                *p++ = '"';
+            }
+            switch (c.kind()) {
+            case KindText:
+                p = append(p, " t=\"s\"><v>");
+                p = std::to_chars(p, p + 12, c.value).ptr;
+                p = append(p, "</v></c>");
+                ++textCells;
+                break;
+            case KindNumber:
+                p = append(p, "><v>");
+                p = xlsx::FormatNumber(p, numbers_[c.value]);
+                p = append(p, "</v></c>");
+                break;
+            case KindBlank:
+                p = append(p, "/>");
+                break;
+            }
+            zip_.Commit(p);
+        }
+        if (open)
+            put("</row>");
+    }
+
+    static char *append(char *p, const char *text, int size)
+    {
+        std::memcpy(p, text, size_t(size));
+        return p + size;
+    }
+    template <size_t N>
+    static char *append(char *p, const char (&text)[N])
+    {
+        return append(p, text, int(N - 1));
+    }
+
+    ZipWriter &zip_;
+    const Sheet &s_;
+    const std::vector<double> &numbers_;
+    std::vector<CellRef> columnRefs_;
 };
 
-QString lxwError(lxw_error e)
+// An upper bound of a part's size: a part that may reach 4 GiB is written with zip64 sizes.
+bool mayReach4GiB(uint64_t bound)
 {
-    return QString::fromUtf8(lxw_strerror(e));
+    return bound + bound / 64 + 65536 >= 0xFFFFFFFFull;
+}
+
+uint64_t sheetBound(const Sheet &s, const QByteArray &conditionals)
+{
+    uint64_t cells = 0;
+    for (const std::vector<Cell> &row : s.rows)
+        cells += row.size();
+    return 4096 + uint64_t(conditionals.size()) + 128 * uint64_t(s.columns.size()) + 40 * uint64_t(s.rows.size())
+        + 96 * cells;
 }
 
 }  // namespace
@@ -623,6 +825,17 @@ bool WorkbookWriter::Save(const QString &fileName)
         return d->fail(QStringLiteral("Could not save \"%1\": the folder does not exist.").arg(fileName));
     if (target.exists() && !target.isWritable())
         return d->fail(QStringLiteral("Could not save \"%1\": the file is read-only.").arg(fileName));
+
+    // Everything that can be refused is checked before a file is made.
+    std::vector<CellFormat> ruleFormats;
+    std::vector<QByteArray> conditionals(d->sheets.size());
+    QStringList sheetNames;
+    for (size_t si = 0; si < d->sheets.size(); ++si) {
+        QString why;
+        if (!conditionalXml(d->sheets[si], ruleFormats, conditionals[si], why))
+            return d->fail(QStringLiteral("Could not save \"%1\": %2").arg(fileName, why));
+        sheetNames << d->sheets[si].name;
+    }
 
     // The new file is made beside the target so that the final rename stays on one file system.
     // A short name of its own, so that a target name near the longest allowed still gets a new file.
@@ -638,140 +851,65 @@ bool WorkbookWriter::Save(const QString &fileName)
                                                    | QFile::ReadOther | QFile::ReadUser | QFile::WriteUser);
     const QByteArray tempPath = QFile::encodeName(temp.fileName());
 
-    // Each distinct text is converted to UTF-8 once. A literal "_x0041_" is escaped so that it
-    // is not read back as "A"; control characters become such escapes within the cell's limit.
-    std::vector<QByteArray> utf8;
-    utf8.reserve(d->strings.size());
-    for (const QString &s : d->strings) {
-        QString encoded = xlsx::EncodeEscapes(s);
-        for (qsizetype keep = s.size(); encoded.size() > MaxTextLength && keep > 0;) {
-            keep -= encoded.size() - MaxTextLength;
-            encoded = xlsx::EncodeEscapes(s.left(keep));
-        }
-        utf8.push_back(encoded.toUtf8());
-    }
-
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;  // rows stream to disk: our model already holds them
-    lxw_workbook *wb = workbook_new_opt(tempPath.constData(), &options);
-    if (!wb)
-        return d->fail(QStringLiteral("Could not save \"%1\": the workbook could not be started.").arg(fileName));
-
-    LxwWriter formats(d->formats);
-    QString failure;
-    auto check = [&failure](lxw_error e, const QString &what) {
-        if (e != LXW_NO_ERROR && failure.isEmpty())
-            failure = what + QStringLiteral(": ") + lxwError(e);
+    ZipWriter zip(DeflateLevel);
+    auto part = [&zip](const char *name, const QByteArray &xml) {
+        zip.BeginEntry(name);
+        zip.Put(std::string_view(xml.constData(), size_t(xml.size())));
+        zip.EndEntry();
     };
+    if (zip.Open(tempPath)) {
+        part("[Content_Types].xml", xlsx::ContentTypesXml(int(d->sheets.size())));
+        part("_rels/.rels", xlsx::RootRelationshipsXml());
+        part("docProps/app.xml", xlsx::AppPropertiesXml(sheetNames));
+        part("docProps/core.xml", xlsx::CorePropertiesXml(QDateTime::currentDateTimeUtc()));
+        part("xl/workbook.xml", xlsx::WorkbookXml(sheetNames, d->active));
+        part("xl/_rels/workbook.xml.rels", xlsx::WorkbookRelationshipsXml(int(d->sheets.size())));
+        part("xl/styles.xml", xlsx::StylesXml(d->formats, ruleFormats));
 
-    for (size_t si = 0; si < d->sheets.size() && failure.isEmpty(); ++si) {
-        const Sheet &s = d->sheets[si];
-        const QByteArray name = s.name.toUtf8();
-        lxw_worksheet *ws = workbook_add_worksheet(wb, name.constData());
-        if (!ws) {
-            failure = QStringLiteral("The sheet \"%1\" could not be added").arg(s.name);
-            break;
-        }
-        if (int(si) == d->active)
-            worksheet_activate(ws);
-        if (s.zoom != 100)
-            worksheet_set_zoom(ws, uint16_t(s.zoom));
-        if (s.freezeRow > 0 || s.freezeCol > 0)
-            worksheet_freeze_panes(ws, lxw_row_t(s.freezeRow), lxw_col_t(s.freezeCol));
-
-        // Column settings, in runs of equal columns.
-        for (size_t c = 0; c < s.columns.size();) {
-            size_t e = c;
-            while (e + 1 < s.columns.size() && s.columns[e + 1].width256 == s.columns[c].width256
-                   && s.columns[e + 1].format == s.columns[c].format)
-                ++e;
-            const ColumnSetting &cs = s.columns[c];
-            if (cs.width256 >= 0 || cs.format >= 0) {
-                const double width = cs.width256 >= 0 ? lxwWidthFor(cs.width256) : LXW_DEF_COL_WIDTH;
-                lxw_format *f = cs.format >= 0 ? formats.cellFormat(wb, cs.format) : nullptr;
-                lxw_row_col_options hidden = {};
-                hidden.hidden = cs.width256 == 0;
-                check(worksheet_set_column_opt(ws, lxw_col_t(c), lxw_col_t(e), width, f,
-                                               hidden.hidden ? &hidden : nullptr),
-                      QStringLiteral("Column widths of \"%1\"").arg(s.name));
-            }
-            c = e + 1;
+        qint64 textCells = 0;
+        for (size_t si = 0; si < d->sheets.size() && zip.Ok(); ++si) {
+            const Sheet &s = d->sheets[si];
+            zip.BeginEntry("xl/worksheets/sheet" + QByteArray::number(qsizetype(si + 1)) + ".xml",
+                           mayReach4GiB(sheetBound(s, conditionals[si])));
+            SheetXmlWriter(zip, s, d->numbers).write(int(si) == d->active, conditionals[si], textCells);
+            zip.EndEntry();
         }
 
-        // Conditional formats: each rule's formula is moved from A1 to the first cell of the ranges.
-        for (const ConditionalFormat &cf : s.conditionals) {
-            CellRange box = cf.ranges.front();
-            QStringList sqref;
-            for (const CellRange &r : cf.ranges) {
-                box.FirstRow = std::min(box.FirstRow, r.FirstRow);
-                box.FirstCol = std::min(box.FirstCol, r.FirstCol);
-                box.LastRow = std::max(box.LastRow, r.LastRow);
-                box.LastCol = std::max(box.LastCol, r.LastCol);
-                sqref << rangeText(r);
+        // Each distinct text once. A literal "_x0041_" is escaped so that it is not read back as
+        // "A"; characters XML cannot carry become such escapes within the cell's limit.
+        uint64_t bound = 4096;
+        for (const QString &s : d->strings)
+            bound += 64 + 5 * 3 * uint64_t(s.size());
+        zip.BeginEntry("xl/sharedStrings.xml", mayReach4GiB(bound));
+        zip.Put("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst "
+                "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"");
+        xlsx::PutInteger(zip, uint64_t(textCells));
+        zip.Put("\" uniqueCount=\"");
+        xlsx::PutInteger(zip, d->strings.size());
+        zip.Put("\">");
+        // A carriage return is escaped too: XML would read it back as a line feed.
+        auto encode = [](const QString &s) { return xlsx::EncodeEscapes(s).replace(QChar(u'\r'), QStringLiteral("_x000D_")); };
+        for (const QString &s : d->strings) {
+            QString encoded = encode(s);
+            for (qsizetype keep = s.size(); encoded.size() > MaxTextLength && keep > 0;) {
+                keep -= encoded.size() - MaxTextLength;
+                encoded = encode(s.left(keep));
             }
-            const QByteArray multi = sqref.join(u' ').toUtf8();
-            for (const ConditionalRule &rule : cf.rules) {
-                QString moved, why;
-                if (!MoveFormula(rule.Formula, box.FirstRow - 1, box.FirstCol - 1, moved, &why)) {
-                    failure = why;
-                    break;
-                }
-                if (moved.startsWith(u'='))
-                    moved.remove(0, 1);
-                const QByteArray formula = moved.toUtf8();
-                lxw_conditional_format c = {};
-                c.type = LXW_CONDITIONAL_TYPE_FORMULA;
-                c.value_string = const_cast<char *>(formula.constData());
-                c.format = formats.ruleFormat(wb, rule.Format);
-                if (cf.ranges.size() > 1)
-                    c.multi_range = const_cast<char *>(multi.constData());
-                check(worksheet_conditional_format_range(ws, lxw_row_t(box.FirstRow - 1), lxw_col_t(box.FirstCol - 1),
-                                                         lxw_row_t(box.LastRow - 1), lxw_col_t(box.LastCol - 1), &c),
-                      QStringLiteral("A conditional format of \"%1\"").arg(s.name));
-            }
-            if (!failure.isEmpty())
-                break;
+            const QByteArray utf8 = encoded.toUtf8();
+            auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+            if (blank(utf8.front()) || blank(utf8.back()))
+                zip.Put("<si><t xml:space=\"preserve\">");
+            else
+                zip.Put("<si><t>");
+            xlsx::PutEscaped(zip, std::string_view(utf8.constData(), size_t(utf8.size())));
+            zip.Put("</t></si>");
         }
-
-        // Cells, row by row, as constant-memory mode requires.
-        const std::vector<ColumnSetting> &cols = s.columns;
-        for (size_t r = 0; r < s.rows.size() && failure.isEmpty(); ++r) {
-            for (const Cell &c : s.rows[r]) {
-                lxw_format *f = nullptr;
-                if (c.format != NoFormat16)
-                    f = formats.cellFormat(wb, c.format);
-                else if (size_t(c.col()) < cols.size() && cols[size_t(c.col())].format >= 0)
-                    f = formats.cellFormat(wb, cols[size_t(c.col())].format);
-                lxw_error e = LXW_NO_ERROR;
-                switch (c.kind()) {
-                case KindText:
-                    e = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c.col()), utf8[c.value].constData(), f);
-                    break;
-                case KindNumber:
-                    e = worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c.col()), d->numbers[c.value], f);
-                    break;
-                case KindBlank:
-                    if (f)
-                        e = worksheet_write_blank(ws, lxw_row_t(r), lxw_col_t(c.col()), f);
-                    break;
-                }
-                if (e != LXW_NO_ERROR) {
-                    check(e, QStringLiteral("Cell %1 of \"%2\"").arg(CellAddress(int(r) + 1, c.col() + 1), s.name));
-                    break;
-                }
-            }
-        }
+        zip.Put("</sst>");
+        zip.EndEntry();
+        zip.Finish();
     }
-
-    errno = 0;
-    const lxw_error closed = workbook_close(wb);  // frees the workbook also on error
-    const int closeErrno = errno;
-    if (failure.isEmpty() && closed != LXW_NO_ERROR) {
-        // The library's own text names only the step; the system says why it failed.
-        failure = closeErrno != 0 ? SystemErrorText(closeErrno) : lxwError(closed);
-    }
-    if (!failure.isEmpty())
-        return d->fail(QStringLiteral("Could not save \"%1\": %2").arg(fileName, failure));
+    if (!zip.Ok())
+        return d->fail(QStringLiteral("Could not save \"%1\": %2").arg(fileName, zip.ErrorString()));
 
     QString reason;
     if (!ReplaceFileDurably(tempPath, QFile::encodeName(fileName), reason))

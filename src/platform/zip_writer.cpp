@@ -1,0 +1,329 @@
+#include "platform/zip_writer.h"
+
+#include "platform/text_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+constexpr size_t InputBuffer = 256 * 1024;
+constexpr size_t OutputBuffer = 256 * 1024;
+constexpr uint32_t Max32 = 0xFFFFFFFFu;
+constexpr uint16_t DosDate1980 = (1 << 5) | 1;  // 1980-01-01, as spreadsheet writers store
+
+class Bytes {
+public:
+    void u16(uint32_t v)
+    {
+        b.push_back(char(v & 0xFF));
+        b.push_back(char((v >> 8) & 0xFF));
+    }
+    void u32(uint32_t v)
+    {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
+    void u64(uint64_t v)
+    {
+        u32(uint32_t(v & Max32));
+        u32(uint32_t(v >> 32));
+    }
+    void raw(const QByteArray &a) { b.append(a); }
+    QByteArray b;
+};
+
+uint32_t clamp32(uint64_t v, bool toZip64)
+{
+    return toZip64 ? Max32 : uint32_t(v);
+}
+
+}  // namespace
+
+ZipWriter::ZipWriter(int level) : level_(level), in_(InputBuffer), out_(OutputBuffer)
+{
+    inAt_ = in_.data();
+    inEnd_ = in_.data() + in_.size();
+}
+
+ZipWriter::~ZipWriter()
+{
+    if (zs_) {
+        deflateEnd(zs_);
+        delete zs_;
+    }
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void ZipWriter::Fail(int error)
+{
+    if (error_.isEmpty())
+        error_ = SystemErrorText(error);
+}
+
+void ZipWriter::FailText(const QString &text)
+{
+    if (error_.isEmpty())
+        error_ = text;
+}
+
+bool ZipWriter::Open(const QByteArray &path)
+{
+    fd_ = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        Fail(errno);
+        return false;
+    }
+    zs_ = new z_stream{};
+    if (deflateInit2(zs_, level_, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        delete zs_;
+        zs_ = nullptr;
+        FailText(QStringLiteral("The compressor could not be started."));
+        return false;
+    }
+    return true;
+}
+
+void ZipWriter::FlushOut()
+{
+    const char *p = out_.data();
+    size_t left = outUsed_;
+    while (left > 0 && Ok()) {
+        const ssize_t n = ::write(fd_, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno);
+            break;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    outUsed_ = 0;
+}
+
+void ZipWriter::Emit(const void *data, size_t size)
+{
+    const char *p = static_cast<const char *>(data);
+    fileOffset_ += size;
+    while (size > 0) {
+        const size_t n = std::min(size, out_.size() - outUsed_);
+        std::memcpy(out_.data() + outUsed_, p, n);
+        outUsed_ += n;
+        p += n;
+        size -= n;
+        if (outUsed_ == out_.size())
+            FlushOut();
+    }
+}
+
+// Bytes already emitted are changed where they are: still in the buffer, or in the file.
+void ZipWriter::WriteAt(uint64_t offset, const void *data, size_t size)
+{
+    const uint64_t flushedEnd = fileOffset_ - outUsed_;
+    const char *p = static_cast<const char *>(data);
+    for (size_t i = 0; i < size; ++i) {
+        const uint64_t at = offset + i;
+        if (at >= flushedEnd) {
+            out_[size_t(at - flushedEnd)] = p[i];
+            continue;
+        }
+        // The run of bytes that lies in the file.
+        size_t run = 1;
+        while (i + run < size && offset + i + run < flushedEnd)
+            ++run;
+        if (Ok() && ::pwrite(fd_, p + i, run, off_t(at)) != ssize_t(run))
+            Fail(errno ? errno : EIO);
+        i += run - 1;
+    }
+}
+
+bool ZipWriter::BeginEntry(const QByteArray &name, bool mayReach4GiB)
+{
+    if (inEntry_)
+        EndEntry();
+    Entry e;
+    e.name = name;
+    e.offset = fileOffset_;
+    e.zip64 = mayReach4GiB;
+    Bytes h;
+    h.u32(0x04034b50);
+    h.u16(e.zip64 ? 45 : 20);
+    h.u16(0);  // flags
+    h.u16(8);  // deflate
+    h.u16(0);
+    h.u16(DosDate1980);
+    h.u32(0);                          // crc, set at the end
+    h.u32(e.zip64 ? Max32 : 0);        // sizes, set at the end
+    h.u32(e.zip64 ? Max32 : 0);
+    h.u16(uint32_t(name.size()));
+    h.u16(e.zip64 ? 20 : 0);
+    h.raw(name);
+    if (e.zip64) {
+        h.u16(1);
+        h.u16(16);
+        h.u64(0);
+        h.u64(0);
+    }
+    Emit(h.b.constData(), size_t(h.b.size()));
+    entries_.push_back(e);
+    inEntry_ = true;
+    if (zs_)
+        deflateReset(zs_);
+    inAt_ = in_.data();
+    return Ok();
+}
+
+void ZipWriter::PutLarge(std::string_view text)
+{
+    while (!text.empty()) {
+        if (inAt_ == inEnd_)
+            DeflateInput(false);
+        const size_t n = std::min(text.size(), size_t(inEnd_ - inAt_));
+        std::memcpy(inAt_, text.data(), n);
+        inAt_ += n;
+        text.remove_prefix(n);
+    }
+}
+
+void ZipWriter::DeflateInput(bool finish)
+{
+    const size_t n = size_t(inAt_ - in_.data());
+    inAt_ = in_.data();
+    if (!inEntry_ || !zs_ || !Ok())
+        return;
+    Entry &e = entries_.back();
+    e.crc = uint32_t(crc32(e.crc, reinterpret_cast<const Bytef *>(in_.data()), uInt(n)));
+    e.size += n;
+    zs_->next_in = reinterpret_cast<Bytef *>(in_.data());
+    zs_->avail_in = uInt(n);
+    for (;;) {
+        zs_->next_out = reinterpret_cast<Bytef *>(out_.data() + outUsed_);
+        zs_->avail_out = uInt(out_.size() - outUsed_);
+        const int rc = deflate(zs_, finish ? Z_FINISH : Z_NO_FLUSH);
+        const size_t produced = out_.size() - outUsed_ - zs_->avail_out;
+        outUsed_ += produced;
+        fileOffset_ += produced;
+        e.compressed += produced;
+        if (outUsed_ == out_.size())
+            FlushOut();
+        if (rc == Z_STREAM_END || !Ok())
+            break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            FailText(QStringLiteral("The compressor failed."));
+            break;
+        }
+        if (!finish && zs_->avail_in == 0 && zs_->avail_out > 0)
+            break;
+    }
+}
+
+bool ZipWriter::EndEntry()
+{
+    if (!inEntry_)
+        return Ok();
+    DeflateInput(true);
+    inEntry_ = false;
+    const Entry &e = entries_.back();
+    if (!e.zip64 && (e.size >= Max32 || e.compressed >= Max32))
+        FailText(QStringLiteral("The part \"%1\" grew beyond 4 GiB.").arg(QString::fromUtf8(e.name)));
+    Bytes crc;
+    crc.u32(e.crc);
+    if (!e.zip64) {
+        crc.u32(uint32_t(e.compressed));
+        crc.u32(uint32_t(e.size));
+        WriteAt(e.offset + 14, crc.b.constData(), 12);
+    } else {
+        WriteAt(e.offset + 14, crc.b.constData(), 4);
+        Bytes sizes;
+        sizes.u64(e.size);
+        sizes.u64(e.compressed);
+        WriteAt(e.offset + 30 + uint64_t(e.name.size()) + 4, sizes.b.constData(), 16);
+    }
+    return Ok();
+}
+
+bool ZipWriter::Finish()
+{
+    if (fd_ < 0)
+        return false;
+    EndEntry();
+    const uint64_t cdOffset = fileOffset_;
+    for (const Entry &e : entries_) {
+        const bool bigOffset = e.offset >= Max32;
+        Bytes extra;
+        if (e.zip64 || bigOffset) {
+            Bytes fields;
+            if (e.zip64) {
+                fields.u64(e.size);
+                fields.u64(e.compressed);
+            }
+            if (bigOffset)
+                fields.u64(e.offset);
+            extra.u16(1);
+            extra.u16(uint32_t(fields.b.size()));
+            extra.raw(fields.b);
+        }
+        const bool needs45 = e.zip64 || bigOffset;
+        Bytes c;
+        c.u32(0x02014b50);
+        c.u16(needs45 ? 45 : 20);
+        c.u16(needs45 ? 45 : 20);
+        c.u16(0);
+        c.u16(8);
+        c.u16(0);
+        c.u16(DosDate1980);
+        c.u32(e.crc);
+        c.u32(clamp32(e.compressed, e.zip64));
+        c.u32(clamp32(e.size, e.zip64));
+        c.u16(uint32_t(e.name.size()));
+        c.u16(uint32_t(extra.b.size()));
+        c.u16(0);  // comment
+        c.u16(0);  // disk
+        c.u16(0);  // internal attributes
+        c.u32(0);  // external attributes
+        c.u32(clamp32(e.offset, bigOffset));
+        c.raw(e.name);
+        c.raw(extra.b);
+        Emit(c.b.constData(), size_t(c.b.size()));
+    }
+    const uint64_t cdSize = fileOffset_ - cdOffset;
+    const uint64_t count = entries_.size();
+    const bool zip64End = cdOffset >= Max32 || cdSize >= Max32 || count >= 0xFFFF;
+    Bytes end;
+    if (zip64End) {
+        const uint64_t recordOffset = fileOffset_;
+        end.u32(0x06064b50);
+        end.u64(44);
+        end.u16(45);
+        end.u16(45);
+        end.u32(0);
+        end.u32(0);
+        end.u64(count);
+        end.u64(count);
+        end.u64(cdSize);
+        end.u64(cdOffset);
+        end.u32(0x07064b50);
+        end.u32(0);
+        end.u64(recordOffset);
+        end.u32(1);
+    }
+    end.u32(0x06054b50);
+    end.u16(0);
+    end.u16(0);
+    end.u16(zip64End ? 0xFFFF : uint32_t(count));
+    end.u16(zip64End ? 0xFFFF : uint32_t(count));
+    end.u32(clamp32(cdSize, zip64End));
+    end.u32(clamp32(cdOffset, zip64End));
+    end.u16(0);
+    Emit(end.b.constData(), size_t(end.b.size()));
+    FlushOut();
+    if (::close(fd_) != 0)
+        Fail(errno);
+    fd_ = -1;
+    return Ok();
+}

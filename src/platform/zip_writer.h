@@ -1,0 +1,91 @@
+#pragma once
+// A zip archive written front to back into a new file, each entry deflated while it is produced,
+// so that an entry of any size needs only small buffers. Entries that may reach 4 GiB carry zip64
+// sizes; offsets beyond 4 GiB get zip64 records. Not for use outside src/platform.
+//
+//   ZipWriter zip(1);
+//   zip.Open(path);
+//   zip.BeginEntry("xl/workbook.xml");
+//   zip.Put("<workbook ...");        // any number of pieces
+//   zip.EndEntry();
+//   if (!zip.Finish()) report(zip.ErrorString());
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+struct z_stream_s;
+
+class ZipWriter {
+public:
+    // level: the deflate level, 0 (stored in deflate blocks) to 9.
+    explicit ZipWriter(int level);
+    ~ZipWriter();  // closes the file if Finish() was not reached; the caller removes it
+    ZipWriter(const ZipWriter &) = delete;
+    ZipWriter &operator=(const ZipWriter &) = delete;
+
+    // Creates or truncates the file.
+    bool Open(const QByteArray &path);
+    // mayReach4GiB gives the entry zip64 sizes in its local header (decide before writing it).
+    bool BeginEntry(const QByteArray &name, bool mayReach4GiB = false);
+    void Put(std::string_view text)
+    {
+        if (text.size() > size_t(inEnd_ - inAt_)) {
+            PutLarge(text);
+            return;
+        }
+        std::memcpy(inAt_, text.data(), text.size());
+        inAt_ += text.size();
+    }
+    void Put(char c)
+    {
+        if (inAt_ == inEnd_)
+            DeflateInput(false);
+        *inAt_++ = c;
+    }
+    // Room for n bytes at the returned pointer (n at most 4096); Commit(end) takes them.
+    char *Reserve(size_t n)
+    {
+        if (size_t(inEnd_ - inAt_) < n)
+            DeflateInput(false);
+        return inAt_;
+    }
+    void Commit(char *end) { inAt_ = end; }
+    bool EndEntry();
+    // Writes the central directory and closes the file (no sync: the caller replaces the target
+    // durably). False with ErrorString() when anything failed since Open().
+    bool Finish();
+    bool Ok() const { return error_.isEmpty(); }
+    // The system's reason for the first failure.
+    QString ErrorString() const { return error_; }
+
+private:
+    struct Entry {
+        QByteArray name;
+        uint32_t crc = 0;
+        uint64_t compressed = 0, size = 0, offset = 0;
+        bool zip64 = false;
+    };
+    void PutLarge(std::string_view text);
+    void DeflateInput(bool finish);
+    void Emit(const void *data, size_t size);
+    void FlushOut();
+    void WriteAt(uint64_t offset, const void *data, size_t size);
+    void Fail(int error);
+    void FailText(const QString &text);
+
+    int level_;
+    int fd_ = -1;
+    z_stream_s *zs_ = nullptr;
+    std::vector<char> in_, out_;
+    char *inAt_ = nullptr, *inEnd_ = nullptr;
+    size_t outUsed_ = 0;
+    uint64_t fileOffset_ = 0;  // bytes written to the file so far, buffered ones included
+    std::vector<Entry> entries_;
+    bool inEntry_ = false;
+    QString error_;
+};
