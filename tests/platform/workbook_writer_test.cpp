@@ -1,10 +1,17 @@
 #include "platform/workbook_reader.h"
 #include "platform/workbook_writer.h"
+#include "platform/xlsx_package.h"
+#include "platform/xlsx_package_writer.h"
+#include "platform/zip_writer.h"
 #include "workbook_test_support.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
 
 namespace {
 
@@ -377,4 +384,89 @@ TEST(WorkbookWriter, OpenpyxlAgreesOnAPeopleWorkbookWithItsSheetActive)
     };
     const CheckRun run = CheckWithOpenpyxl(path, expect, dir);
     EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
+// Numbers are written as the shortest text that reads back as the same double, except where that
+// needs 17 digits: there the value is the one 16 digits give, as workbooks always held it.
+TEST(WorkbookWriter, NumbersReadBackAsSixteenDigitsStoreThem)
+{
+    struct Case {
+        double value;
+        const char *text;
+    } cases[] = {
+        {249999999, "249999999"}, {-0.5, "-0.5"}, {12.345678901234, "12.345678901234"},
+        {0.1 + 0.2, "0.3"},       {28.3 - 1e-14, "28.29999999999999"}, {1e20, "1e+20"},
+        {1.5e-7, "1.5e-07"},      {123456789012345678.0, "1.234567890123457e+17"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(xlsx::NumberText(c.value), QByteArray(c.text)) << c.text;
+
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 200000; ++i) {
+        double v;
+        const uint64_t bits = rng();
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v))
+            continue;
+        if (i % 2)  // sums of tenths, as cM totals are
+            v = double(rng() % 100000) / 10.0 + double(rng() % 1000) / 10.0;
+        char printed[40];
+        std::snprintf(printed, sizeof printed, "%.16G", v);
+        const QByteArray ours = xlsx::NumberText(v);
+        ASSERT_EQ(std::strtod(ours.constData(), nullptr), std::strtod(printed, nullptr)) << printed << " " << ours.constData();
+        ASSERT_LE(ours.size(), qsizetype(std::strlen(printed))) << printed << " " << ours.constData();
+    }
+}
+
+// Entries that may reach 4 GiB carry zip64 sizes; the archive stays readable by libzip (our
+// reader) and by Python's zipfile, which checks each entry's CRC.
+TEST(ZipWriter, Zip64EntriesAreReadBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("parts.zip"));
+    QByteArray big;
+    for (int i = 0; i < 200000; ++i)
+        big += "<row r=\"" + QByteArray::number(i) + "\"/>";
+    {
+        ZipWriter zip(1);
+        ASSERT_TRUE(zip.Open(QFile::encodeName(path)));
+        zip.BeginEntry("small.xml");
+        zip.Put("<a/>");
+        zip.EndEntry();
+        zip.BeginEntry("big.xml", true);
+        for (qsizetype at = 0; at < big.size(); at += 1000)
+            zip.Put(std::string_view(big.constData() + at, size_t(std::min<qsizetype>(1000, big.size() - at))));
+        zip.EndEntry();
+        zip.BeginEntry("empty.xml", true);
+        zip.EndEntry();
+        ASSERT_TRUE(zip.Finish()) << zip.ErrorString().toStdString();
+    }
+    xlsx::Archive archive;
+    QString error;
+    ASSERT_TRUE(archive.Open(path, false, error)) << error.toStdString();
+    QByteArray data;
+    ASSERT_TRUE(archive.Read(QStringLiteral("big.xml"), data, error)) << error.toStdString();
+    EXPECT_EQ(data, big);
+    ASSERT_TRUE(archive.Read(QStringLiteral("small.xml"), data, error));
+    EXPECT_EQ(data, QByteArray("<a/>"));
+    ASSERT_TRUE(archive.Read(QStringLiteral("empty.xml"), data, error));
+    EXPECT_TRUE(data.isEmpty());
+
+    QProcess python;
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                                 "assert z.testzip() is None; print(len(z.read('big.xml')))"),
+                  path});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.readAll().trimmed(), QByteArray::number(big.size()));
+}
+
+TEST(ZipWriter, AFileThatCannotBeMadeGivesTheSystemsReason)
+{
+    ZipWriter zip(1);
+    EXPECT_FALSE(zip.Open("/nonexistent-folder/x.zip"));
+    EXPECT_EQ(zip.ErrorString(), QStringLiteral("No such file or directory"));
+    EXPECT_FALSE(zip.Finish());
 }
