@@ -323,7 +323,8 @@ int main(int argc, char **argv)
     std::printf("  libxlsxwriter directly : %7.3f s  %9lld bytes\n", direct, (long long)directSize);
     std::printf("  BuildExcelFile         : %7.3f s  %9lld bytes\n", layer, (long long)layerSize);
     std::printf("  ratio                  : %7.2f x\n", layer / direct);
-    // What the writer costs beyond compressing its own XML at the level it uses (zlib's default).
+    // What the writer costs beyond compressing its own XML at the level it uses (1), and what
+    // level 6 (zlib's default, libxlsxwriter's) would give in time and size.
     const std::vector<QByteArray> parts = PartsOf(dir.filePath("layer.xlsx"));
     qint64 xmlBytes = 0;
     for (const QByteArray &p : parts)
@@ -337,10 +338,10 @@ int main(int argc, char **argv)
         deflate1 = std::min(deflate1, once1);
     }
     std::printf("  its XML                : %9lld bytes in %zu parts\n", (long long)xmlBytes, parts.size());
-    std::printf("  deflating that XML, level 6 (as written): %7.3f s  %9lld bytes\n", deflate6, (long long)size6);
-    std::printf("  deflating that XML, level 1             : %7.3f s  %9lld bytes (%+.0f%% size)\n", deflate1,
-                (long long)size1, 100.0 * (double(size1) / double(size6) - 1));
-    std::printf("  BuildExcelFile / deflate level 6        : %7.2f x\n", layer / deflate6);
+    std::printf("  deflating that XML, level 1 (as written): %7.3f s  %9lld bytes\n", deflate1, (long long)size1);
+    std::printf("  deflating that XML, level 6             : %7.3f s  %9lld bytes (%+.0f%% size)\n", deflate6,
+                (long long)size6, 100.0 * (double(size6) / double(size1) - 1));
+    std::printf("  BuildExcelFile / deflate level 1        : %7.2f x\n", layer / deflate1);
     std::printf("  peak resident memory   : %7.1f MB (%.1f MB before the builds)\n", peak / 1024.0,
                 before / 1024.0);
     return 0;
