@@ -21,7 +21,7 @@ struct RunState {
 
     // Windows, settings and histories
     MainFormControls Form;  // the main window's controls (Form1)
-    Host *host = nullptr;   // never null while the program runs; see HostOrNull()
+    Host *host = nullptr;   // never null while the program runs; see UI()
     SettingsStore *Reg = nullptr;
     QStringList FileHistory;
     QStringList FolderHistory;
