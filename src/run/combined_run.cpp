@@ -394,7 +394,6 @@ void RunCombinedComparisons(RunState &state, RunContext &run)
     {
         OrderedWorkers workers(state.UI(), run.Jobs);
         for (qsizetype k = state.PersonBFiles.size() - 1; k >= 0; --k) {
-            workers.WaitForWorker(handOver);
             state.UI().ProcessMessages();
             if (state.Shared.Cancelled)
                 break;
@@ -415,6 +414,7 @@ void RunCombinedComparisons(RunState &state, RunContext &run)
             pass->compared = CompareWithFileB(state.Shared, comp, pass->entry);
             comp.host = &workers.TaskHost();
             pass->run = state.Shared;
+            workers.WaitForWorker(handOver);  // the next file was read meanwhile
             GatherPass *p = pass.get();
             underWay.push_back(std::move(pass));
             if (p->compared)

@@ -1,16 +1,6 @@
 #include "run/ordered_workers.h"
 
 #include <chrono>
-#include <ctime>
-
-// libxlsxwriter stamps each workbook's creation time through gmtime(), whose result lives in one
-// buffer for the whole process, so workbooks saved side by side would write it at once. This
-// definition takes gmtime's place in the process and gives each thread a buffer of its own.
-extern "C" struct tm *gmtime(const time_t *timer) noexcept
-{
-    thread_local struct tm result;
-    return gmtime_r(timer, &result);
-}
 
 namespace {
 

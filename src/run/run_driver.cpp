@@ -260,7 +260,6 @@ void RunPerFileComparisons(RunState &state, RunContext &run)
     {
         OrderedWorkers workers(state.UI(), run.Jobs);
         for (qsizetype k = passes - 1; k >= 0; --k) {
-            workers.WaitForWorker(handOver);
             if (k < passes - 1 && state.Shared.Cancelled)
                 break;
             auto pass = std::make_unique<FilePass>();
@@ -292,6 +291,8 @@ void RunPerFileComparisons(RunState &state, RunContext &run)
             }
             comp.host = &workers.TaskHost();
             pass->run = state.Shared;  // the run as the serial order has it for this file
+            // The next file is read while the workers build: wait for one only now.
+            workers.WaitForWorker(handOver);
             pass->painter = form.DNAPainterCheckBox.Checked;
             FilePass *p = pass.get();
             underWay.push_back(std::move(pass));
