@@ -392,7 +392,7 @@ void RunCombinedComparisons(RunState &state, RunContext &run)
         firstComparison = false;
     };
     {
-        OrderedWorkers workers(state.UI(), run.Jobs);
+        OrderedWorkers workers(state.UI(), WorkersForPeople(run.Jobs, state.Shared.People.size()));
         for (qsizetype k = state.PersonBFiles.size() - 1; k >= 0; --k) {
             state.UI().ProcessMessages();
             if (state.Shared.Cancelled)

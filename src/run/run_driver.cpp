@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <utility>
@@ -193,6 +194,16 @@ void FinishFilePass(FilePass &pass)
 
 }  // namespace
 
+int WorkersForPeople(int jobs, qsizetype people)
+{
+    if (jobs > 0)
+        return jobs;
+    constexpr qint64 Budget = qint64(1) << 30;  // for the copies of all comparisons under way
+    const qint64 perCopy = qint64(people) * qint64(sizeof(TPerson) + 64);
+    const int cores = OrderedWorkers::DefaultWorkers();
+    return perCopy <= 0 ? cores : int(std::clamp<qint64>(Budget / perCopy, 1, cores));
+}
+
 void KeepLastComparison(RunState &state, const std::shared_ptr<Comparison> &last,
                         const std::shared_ptr<Comparison> &triangulated, const std::shared_ptr<Comparison> &summarized)
 {
@@ -258,7 +269,7 @@ void RunPerFileComparisons(RunState &state, RunContext &run)
     };
 
     {
-        OrderedWorkers workers(state.UI(), run.Jobs);
+        OrderedWorkers workers(state.UI(), WorkersForPeople(run.Jobs, state.Shared.People.size()));
         for (qsizetype k = passes - 1; k >= 0; --k) {
             if (k < passes - 1 && state.Shared.Cancelled)
                 break;

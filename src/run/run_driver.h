@@ -25,6 +25,9 @@ struct RunContext {
 void TotalPeopleAndFindParents(RunState &state);
 // One result workbook (and DNA Painter file) per Person B file, or one for File A alone.
 void RunPerFileComparisons(RunState &state, RunContext &run);
+// Workers for comparisons side by side: as asked, or one per core while the copies of the people
+// that the comparisons under way hold stay within a budget (a very large File A gets fewer).
+int WorkersForPeople(int jobs, qsizetype people);
 // After comparisons made side by side the window keeps what the serial loop would have left: the
 // last pass's Person B, lists and people, the rows and bins of the last pass that triangulated,
 // and the summaries of the last pass that summarised (any of the last two may be null).
