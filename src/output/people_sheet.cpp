@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -112,17 +113,18 @@ void CreatePeoplePageOrFile(const RunShared &run, Comparison &comp, WorkbookWrit
 {
     const bool page = mode == QLatin1String("Page");
 
-    PersonList rows;
-    rows.reserve(comp.People.size() + 1);
+    // Sorted as pointers: a copy of every record would double what People takes.
+    std::vector<const TPerson *> rows;
+    rows.reserve(size_t(comp.People.size()) + 1);
     for (const TPerson &p : std::as_const(comp.People))
-        rows.append(p);
+        rows.push_back(&p);
     const bool separateB = !run.CombineAll && !run.NoPersonB;
+    TPerson b;
     if (separateB && comp.MatchesAB.isEmpty()) {
-        TPerson b;
         b.Name = comp.PersonBName;
-        rows.append(b);
+        rows.push_back(&b);
     }
-    std::sort(rows.begin(), rows.end(), [](const TPerson &a, const TPerson &b) { return ComparePeople(a, b) < 0; });
+    std::sort(rows.begin(), rows.end(), [](const TPerson *x, const TPerson *y) { return ComparePeople(*x, *y) < 0; });
     comp.UI().ProcessMessages();
 
     if (page)
@@ -168,7 +170,8 @@ void CreatePeoplePageOrFile(const RunShared &run, Comparison &comp, WorkbookWrit
     }
 
     int r = 1;
-    for (const TPerson &p : std::as_const(rows)) {
+    for (const TPerson *row : rows) {
+        const TPerson &p = *row;
         ++r;
         book.WriteText(r, 1, run.PersonAName);
         book.WriteText(r, NameCol, p.Prefix + p.Name);
