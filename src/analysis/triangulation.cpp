@@ -55,7 +55,7 @@ struct Counters {
 
 class TriangulationPass {
 public:
-    TriangulationPass(const RunShared &r, Comparison &c) : run(r), comp(c) {}
+    TriangulationPass(const RunShared &r, Comparison &c) : run(r), comp(c), bMrca(c.BMrca) {}
     void Run();
 
 private:
@@ -63,6 +63,7 @@ private:
     Comparison &comp;
     const TPerson emptyRecord{};
     TAnalysis templateRow;
+    const SparseText bMrca;  // one copy that every row shares
 
     int ia = 0, jb = 0, kab = 0;
     // Where the next A-C segment's sweep of the current Person C begins. Every B-C and A-B segment
@@ -101,7 +102,7 @@ private:
     void SetPersonB(TAnalysis &row) const
     {
         row.PersonB_Name = comp.PersonBName;
-        row.B_MRCA = comp.BMrca;
+        row.B_MRCA = bMrca;
     }
     static void SetBC(TAnalysis &row, const TMatch &bc)
     {

@@ -164,12 +164,13 @@ struct TPerson {
 };
 Q_DECLARE_TYPEINFO(TPerson, Q_RELOCATABLE_TYPE);
 
+// B_MRCA, MatchNamePrefix and MRCA are empty in most rows: one pointer while empty.
 struct TAnalysis {
     QString PersonB_Name;
-    QString B_MRCA;
+    SparseText B_MRCA;
     QString MatchName;
-    QString MatchNamePrefix;
-    QString MRCA;
+    SparseText MatchNamePrefix;
+    SparseText MRCA;
     QString Chromosome;
     int32_t ACStart = 0;
     int32_t ACEnd = 0;
