@@ -38,7 +38,10 @@ constexpr int MaxTextLength = 32767;
 constexpr uint16_t NoFormat16 = 0xFFFF;
 constexpr int MaxFormats = 64000;  // the spreadsheet's own limit on cell formats
 
-enum CellKind : uint16_t { KindBlank = 0, KindText = 1, KindNumber = 2 };
+// A whole number that fits 32 bits is kept in the cell itself (most numbers of a result sheet are
+// positions and counts); any other number in the number list.
+enum CellKind : uint16_t { KindBlank = 0, KindText = 1, KindNumber = 2, KindInteger = 3 };
+
 
 // 8 bytes: a string id or number index, the column (0-based, 14 bits) with the kind, the format.
 struct Cell {
@@ -50,6 +53,11 @@ struct Cell {
     void setKind(CellKind k) { colKind = uint16_t((colKind & 0x3FFF) | (k << 14)); }
 };
 static_assert(sizeof(Cell) == 8);
+
+double CellNumber(const Cell &c, const std::vector<double> &numbers)
+{
+    return c.kind() == KindInteger ? double(int32_t(c.value)) : numbers[c.value];
+}
 
 struct ColumnSetting {
     int width256 = -1;
@@ -236,8 +244,8 @@ struct WorkbookWriter::Data {
     {
         if (c.kind() == KindText)
             return strings[c.value];
-        if (c.kind() == KindNumber)
-            return generalNumberText(numbers[c.value]);
+        if (c.kind() == KindNumber || c.kind() == KindInteger)
+            return generalNumberText(CellNumber(c, numbers));
         return QString();
     }
 };
@@ -396,6 +404,12 @@ bool WorkbookWriter::WriteReal(int row, int col, double value, int format)
         return d->refuseCell(row, col);
     if (format != NoOwnFormat)
         c->format = uint16_t(format);
+    // -0 stays a list number: as a whole number it would lose its sign.
+    if (value >= INT32_MIN && value <= INT32_MAX && value == double(int32_t(value)) && !(value == 0 && std::signbit(value))) {
+        c->value = uint32_t(int32_t(value));
+        c->setKind(KindInteger);
+        return true;
+    }
     c->value = uint32_t(d->numbers.size());
     d->numbers.push_back(value);
     c->setKind(KindNumber);
@@ -768,8 +782,9 @@ private:
                 ++textCells;
                 break;
             case KindNumber:
+            case KindInteger:
                 p = append(p, "><v>");
-                p = xlsx::FormatNumber(p, numbers_[c.value]);
+                p = xlsx::FormatNumber(p, CellNumber(c, numbers_));
                 p = append(p, "</v></c>");
                 break;
             case KindBlank:
