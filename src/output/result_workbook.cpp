@@ -194,8 +194,110 @@ ConditionalRule JoinedRule(const QList<const ConditionalRule *> &parts)
     return joined;
 }
 
-void AddResultConditionalFormats(const RunShared &run, Comparison &comp, WorkbookWriter &book, int n)
+// The bins a tri group text names ("05F.010.020": 10 to 20), as the map rules read them; false
+// when the text does not hold them.
+bool GroupBins(const QString &group, int &first, int &last)
 {
+    bool ok1 = false, ok2 = false;
+    first = group.mid(4, 3).toInt(&ok1);
+    last = group.mid(8, 3).toInt(&ok2);
+    return group.size() >= 11 && ok1 && ok2;
+}
+
+// Where a map border rule holds, LibreOffice Calc shows only that rule and the cell's fill
+// vanishes. For exactly those cells (few, so Calc stays quick), blocks placed before the map's own
+// join each fill with the first border rule that holds there, then that rule alone. Excel, which
+// merges rules, shows the same as before: a joined rule holds only where its parts hold and sets
+// what the earlier of them sets anyway. Each block's ranges begin with the map's first cell so
+// that its formulas are anchored there, as the map's are.
+constexpr qsizetype MaxBorderRanges = 8000;  // about a sheet of 20,000 rows
+
+void AddMapBorderBlocks(WorkbookWriter &book, const AnalysisList &rows, const QList<ConditionalRule> &borders,
+                        const QList<ConditionalRule> &fills)
+{
+    const int firstCol = MapFirstColumn, lastCol = MapFirstColumn + MapLength - 1;
+    std::array<QList<CellRange>, 4> ranges;  // by the border rule that holds first: left, right, bottoms
+    auto add = [&](size_t rule, int row, int from, int to) {
+        from = std::max(from, firstCol);
+        to = std::min(to, lastCol);
+        if (from > to)
+            return;
+        QList<CellRange> &list = ranges[rule];
+        // A cell right below the last one in the same column lengthens that range.
+        if (from == to && !list.isEmpty()) {
+            CellRange &prev = list.back();
+            if (prev.FirstCol == from && prev.LastCol == to && prev.LastRow == row - 1) {
+                prev.LastRow = row;
+                return;
+            }
+        }
+        list.append(CellRange{row, from, row, to});
+    };
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const int r = int(i) + 2;
+        const QString &group = rows[i].TGroup;
+        const QString next = i + 1 < rows.size() ? rows[i + 1].TGroup : QString();
+        int s = 0, e = 0, ns = 0, ne = 0;
+        const bool own = GroupBins(group, s, e);
+        const bool below = GroupBins(next, ns, ne);
+        const int left = firstCol + s, right = firstCol + e;
+        if (own) {
+            add(0, r, left, left);
+            if (right != left)
+                add(1, r, right, right);
+        }
+        if (group.compare(next, Qt::CaseInsensitive) == 0)
+            continue;
+        // The bottom line under the next row's bins, then under this row's, without this row's edges.
+        auto bottom = [&](size_t rule, int from, int to, int skipFrom, int skipTo) {
+            std::vector<int> cuts;
+            if (own)
+                cuts = {left, right};
+            if (skipFrom <= skipTo) {
+                add(rule, r, from, std::min(to, skipFrom - 1));
+                add(rule, r, std::max(from, skipTo + 1), to);
+                return;
+            }
+            int at = from;
+            std::sort(cuts.begin(), cuts.end());
+            for (int cut : cuts) {
+                if (cut < at || cut > to)
+                    continue;
+                add(rule, r, at, cut - 1);
+                at = cut + 1;
+            }
+            add(rule, r, at, to);
+        };
+        if (below)
+            bottom(2, firstCol + ns, firstCol + ne, 1, 0);
+        if (own)
+            bottom(3, left + 1, right - 1, below ? firstCol + ns : 1, below ? firstCol + ne : 0);
+    }
+    // Very long range lists would slow every spreadsheet program down; large sheets keep the
+    // map's rules alone, as before.
+    qsizetype total = 0;
+    for (const QList<CellRange> &list : ranges)
+        total += list.size();
+    if (total > MaxBorderRanges)
+        return;
+    for (size_t k = 0; k < ranges.size(); ++k) {
+        if (ranges[k].isEmpty())
+            continue;
+        QList<ConditionalRule> joined;
+        for (const ConditionalRule &fill : fills)
+            joined.append(JoinedRule({&fill, &borders[qsizetype(k)]}));
+        joined.append(borders[qsizetype(k)]);
+        QList<CellRange> &list = ranges[k];
+        if (list.front().FirstRow != 2 || list.front().FirstCol != firstCol)
+            list.prepend(CellRange{2, firstCol, 2, firstCol});
+        book.AddConditionalFormat(list, joined);
+    }
+}
+
+void AddResultConditionalFormats(const RunShared &run, Comparison &comp, WorkbookWriter &book,
+                                 const AnalysisList &rows)
+{
+    const int n = int(rows.size());
     const int last = n + 1;
     auto rule = [&run](const char *formula, const char *code) {
         return MakeColorRule(run, QString::fromLatin1(formula), QString::fromLatin1(code));
@@ -249,6 +351,7 @@ void AddResultConditionalFormats(const RunShared &run, Comparison &comp, Workboo
     for (const auto &f : fillCodes)
         mapFills.append(MakeColorRule(run, QStringLiteral("=exact(A1, \"%1\")").arg(QLatin1String(f[0])),
                                       QString::fromLatin1(f[1])));
+    AddMapBorderBlocks(book, rows, edges + bottoms, mapFills);
     // The map rules span every bin column, also when this chromosome's map is narrower.
     book.AddConditionalFormat({CellRange{2, MapFirstColumn, last, MapFirstColumn + MapLength - 1}},
                               edges + bottoms + mapFills);
@@ -501,7 +604,7 @@ bool BuildExcelFile(const RunShared &run, Comparison &comp, AnalysisList &Rows, 
 
         book.FreezePanes(QStringLiteral("O2"));
         if (n > 0)
-            AddResultConditionalFormats(run, comp, book, n);
+            AddResultConditionalFormats(run, comp, book, Rows);
         else
             book.WriteText(2, 1, QStringLiteral("No segments were found for this chromosome."));
 

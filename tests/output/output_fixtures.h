@@ -45,11 +45,11 @@ struct OutputFixture : ::testing::Test {
         return QStringLiteral("FF%1").arg(PathFillColor(state.Shared, QString::fromLatin1(code)), 6, 16, QLatin1Char('0')).toUpper();
     }
 
-    // A conditional rule as openpyxl reports it: the A1 formula moved to the range's first cell.
+    // A conditional rule as openpyxl reports it: the A1 formula moved to the first range's first cell.
     static QJsonObject Rule(const QString &range, const QString &formulaA1, const QJsonObject &look)
     {
         int row = 0, col = 0;
-        ParseCellAddress(range.section(u':', 0, 0), row, col);
+        ParseCellAddress(range.section(u' ', 0, 0).section(u':', 0, 0), row, col);
         QString moved;
         MoveFormula(formulaA1, row - 1, col - 1, moved, nullptr);
         QJsonObject o = look;

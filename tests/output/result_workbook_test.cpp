@@ -271,18 +271,39 @@ TEST_F(ResultWorkbookTest, LayoutFillsAndConditionalFormatsWithOpenpyxl)
         Rule("D2:D5", "=mid($D1,1,1)=\"F\"", Fill("f")),   Rule("D2:D5", "=mid($D1,1,1)=\"M\"", Fill("m")),
         Rule("D2:D5", "=mid($D1,1,1)=\"R\"", Fill("r")),   Rule("D2:D5", "=$M1<>$M2", thickBottom),
         Rule("A2:C5 E2:Q5", "=$M1<>$M2", thickBottom),
-        Rule("R2:JG5", "=value(mid($M1,5,3))=(column(A1)-18)", {{"left", "thick"}}),
-        Rule("R2:JG5", "=value(mid($M1,9,3))=(column(A1)-18)", {{"right", "thick"}}),
-        Rule("R2:JG5",
-             "=and($M1<>$M2,value(mid($M2,5,3))<(column(A2)-17),value(mid($M2,9,3))>(column(A2)-19))", thickBottom),
-        Rule("R2:JG5",
-             "=and($M1<>$M2,value(mid($M1,5,3))<(column(A1)-17),value(mid($M1,9,3))>(column(A1)-19))", thickBottom),
          })
         conditional.append(r);
     const char *mapFills[17][2] = {{"FF", "FF"}, {"FM", "FM"}, {"MF", "MF"}, {"MM", "MM"}, {"ff", "ff"},
                                    {"fm", "fm"}, {"mf", "mf"}, {"mm", "mm"}, {"F", "F"},   {"M", "M"},
                                    {"f", "f"},   {"m", "m"},   {"b", "x"},   {"U", "U"},   {"u", "u"},
                                    {"X", "X"},   {"x", "x"}};
+    const struct {
+        const char *formula;
+        QJsonObject look;
+    } mapBorders[4] = {
+        {"=value(mid($M1,5,3))=(column(A1)-18)", {{"left", "thick"}}},
+        {"=value(mid($M1,9,3))=(column(A1)-18)", {{"right", "thick"}}},
+        {"=and($M1<>$M2,value(mid($M2,5,3))<(column(A2)-17),value(mid($M2,9,3))>(column(A2)-19))", thickBottom},
+        {"=and($M1<>$M2,value(mid($M1,5,3))<(column(A1)-17),value(mid($M1,9,3))>(column(A1)-19))", thickBottom},
+    };
+    // Groups 0-1, 10-20, 50-60 and 10-12 (bins from column R): the cells where each border rule is
+    // the first that holds, each fill joined with that rule (Calc shows only the first rule that
+    // holds), then the rule alone; the map's own rules follow.
+    const char *borderCells[4] = {"R2 AB3 BP4 AB5", "R2 S2 AL3 BZ4 AD5", "R2 AB2:AL2 BP3:BZ3 AB4:AD4",
+                                  "R2 AC3:AK3 BQ4:BY4 AC5"};
+    for (int k = 0; k < 4; ++k) {
+        const QString border = QString::fromLatin1(mapBorders[k].formula).mid(1);
+        for (const auto &f : mapFills) {
+            QJsonObject look = mapBorders[k].look;
+            look.insert("fill", Argb(f[1]));
+            conditional.append(Rule(borderCells[k],
+                                    QStringLiteral("=and(exact(A1, \"%1\"),%2)").arg(QLatin1String(f[0]), border),
+                                    look));
+        }
+        conditional.append(Rule(borderCells[k], mapBorders[k].formula, mapBorders[k].look));
+    }
+    for (int k = 0; k < 4; ++k)
+        conditional.append(Rule("R2:JG5", mapBorders[k].formula, mapBorders[k].look));
     for (const auto &f : mapFills)
         conditional.append(
             Rule("R2:JG5", QStringLiteral("=exact(A1, \"%1\")").arg(QLatin1String(f[0])), Fill(f[1])));
