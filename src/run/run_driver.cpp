@@ -408,12 +408,12 @@ void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed)
     state.Form.PeopleFileButton.Enabled = QFileInfo(state.Shared.PeopleFileName).isFile();
 }
 
-void WindowModel::RunButtonClick()
+RunOutcome WindowModel::RunButtonClick()
 {
     RunState &state = state_;
     MainFormControls &form = state.Form;
     if (running_ || !form.RunButton.Enabled)
-        return;  // never two runs at once
+        return RunOutcome::Refused;  // never two runs at once
     running_ = true;
 
     RunContext run;
@@ -447,6 +447,7 @@ void WindowModel::RunButtonClick()
     state.Shared.CouldNotCreateCount = 0;
     state.Current.CouldNotCreateCount = 0;
 
+    bool completed = false;
     try {
         QString subType, header;
         DetectFileType(state.Shared.FileAName, state.Shared.TypeA, subType, header, state.Shared.PersonAName);
@@ -490,6 +491,7 @@ void WindowModel::RunButtonClick()
                 Log(state.Shared.Log, QString());
                 Log(state.Shared.Log, QStringLiteral("*** Processing was cancelled"));
             } else {
+                completed = true;
                 const qint64 elapsed = run.Stopwatch.elapsed();
                 Log(state.Shared.Log, QString());
                 if (fileAOnly)
@@ -543,4 +545,9 @@ void WindowModel::RunButtonClick()
     form.CancelButton.Enabled = false;
     running_ = false;
     UpdateRunState();
+    if (state.Shared.Cancelled)
+        return RunOutcome::Cancelled;
+    // A run that could not write one of its files has not done what it was asked.
+    return completed && logWritten && state.Shared.CouldNotCreateCount == 0 ? RunOutcome::Completed
+                                                                           : RunOutcome::Failed;
 }

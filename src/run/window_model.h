@@ -30,6 +30,14 @@ struct ResizeLayout {
 // The user guide, installed beside the program.
 inline constexpr char HelpFileName[] = "quorvane-help.html";
 
+// How a press of Run ended, for its caller (the window ignores it; qvr-batch takes its exit status from it).
+enum class RunOutcome {
+    Completed,  // every file asked for was written, the log too
+    Cancelled,  // the user pressed Cancel
+    Refused,    // the run did not start (already running, or Run not enabled)
+    Failed,     // stopped by an error, File A held no valid line, or a file or the log was not written
+};
+
 constexpr int MinWindowWidth = 700;
 constexpr int MinWindowHeight = 500;
 
@@ -100,7 +108,7 @@ public:
     void FolderBComboBoxDropDown();
 
     // The Run button: one whole run.
-    void RunButtonClick();
+    RunOutcome RunButtonClick();
     bool IsRunning() const { return running_; }
 
     // Status line. False when a threshold text holds no whole number (the line says so).

@@ -204,12 +204,16 @@ int main(int argc, char **argv)
         Print(stderr, QStringLiteral("qvr-batch: the run cannot start:") + f.PressRunLabel.Caption);
         return 2;
     }
-    model.RunButtonClick();
+    const RunOutcome outcome = model.RunButtonClick();
     host.FlushLog();
-
-    const bool completed = !f.Memo1.Lines.filter(QStringLiteral("Completed processing")).isEmpty();
-    // A run that could not write one of its files has not done what it was asked.
-    const bool allWritten = model.State().Shared.CouldNotCreateCount == 0 &&
-                            !f.Memo1.Lines.contains(QStringLiteral("*** Could not save the log file of this run:"));
-    return completed && allWritten && !model.State().Shared.Cancelled ? 0 : 1;
+    switch (outcome) {
+    case RunOutcome::Completed:
+        return 0;
+    case RunOutcome::Refused:
+        return 2;
+    case RunOutcome::Cancelled:
+    case RunOutcome::Failed:
+        break;
+    }
+    return 1;
 }
