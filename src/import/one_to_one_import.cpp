@@ -251,13 +251,14 @@ QByteArray OneToOneFileBytes(const QStringList &lines)
     return text.toUtf8();
 }
 
-bool WriteOneToOneFile(const QString &fileName, const QStringList &lines, QString &error)
+bool WriteOneToOneFile(const QString &fileName, const QStringList &lines, QString *error)
 {
     // Written beside the chosen file and renamed over it when whole: a failure keeps the old one.
     TextWriter file(fileName, TextWriter::Mark::None);
     file.WriteBytes(OneToOneFileBytes(lines));
     if (file.Close())
         return true;
-    error = file.ErrorString();
+    if (error)
+        *error = file.ErrorString();
     return false;
 }

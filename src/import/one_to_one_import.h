@@ -70,4 +70,4 @@ QByteArray OneToOneFileBytes(const QStringList &lines);
 
 // Writes the lines as OneToOneFileBytes beside the file and renames over it; false with the
 // system's reason in error.
-bool WriteOneToOneFile(const QString &fileName, const QStringList &lines, QString &error);
+bool WriteOneToOneFile(const QString &fileName, const QStringList &lines, QString *error);

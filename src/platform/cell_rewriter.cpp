@@ -64,11 +64,11 @@ bool ReplaceCellText(const QString &fileName, const QString &sheetName, int row,
 
     xlsx::Archive archive;
     QString why;
-    if (!archive.Open(fileName, true, why))
+    if (!archive.Open(fileName, true, &why))
         return fail(error, why);
     std::vector<xlsx::SheetEntry> sheets;
     QString sharedStrings;
-    if (!xlsx::ReadWorkbookParts(archive, sheets, sharedStrings, why))
+    if (!xlsx::ReadWorkbookParts(archive, sheets, sharedStrings, &why))
         return fail(error, QStringLiteral("Could not read \"%1\": %2").arg(fileName, why));
     QString part;
     for (const xlsx::SheetEntry &s : sheets)
@@ -77,7 +77,7 @@ bool ReplaceCellText(const QString &fileName, const QString &sheetName, int row,
     if (part.isEmpty())
         return fail(error, QStringLiteral("The workbook \"%1\" has no sheet \"%2\".").arg(fileName, sheetName));
     QByteArray xml;
-    if (!archive.Read(part, xml, why))
+    if (!archive.Read(part, xml, &why))
         return fail(error, why);
 
     const QString damaged = QStringLiteral("The sheet \"%1\" of \"%2\" is damaged.").arg(sheetName, fileName);
@@ -120,7 +120,7 @@ bool ReplaceCellText(const QString &fileName, const QString &sheetName, int row,
             }
             return true;
         },
-        why);
+        &why);
     if (!walked || !data.found || rowsDamaged)
         return fail(error, damaged);
 
@@ -192,7 +192,7 @@ bool ReplaceCellText(const QString &fileName, const QString &sheetName, int row,
 
     const QByteArray rewritten = xml.left(cutBegin) + replacement + xml.mid(cutEnd);
     xml.clear();
-    if (!archive.Replace(part, rewritten, why) || !archive.Commit(why))
+    if (!archive.Replace(part, rewritten, &why) || !archive.Commit(&why))
         return fail(error, why);
     return true;
 }

@@ -127,7 +127,7 @@ struct WorkbookReader::Data {
         if (!sharedStringsPart.isEmpty()) {
             for (qint64 prefix = upTo >= 0 ? PrefixStart : -1;; prefix *= 4) {
                 QString why;
-                if (!archive.Read(sharedStringsPart, sharedXml, why, prefix))
+                if (!archive.Read(sharedStringsPart, sharedXml, &why, prefix))
                     return fail(why);
                 const bool whole = prefix < 0 || sharedXml.size() < prefix;
                 sharedSpans.clear();
@@ -138,7 +138,7 @@ struct WorkbookReader::Data {
                         sharedSpans.push_back({uint32_t(span.begin), uint32_t(span.end)});  // parts stay below 4 GB
                         return whole || qint64(sharedSpans.size()) <= upTo;
                     },
-                    why);
+                    &why);
                 if (!whole && (!ok || qint64(sharedSpans.size()) <= upTo))
                     continue;  // cut off before the item: inflate more
                 if (!ok || !info.found)
@@ -201,7 +201,7 @@ struct WorkbookReader::Data {
             return failSheet(QStringLiteral("The sheet \"%1\" of \"%2\" has no content part.").arg(sheet.name, fileName));
         QByteArray xml;
         QString why;
-        if (!archive.Read(sheet.part, xml, why, prefix))
+        if (!archive.Read(sheet.part, xml, &why, prefix))
             return failSheet(why);
         const bool whole = prefix < 0 || xml.size() < prefix;
         bool beyond = false;  // a row past maxRow was reached
@@ -309,7 +309,7 @@ struct WorkbookReader::Data {
                 }
                 return true;
             },
-            why);
+            &why);
         if (!whole && !beyond && !ok && problem.isEmpty() && !sharedProblem && cutOff) {
             *cutOff = true;  // the rows wanted may go on past the inflated bytes
             return false;
@@ -337,9 +337,9 @@ bool WorkbookReader::Open(const QString &fileName)
     Close();
     d->fileName = fileName;
     QString why;
-    if (!d->archive.Open(fileName, false, why))
+    if (!d->archive.Open(fileName, false, &why))
         return d->fail(why);
-    if (!xlsx::ReadWorkbookParts(d->archive, d->sheets, d->sharedStringsPart, why)) {
+    if (!xlsx::ReadWorkbookParts(d->archive, d->sheets, d->sharedStringsPart, &why)) {
         Close();
         return d->fail(QStringLiteral("Could not read \"%1\": %2").arg(fileName, why));
     }

@@ -13,6 +13,13 @@ namespace xlsx {
 
 namespace {
 
+bool fail(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
 QString zipErrorText(int code)
 {
     zip_error_t e;
@@ -84,20 +91,18 @@ QString resolveTarget(const QString &sourceDir, const QString &target)
     return QDir::cleanPath(sourceDir.isEmpty() ? target : sourceDir + u'/' + target);
 }
 
-bool loadSmallXml(const Archive &archive, const QString &part, pugi::xml_document &doc, QString &error)
+bool loadSmallXml(const Archive &archive, const QString &part, pugi::xml_document &doc, QString *error)
 {
     QByteArray data;
     if (!archive.Read(part, data, error))
         return false;
     if (TooLargeForTree(data.constData(), size_t(data.size()))) {
-        error = QStringLiteral("The part %1 of the workbook holds more elements than any workbook needs.").arg(part);
-        return false;
+        return fail(error, QStringLiteral("The part %1 of the workbook holds more elements than any workbook needs.").arg(part));
     }
     const pugi::xml_parse_result result = doc.load_buffer(data.constData(), size_t(data.size()));
     if (!result) {
-        error = QStringLiteral("The part %1 of the workbook is not well-formed XML (%2).")
-                    .arg(part, QString::fromUtf8(result.description()));
-        return false;
+        return fail(error, QStringLiteral("The part %1 of the workbook is not well-formed XML (%2).")
+                    .arg(part, QString::fromUtf8(result.description())));
     }
     return true;
 }
@@ -116,7 +121,7 @@ struct Relationship {
 };
 
 bool readRelationships(const Archive &archive, const QString &part, std::vector<Relationship> &rels,
-                       QString &error)
+                       QString *error)
 {
     const qsizetype slash = part.lastIndexOf(u'/');
     const QString dir = slash < 0 ? QString() : part.left(slash);
@@ -149,7 +154,7 @@ Archive::~Archive()
         zip_discard(zip_);
 }
 
-bool Archive::Open(const QString &fileName, bool forWriting, QString &error)
+bool Archive::Open(const QString &fileName, bool forWriting, QString *error)
 {
     fileName_ = fileName;
     int code = 0;
@@ -157,10 +162,8 @@ bool Archive::Open(const QString &fileName, bool forWriting, QString &error)
     zip_ = zip_open(path.constData(), forWriting ? 0 : ZIP_RDONLY, &code);
     if (!zip_) {
         if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
-            error = QStringLiteral("\"%1\" is not a workbook or is damaged (%2).").arg(fileName, zipErrorText(code));
-        else
-            error = QStringLiteral("Could not open \"%1\": %2.").arg(fileName, zipErrorText(code));
-        return false;
+            return fail(error, QStringLiteral("\"%1\" is not a workbook or is damaged (%2).").arg(fileName, zipErrorText(code)));
+        return fail(error, QStringLiteral("Could not open \"%1\": %2.").arg(fileName, zipErrorText(code)));
     }
     return true;
 }
@@ -170,13 +173,12 @@ bool Archive::Has(const QString &part) const
     return zip_ && zip_name_locate(zip_, part.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
 }
 
-bool Archive::Read(const QString &part, QByteArray &data, QString &error, qint64 prefix) const
+bool Archive::Read(const QString &part, QByteArray &data, QString *error, qint64 prefix) const
 {
     data.clear();
     const zip_int64_t index = zip_name_locate(zip_, part.toUtf8().constData(), ZIP_FL_NOCASE);
     if (index < 0) {
-        error = QStringLiteral("The workbook \"%1\" lacks its part %2.").arg(fileName_, part);
-        return false;
+        return fail(error, QStringLiteral("The workbook \"%1\" lacks its part %2.").arg(fileName_, part));
     }
     const QString tooLarge = QStringLiteral("The part %1 of \"%2\" would take more than 256 MB; the workbook "
                                             "is refused.")
@@ -185,16 +187,14 @@ bool Archive::Read(const QString &part, QByteArray &data, QString &error, qint64
     zip_stat_init(&st);
     if (zip_stat_index(zip_, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
         if (st.size > zip_uint64_t(MaxPartBytes)) {
-            error = tooLarge;
-            return false;
+            return fail(error, tooLarge);
         }
         data.reserve(qsizetype(prefix >= 0 ? std::min<zip_uint64_t>(st.size, zip_uint64_t(prefix)) : st.size));
     }
     zip_file_t *file = zip_fopen_index(zip_, zip_uint64_t(index), 0);
     if (!file) {
-        error = QStringLiteral("Could not read the part %1 of \"%2\": %3.")
-                    .arg(part, fileName_, QString::fromUtf8(zip_strerror(zip_)));
-        return false;
+        return fail(error, QStringLiteral("Could not read the part %1 of \"%2\": %3.")
+                    .arg(part, fileName_, QString::fromUtf8(zip_strerror(zip_))));
     }
     char buffer[65536];
     bool ok = true;
@@ -204,15 +204,15 @@ bool Archive::Read(const QString &part, QByteArray &data, QString &error, qint64
             break;
         const zip_int64_t n = zip_fread(file, buffer, zip_uint64_t(wanted));
         if (n < 0) {
-            error = QStringLiteral("Could not read the part %1 of \"%2\": %3.")
-                        .arg(part, fileName_, QString::fromUtf8(zip_file_strerror(file)));
+            fail(error, QStringLiteral("Could not read the part %1 of \"%2\": %3.")
+                        .arg(part, fileName_, QString::fromUtf8(zip_file_strerror(file))));
             ok = false;
             break;
         }
         if (n == 0)
             break;
         if (data.size() + n > MaxPartBytes) {  // the sizes in the archive may lie
-            error = tooLarge;
+            fail(error, tooLarge);
             ok = false;
             break;
         }
@@ -224,26 +224,24 @@ bool Archive::Read(const QString &part, QByteArray &data, QString &error, qint64
     return ok;
 }
 
-bool Archive::Replace(const QString &part, const QByteArray &data, QString &error)
+bool Archive::Replace(const QString &part, const QByteArray &data, QString *error)
 {
     const zip_int64_t index = zip_name_locate(zip_, part.toUtf8().constData(), ZIP_FL_NOCASE);
     zip_source_t *source = zip_source_buffer(zip_, data.constData(), zip_uint64_t(data.size()), 0);
     if (index < 0 || !source || zip_file_replace(zip_, zip_uint64_t(index), source, 0) < 0) {
         if (source)
             zip_source_free(source);
-        error = QStringLiteral("Could not replace the part %1 of \"%2\": %3.")
-                    .arg(part, fileName_, QString::fromUtf8(zip_strerror(zip_)));
-        return false;
+        return fail(error, QStringLiteral("Could not replace the part %1 of \"%2\": %3.")
+                    .arg(part, fileName_, QString::fromUtf8(zip_strerror(zip_))));
     }
     return true;
 }
 
-bool Archive::Commit(QString &error)
+bool Archive::Commit(QString *error)
 {
-    if (zip_close(zip_) < 0) {
-        error = QStringLiteral("Could not save \"%1\": %2.").arg(fileName_, QString::fromUtf8(zip_strerror(zip_)));
-        return false;  // the destructor discards the changes; the file stays as it was
-    }
+    // On failure the destructor discards the changes; the file stays as it was.
+    if (zip_close(zip_) < 0)
+        return fail(error, QStringLiteral("Could not save \"%1\": %2.").arg(fileName_, QString::fromUtf8(zip_strerror(zip_))));
     zip_ = nullptr;
     return true;
 }
@@ -251,7 +249,7 @@ bool Archive::Commit(QString &error)
 // --- Workbook structure
 
 bool ReadWorkbookParts(const Archive &archive, std::vector<SheetEntry> &sheets, QString &sharedStringsPart,
-                       QString &error)
+                       QString *error)
 {
     sheets.clear();
     sharedStringsPart.clear();
@@ -265,8 +263,7 @@ bool ReadWorkbookParts(const Archive &archive, std::vector<SheetEntry> &sheets, 
     if (workbookPart.isEmpty())
         workbookPart = QStringLiteral("xl/workbook.xml");
     if (!archive.Has(workbookPart)) {
-        error = QStringLiteral("The file is not a spreadsheet workbook: it has no %1.").arg(workbookPart);
-        return false;
+        return fail(error, QStringLiteral("The file is not a spreadsheet workbook: it has no %1.").arg(workbookPart));
     }
     pugi::xml_document doc;
     if (!loadSmallXml(archive, workbookPart, doc, error))
@@ -302,8 +299,7 @@ bool ReadWorkbookParts(const Archive &archive, std::vector<SheetEntry> &sheets, 
         sheets.push_back(entry);
     }
     if (sheets.empty()) {
-        error = QStringLiteral("The workbook lists no sheets.");
-        return false;
+        return fail(error, QStringLiteral("The workbook lists no sheets."));
     }
     return true;
 }
@@ -352,20 +348,19 @@ TagScan nextTag(const QByteArray &xml, qsizetype pos, qsizetype &lt, qsizetype &
 }  // namespace
 
 bool ForEachChild(const QByteArray &xml, const char *container, const char *child, ContainerInfo &info,
-                  const std::function<bool(const ElementSpan &)> &visit, QString &error)
+                  const std::function<bool(const ElementSpan &)> &visit, QString *error)
 {
     info = ContainerInfo();
-    error = QStringLiteral("is not well-formed XML");
+    const auto malformed = [error] { return fail(error, QStringLiteral("is not well-formed XML")); };
     // Find the container's start tag.
     qsizetype pos = 0, lt = 0, gt = 0;
     for (;;) {
         const TagScan scan = nextTag(xml, pos, lt, gt);
         if (scan == TagScan::None) {
-            error.clear();
             return true;  // no container
         }
         if (scan == TagScan::Malformed)
-            return false;
+            return malformed();
         pos = gt + 1;
         if (xml[lt + 1] == '/')
             continue;
@@ -378,7 +373,6 @@ bool ForEachChild(const QByteArray &xml, const char *container, const char *chil
         info.contentBegin = gt + 1;
         if (info.selfClosing) {
             info.containerEnd = gt - 1;
-            error.clear();
             return true;
         }
         break;
@@ -386,19 +380,18 @@ bool ForEachChild(const QByteArray &xml, const char *container, const char *chil
     // Its children, one element at a time.
     for (;;) {
         if (nextTag(xml, pos, lt, gt) != TagScan::Found)
-            return false;
+            return malformed();
         if (xml[lt + 1] == '/') {
             if (readName(xml, lt + 2) != info.qualifiedName)
-                return false;
+                return malformed();
             info.containerEnd = lt;
-            error.clear();
             return true;
         }
         ElementSpan span;
         span.begin = lt;
         span.qualifiedName = readName(xml, lt + 1);
         if (span.qualifiedName.isEmpty())
-            return false;
+            return malformed();
         if (xml[gt - 1] == '/') {
             span.end = gt + 1;
         } else {
@@ -407,7 +400,7 @@ bool ForEachChild(const QByteArray &xml, const char *container, const char *chil
             for (;;) {
                 at = xml.indexOf(close, at);
                 if (at < 0)
-                    return false;
+                    return malformed();
                 qsizetype e = at + close.size();
                 while (e < xml.size() && isSpace(xml[e]))
                     ++e;
@@ -419,7 +412,6 @@ bool ForEachChild(const QByteArray &xml, const char *container, const char *chil
             }
         }
         if (LocalName(span.qualifiedName) == child && !visit(span)) {
-            error.clear();
             return true;
         }
         pos = span.end;

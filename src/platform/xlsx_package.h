@@ -27,7 +27,8 @@ constexpr qsizetype MaxTreeMarkup = 1 << 20;
 // True when the text holds more '<' and '=' together than MaxTreeMarkup: too many for one tree.
 bool TooLargeForTree(const char *text, size_t size);
 
-// An open zip archive; closes (discarding changes) when destroyed.
+// An open zip archive; closes (discarding changes) when destroyed. Every call that can fail returns
+// false and, when `error` is not null, puts there the message the user sees.
 class Archive {
 public:
     Archive() = default;
@@ -35,15 +36,15 @@ public:
     Archive(const Archive &) = delete;
     Archive &operator=(const Archive &) = delete;
 
-    bool Open(const QString &fileName, bool forWriting, QString &error);
+    bool Open(const QString &fileName, bool forWriting, QString *error);
     bool Has(const QString &part) const;
     // The part's bytes, refused when it would inflate beyond MaxPartBytes. With a prefix of 0 or
     // more only that many first bytes are inflated (all of a shorter part).
-    bool Read(const QString &part, QByteArray &data, QString &error, qint64 prefix = -1) const;
+    bool Read(const QString &part, QByteArray &data, QString *error, qint64 prefix = -1) const;
     // Replaces a part; the bytes must stay alive until Commit().
-    bool Replace(const QString &part, const QByteArray &data, QString &error);
+    bool Replace(const QString &part, const QByteArray &data, QString *error);
     // Writes the changed archive (through a temporary file and a rename) and closes it.
-    bool Commit(QString &error);
+    bool Commit(QString *error);
     zip_t *handle() const { return zip_; }
 
 private:
@@ -58,7 +59,7 @@ struct SheetEntry {
 
 // The workbook's sheets in tab order, and the shared strings part (empty when there is none).
 bool ReadWorkbookParts(const Archive &archive, std::vector<SheetEntry> &sheets, QString &sharedStringsPart,
-                       QString &error);
+                       QString *error);
 
 // A child element found inside a container element of a large XML text: [begin, end) spans the
 // whole element, qualifiedName is its tag name with any prefix.
@@ -78,7 +79,7 @@ struct ContainerInfo {
     QByteArray qualifiedName;
 };
 bool ForEachChild(const QByteArray &xml, const char *container, const char *child, ContainerInfo &info,
-                  const std::function<bool(const ElementSpan &)> &visit, QString &error);
+                  const std::function<bool(const ElementSpan &)> &visit, QString *error);
 
 // The value of an attribute (by local name) in the start tag at xml[begin...]; empty when absent.
 QByteArray StartTagAttribute(const QByteArray &xml, qsizetype begin, const char *localName);

@@ -48,7 +48,7 @@ void SaveGEDmatchButtonClick(RunState &state)
     dialog.InitialDir = QFileInfo(chosen).path();
 
     QString error;
-    if (!WriteOneToOneFile(chosen, work.CsvLines, error))
+    if (!WriteOneToOneFile(chosen, work.CsvLines, &error))
         ShowClipboardMessage(host,
                     QStringLiteral("*** Could not save ") + QDir::toNativeSeparators(chosen) +
                         QStringLiteral("\r\n     ") + error,

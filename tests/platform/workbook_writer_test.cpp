@@ -443,13 +443,13 @@ TEST(ZipWriter, Zip64EntriesAreReadBack)
     }
     xlsx::Archive archive;
     QString error;
-    ASSERT_TRUE(archive.Open(path, false, error)) << error.toStdString();
+    ASSERT_TRUE(archive.Open(path, false, &error)) << error.toStdString();
     QByteArray data;
-    ASSERT_TRUE(archive.Read(QStringLiteral("big.xml"), data, error)) << error.toStdString();
+    ASSERT_TRUE(archive.Read(QStringLiteral("big.xml"), data, &error)) << error.toStdString();
     EXPECT_EQ(data, big);
-    ASSERT_TRUE(archive.Read(QStringLiteral("small.xml"), data, error));
+    ASSERT_TRUE(archive.Read(QStringLiteral("small.xml"), data, &error));
     EXPECT_EQ(data, QByteArray("<a/>"));
-    ASSERT_TRUE(archive.Read(QStringLiteral("empty.xml"), data, error));
+    ASSERT_TRUE(archive.Read(QStringLiteral("empty.xml"), data, &error));
     EXPECT_TRUE(data.isEmpty());
 
     QProcess python;

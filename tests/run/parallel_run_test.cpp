@@ -69,10 +69,10 @@ struct ParallelRunTest : window_test::WindowTest {
             if (name.endsWith(".xlsx")) {
                 xlsx::Archive book;
                 QString error;
-                EXPECT_TRUE(book.Open(path, false, error)) << name.toStdString() << ": " << error.toStdString();
+                EXPECT_TRUE(book.Open(path, false, &error)) << name.toStdString() << ": " << error.toStdString();
                 for (const char *part : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/sharedStrings.xml", "xl/styles.xml"}) {
                     QByteArray bytes;
-                    if (book.Has(part) && book.Read(part, bytes, error))
+                    if (book.Has(part) && book.Read(part, bytes, &error))
                         out.parts.insert(name + " | " + part, bytes);
                 }
             } else if (name.startsWith("QVR_")) {

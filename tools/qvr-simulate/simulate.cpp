@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
+#include <utility>
 #include <tuple>
 #include <unordered_set>
 
@@ -739,7 +740,17 @@ bool WritePeopleWorkbook(const std::string &path, const std::string &personAName
     });
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
-    lxw_workbook *wb = workbook_new_opt(path.c_str(), &options);
+    // Closed on every path, an exception included; Close() reports the one that writes the file.
+    struct OwnedWorkbook {
+        lxw_workbook *wb;
+        ~OwnedWorkbook()
+        {
+            if (wb)
+                workbook_close(wb);
+        }
+        lxw_error Close() { return workbook_close(std::exchange(wb, nullptr)); }
+    } book{workbook_new_opt(path.c_str(), &options)};
+    lxw_workbook *wb = book.wb;
     if (!wb) {
         error = "Cannot create " + path;
         return false;
@@ -767,7 +778,7 @@ bool WritePeopleWorkbook(const std::string &path, const std::string &personAName
         worksheet_write_number(ws, r, 10, std::round(row.xTotal * 100) / 100, nullptr);
         ++r;
     }
-    const lxw_error e = workbook_close(wb);
+    const lxw_error e = book.Close();
     if (e != LXW_NO_ERROR) {
         error = "Cannot write " + path + ": " + lxw_strerror(e);
         return false;
