@@ -76,9 +76,11 @@ struct RunTest : WindowTest {
     }
     void Run()
     {
+        outcome = RunOutcome::Refused;
         ASSERT_TRUE(F().RunButton.Enabled) << Status().toStdString();
-        model->RunButtonClick();
+        outcome = model->RunButtonClick();
     }
+    RunOutcome outcome = RunOutcome::Refused;  // of the last Run()
     QStringList Window() { return F().Memo1.Lines; }
 };
 
@@ -130,6 +132,9 @@ TEST_F(RunTest, FileAAloneHeaderOutputsAndClosing)
     EXPECT_TRUE(F().RunButton.Enabled);
     EXPECT_FALSE(F().CancelButton.Enabled);
     EXPECT_TRUE(F().PeopleFileButton.Enabled);
+    EXPECT_EQ(outcome, RunOutcome::Completed);
+    F().RunButton.Enabled = false;  // as while the window's choices cannot start a run
+    EXPECT_EQ(model->RunButtonClick(), RunOutcome::Refused);
 }
 
 TEST_F(RunTest, OneFileBAndRepeatableWorkbooks)
@@ -192,6 +197,7 @@ TEST_F(RunTest, FileAThatCannotBeReadEndsTheRunCleanly)
     EXPECT_EQ(Window().last(), "For more details about this run, see the log file: QVR_111_20230101_single_log.txt in Folder A");
     EXPECT_FALSE(QFileInfo::exists(Out("QVR_111_20230101_people.xlsx")));
     EXPECT_TRUE(F().RunButton.Enabled);
+    EXPECT_EQ(outcome, RunOutcome::Failed);
 }
 
 TEST_F(RunTest, PeopleWorkbookMrcasAreReadCheckedAndKept)
@@ -327,6 +333,7 @@ TEST_F(RunTest, UnreadablePeopleWorkbookEndsTheRunAndIsLeftAlone)
         EXPECT_FALSE(line.contains('\n') || line.contains('\r')) << line.toStdString();
     EXPECT_TRUE(F().RunButton.Enabled);
     EXPECT_EQ(host.CursorChanges, QList<bool>({true, false}));
+    EXPECT_EQ(outcome, RunOutcome::Failed);
 }
 
 TEST_F(RunTest, MyHeritageWorkbookOfSomeoneElseCancelsTheRun)
@@ -436,6 +443,7 @@ TEST_F(RunTest, CancelDuringChromosomeFiveWorkbook)
     const QStringList log = LogLines("QVR_111_20230101_combined_log.txt");
     EXPECT_TRUE(log.contains("Segment Size Summary"));
     EXPECT_EQ(log.mid(log.size() - 2), QStringList({"", "*** Processing was cancelled"}));
+    EXPECT_EQ(outcome, RunOutcome::Cancelled);
 }
 
 // The one-to-one files beside File A are taken once, also when Folder B reaches File A's folder
@@ -473,6 +481,7 @@ TEST_F(RunTest, LogAndPainterFilesThatCannotBeCreatedAreReportedNotAnnounced)
     EXPECT_TRUE(log.contains("*** Could not create 1 QVR file that may have been open."));
     EXPECT_EQ(Window().mid(Window().indexOf(failure[0]), 3), failure);
     EXPECT_EQ(host.MessageTexts(), QStringList{"Could not save a DNA Painter file.\nIs a directory"});
+    EXPECT_EQ(outcome, RunOutcome::Failed);
 
     // Neither can be written: the window log holds all there is, and points to no log file.
     ASSERT_TRUE(QFile::remove(Out(stem + "_log.txt")));
@@ -491,6 +500,7 @@ TEST_F(RunTest, LogAndPainterFilesThatCannotBeCreatedAreReportedNotAnnounced)
     EXPECT_TRUE(QFileInfo(painter).isDir());
     EXPECT_TRUE(QFileInfo(logFile).isDir());
     EXPECT_TRUE(QFileInfo::exists(Out(stem + ".xlsx")));
+    EXPECT_EQ(outcome, RunOutcome::Failed);
 }
 
 TEST_F(RunTest, FullDiskKeepsEveryPreviousOutputAndSaysWhy)
