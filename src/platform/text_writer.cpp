@@ -53,20 +53,23 @@ QString SystemErrorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool ReplaceFileDurably(const QByteArray &tempPath, const QByteArray &target, QString &reason)
+bool ReplaceFileDurably(const QByteArray &tempPath, const QByteArray &target, QString *reason)
 {
+    const auto fail = [reason](int error) {
+        if (reason)
+            *reason = SystemErrorText(error);
+        return false;
+    };
     const int fd = ::open(tempPath.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
-        reason = SystemErrorText(errno);
+        const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        return false;
+        return fail(error);
     }
     ::close(fd);
-    if (::rename(tempPath.constData(), target.constData()) != 0) {
-        reason = SystemErrorText(errno);
-        return false;
-    }
+    if (::rename(tempPath.constData(), target.constData()) != 0)
+        return fail(errno);
     SyncFolderOf(target);  // the new name on disk too; the file itself is already safe
     return true;
 }
@@ -170,7 +173,7 @@ bool TextWriter::Close()
         Fail(errno);
     fd_ = -1;
     QString reason;
-    if (Ok() && !ReplaceFileDurably(tempPath_, QFile::encodeName(fileName_), reason))
+    if (Ok() && !ReplaceFileDurably(tempPath_, QFile::encodeName(fileName_), &reason))
         error_ = reason;
     if (!Ok())
         ::unlink(tempPath_.constData());

@@ -50,5 +50,5 @@ QString SystemErrorText(int error);
 
 // Syncs the finished file tempPath to disk and renames it over target (then syncs the folder), so
 // that after a crash the target is either the old file or the whole new one. On failure leaves
-// tempPath in place and sets reason to the system's text.
-bool ReplaceFileDurably(const QByteArray &tempPath, const QByteArray &target, QString &reason);
+// tempPath in place and puts the system's text in reason (when not null).
+bool ReplaceFileDurably(const QByteArray &tempPath, const QByteArray &target, QString *reason);

@@ -927,7 +927,7 @@ bool WorkbookWriter::Save(const QString &fileName)
         return d->fail(QStringLiteral("Could not save \"%1\": %2").arg(fileName, zip.ErrorString()));
 
     QString reason;
-    if (!ReplaceFileDurably(tempPath, QFile::encodeName(fileName), reason))
+    if (!ReplaceFileDurably(tempPath, QFile::encodeName(fileName), &reason))
         return d->fail(QStringLiteral("Could not save \"%1\": %2").arg(fileName, reason));
     temp.setAutoRemove(false);  // it now is the target
     d->error.clear();

@@ -339,7 +339,7 @@ QString KeepPeopleFileCopy(const QString &peopleFile, QString &reason)
         QFile::remove(part);
         return QString();
     }
-    if (!ReplaceFileDurably(QFile::encodeName(part), QFile::encodeName(copy), reason)) {
+    if (!ReplaceFileDurably(QFile::encodeName(part), QFile::encodeName(copy), &reason)) {
         QFile::remove(part);
         return QString();
     }
