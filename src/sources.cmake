@@ -53,6 +53,7 @@ set(QVR_RUN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/run/run_driver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run/run_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run/window_inputs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run/window_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run/window_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run/window_startup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run/window_status.cpp
