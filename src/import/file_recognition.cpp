@@ -3,6 +3,7 @@
 #include "import/line_parsers.h"
 #include "import/shared_routines.h"
 #include "import/text_decoding.h"
+#include "platform/file_in_use.h"
 
 #include <QFile>
 #include <QFileInfo>

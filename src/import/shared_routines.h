@@ -1,6 +1,6 @@
 #pragma once
 // Small routines that every subsystem shares: counted nouns, field splitting, number parsing
-// without validation, chromosome order, the run log line, the in-use test and elapsed time.
+// without validation, chromosome order, the run log line and elapsed time.
 
 #include <QString>
 #include <QStringView>
@@ -50,10 +50,6 @@ QString FormatGeneral(double value, int digits = 15);
 
 int CompareChromosomes(const QString &a, const QString &b);
 int CompareBooleans(bool a, bool b);
-
-// True when another program may hold the file: it cannot be opened for reading and writing,
-// another process holds a lock on it, or a spreadsheet program's lock file stands beside it.
-bool IsFileInUse(const QString &fileName);
 
 // Whether a path names the file `path` names, however each is spelt: equal texts, or equal
 // canonical paths ("/.", "..", links resolved) when both exist.

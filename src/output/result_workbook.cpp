@@ -4,6 +4,7 @@
 #include "output/colour_tables.h"
 #include "output/people_sheet.h"
 #include "platform/cell_address.h"
+#include "platform/file_in_use.h"
 #include "platform/workbook_writer.h"
 #include "core/run_parts.h"
 

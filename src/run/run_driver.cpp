@@ -5,6 +5,7 @@
 #include "analysis/triangulation.h"
 #include "import/file_recognition.h"
 #include "import/folder_scan.h"
+#include "platform/file_in_use.h"
 #include "run/folder_b_scan.h"
 #include "import/match_file_reader.h"
 #include "import/output_names.h"

@@ -1,5 +1,6 @@
 // The main window's model: File A, File B and Folder B choices.
 
+#include "platform/file_in_use.h"
 #include "run/window_model.h"
 
 #include "import/file_recognition.h"

@@ -1,5 +1,6 @@
 // The main window's model: thresholds, Person A's sex, option boxes and window commands.
 
+#include "platform/file_in_use.h"
 #include "run/window_model.h"
 
 #include "import/folder_scan.h"
