@@ -2,7 +2,7 @@
 
 #include "platform/cell_address.h"
 #include "platform/workbook_reader.h"
-#include "platform/xlsx_package.h"
+#include "platform/internal/xlsx_package.h"
 
 #include <QFileInfo>
 #include <pugixml.hpp>

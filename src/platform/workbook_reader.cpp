@@ -1,7 +1,7 @@
 #include "platform/workbook_reader.h"
 
 #include "platform/cell_address.h"
-#include "platform/xlsx_package.h"
+#include "platform/internal/xlsx_package.h"
 
 #include <pugixml.hpp>
 

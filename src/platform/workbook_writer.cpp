@@ -2,9 +2,9 @@
 
 #include "platform/cell_address.h"
 #include "platform/text_writer.h"
-#include "platform/xlsx_package.h"
-#include "platform/xlsx_package_writer.h"
-#include "platform/zip_writer.h"
+#include "platform/internal/xlsx_package.h"
+#include "platform/internal/xlsx_package_writer.h"
+#include "platform/internal/zip_writer.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/xlsx_package.h"
+#include "platform/internal/xlsx_package.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/xlsx_package_writer.h"
+#include "platform/internal/xlsx_package_writer.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "platform/zip_writer.h"
+#include "platform/internal/zip_writer.h"
 
 #include "platform/text_writer.h"
 

@@ -1,8 +1,8 @@
 #include "platform/workbook_reader.h"
 #include "platform/workbook_writer.h"
-#include "platform/xlsx_package.h"
-#include "platform/xlsx_package_writer.h"
-#include "platform/zip_writer.h"
+#include "platform/internal/xlsx_package.h"
+#include "platform/internal/xlsx_package_writer.h"
+#include "platform/internal/zip_writer.h"
 #include "workbook_test_support.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // worker writes, and a Cancel that leaves only whole workbooks.
 
 #include "platform/workbook_reader.h"
-#include "platform/xlsx_package.h"
+#include "platform/internal/xlsx_package.h"
 #include "window_fixture.h"
 
 #include <QDirIterator>

@@ -2,8 +2,12 @@
 // The parts of a new .xlsx package that do not hold cells, and the small pieces of XML that the
 // sheet writer streams (escaped text, numbers, cell references). Not for use outside src/platform.
 
+#ifndef QVR_PLATFORM_INTERNAL
+#error "for src/platform and its tests only"
+#endif
+
 #include "platform/cell_format.h"
-#include "platform/zip_writer.h"
+#include "platform/internal/zip_writer.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -2,6 +2,10 @@
 // Inside an .xlsx file: the zip archive, its parts and the few XML walks that the workbook reader
 // and the cell rewriter share. Not for use outside src/platform.
 
+#ifndef QVR_PLATFORM_INTERNAL
+#error "for src/platform and its tests only"
+#endif
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

@@ -10,6 +10,10 @@
 //   zip.EndEntry();
 //   if (!zip.Finish()) report(zip.ErrorString());
 
+#ifndef QVR_PLATFORM_INTERNAL
+#error "for src/platform and its tests only"
+#endif
+
 #include <QByteArray>
 #include <QString>
 
