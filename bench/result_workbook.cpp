@@ -4,7 +4,7 @@
 // Prints both times, their ratio, the file sizes and the peak resident memory.
 
 #include "bench_timing.h"
-#include "import/shared_routines.h"
+#include "import/numbers.h"
 #include "output/colour_tables.h"
 #include "output/result_workbook.h"
 #include "run/run_state.h"

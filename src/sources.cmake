@@ -16,15 +16,18 @@ set(QVR_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/core/run_log.cpp
 )
 set(QVR_IMPORT_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/import/chromosomes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import/file_paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import/file_recognition.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import/folder_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import/line_parsers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import/match_file_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import/numbers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import/one_to_one_import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import/output_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import/records.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/import/shared_routines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import/text_decoding.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import/texts.cpp
 )
 set(QVR_ANALYSIS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/analysis/bin_votes.cpp

@@ -1,9 +1,12 @@
 #include "analysis/compare_with_b.h"
 
+#include "core/run_log.h"
+#include "import/chromosomes.h"
 #include "import/file_recognition.h"
 #include "import/match_file_reader.h"
-#include "import/shared_routines.h"
 #include "core/run_parts.h"
+#include "import/numbers.h"
+#include "import/texts.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "analysis/overlap_walks.h"
 
-#include "import/shared_routines.h"
 #include "core/run_parts.h"
+#include "import/chromosomes.h"
 
 namespace {
 

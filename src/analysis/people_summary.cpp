@@ -1,8 +1,8 @@
 #include "analysis/people_summary.h"
 
 #include "analysis/path_bins.h"
-#include "import/shared_routines.h"
 #include "core/run_parts.h"
+#include "import/texts.h"
 
 #include <QVarLengthArray>
 

@@ -5,8 +5,9 @@
 #include "analysis/inferred_segments.h"
 #include "analysis/overlap_walks.h"
 #include "analysis/path_bins.h"
-#include "import/shared_routines.h"
+#include "core/run_log.h"
 #include "core/run_parts.h"
+#include "import/texts.h"
 
 #include <QVarLengthArray>
 #include <algorithm>

@@ -54,3 +54,13 @@ void RunLog::HandOver(RunLog &to)
     for (auto &[where, text] : lines)
         to.Add(where, text);
 }
+
+void Log(RunLog &log, const QString &s)
+{
+    log.Add(RunLog::To::Both, s);
+}
+
+void LogFileOnly(RunLog &log, const QString &s)
+{
+    log.Add(RunLog::To::FileOnly, s);
+}

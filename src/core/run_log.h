@@ -38,3 +38,8 @@ private:
     bool keeping_ = false;
     std::vector<std::pair<To, QString>> kept_;
 };
+
+// One line to the window's log and to the run log file (only during a run).
+void Log(RunLog &log, const QString &s);
+// One line to the run log file only; nothing outside a run.
+void LogFileOnly(RunLog &log, const QString &s);

@@ -1,8 +1,8 @@
 #include "import/file_recognition.h"
 
 #include "import/line_parsers.h"
-#include "import/shared_routines.h"
 #include "import/text_decoding.h"
+#include "import/texts.h"
 #include "platform/file_in_use.h"
 
 #include <QFile>

@@ -1,7 +1,6 @@
 #include "import/folder_scan.h"
 
 #include "import/file_recognition.h"
-#include "import/shared_routines.h"
 
 #include <QDir>
 #include <QFileInfo>

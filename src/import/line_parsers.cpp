@@ -1,7 +1,7 @@
 #include "import/line_parsers.h"
 
 #include "import/file_recognition.h"
-#include "import/shared_routines.h"
+#include "import/numbers.h"
 
 #include <cmath>
 

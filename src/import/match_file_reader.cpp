@@ -1,10 +1,13 @@
 #include "import/match_file_reader.h"
 
+#include "core/run_log.h"
+#include "import/chromosomes.h"
 #include "import/file_recognition.h"
 #include "import/line_parsers.h"
+#include "import/numbers.h"
 #include "import/one_to_one_import.h"
-#include "import/shared_routines.h"
 #include "import/text_decoding.h"
+#include "import/texts.h"
 #include "platform/run_error.h"
 #include "core/run_parts.h"
 

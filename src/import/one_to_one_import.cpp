@@ -1,8 +1,8 @@
 #include "import/one_to_one_import.h"
 
 #include "import/line_parsers.h"
-#include "import/shared_routines.h"
 #include "import/text_decoding.h"
+#include "import/texts.h"
 #include "platform/host.h"
 #include "platform/text_writer.h"
 

@@ -1,6 +1,7 @@
 #include "import/output_names.h"
 
-#include "import/shared_routines.h"
+#include "import/texts.h"
+
 
 #include <QFileInfo>
 

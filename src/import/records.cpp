@@ -1,6 +1,7 @@
 #include "import/records.h"
 
-#include "import/shared_routines.h"
+#include "import/numbers.h"
+
 
 int ChromosomeNumber(const QString &chromosome)
 {

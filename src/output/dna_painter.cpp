@@ -1,7 +1,8 @@
 #include "output/dna_painter.h"
 
 #include "analysis/path_bins.h"
-#include "import/shared_routines.h"
+#include "core/run_log.h"
+#include "import/texts.h"
 #include "output/colour_tables.h"
 #include "core/run_parts.h"
 

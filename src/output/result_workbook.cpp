@@ -1,6 +1,8 @@
 #include "output/result_workbook.h"
 
-#include "import/shared_routines.h"
+#include "core/run_log.h"
+#include "import/numbers.h"
+#include "import/texts.h"
 #include "output/colour_tables.h"
 #include "output/people_sheet.h"
 #include "platform/cell_address.h"

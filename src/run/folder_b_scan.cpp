@@ -1,8 +1,9 @@
 #include "run/folder_b_scan.h"
 
+#include "import/file_paths.h"
 #include "import/file_recognition.h"
 #include "import/folder_scan.h"
-#include "import/shared_routines.h"
+#include "import/texts.h"
 #include "run/histories.h"
 #include "run/run_state.h"
 

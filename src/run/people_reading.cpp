@@ -1,7 +1,8 @@
 #include "run/people_reading.h"
 
+#include "core/run_log.h"
 #include "import/line_parsers.h"
-#include "import/shared_routines.h"
+#include "import/texts.h"
 #include "platform/run_error.h"
 #include "platform/workbook_reader.h"
 #include "run/people_sex_cell.h"

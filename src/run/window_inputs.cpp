@@ -7,7 +7,6 @@
 #include "import/folder_scan.h"
 #include "run/folder_b_scan.h"
 #include "import/output_names.h"
-#include "import/shared_routines.h"
 #include "run/histories.h"
 #include "run/people_sex_cell.h"
 

@@ -7,7 +7,6 @@
 #include "run/folder_b_scan.h"
 #include "import/one_to_one_import.h"
 #include "run/gedmatch_clipboard.h"
-#include "import/shared_routines.h"
 #include "run/people_sex_cell.h"
 
 #include <QDir>

@@ -1,8 +1,9 @@
 // The main window's model: the status line above Run.
 
+#include "import/file_paths.h"
+#include "import/texts.h"
 #include "run/window_model.h"
 
-#include "import/shared_routines.h"
 
 namespace {
 

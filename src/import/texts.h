@@ -1,12 +1,8 @@
 #pragma once
-// Small routines that every subsystem shares: counted nouns, field splitting, number parsing
-// without validation, chromosome order, the run log line and elapsed time.
+// Small text routines every subsystem shares: counted nouns, field splitting, case folding.
 
 #include <QString>
 #include <QStringView>
-#include <cstdint>
-
-class RunLog;
 
 QString Plural(int n, const QString &word, const QString &pluralForm);
 QString RemoveCommas(const QString &s);
@@ -38,31 +34,3 @@ bool SameIgnoringCase(QStringView a, QStringView b);
 QString FoldCase(QStringView s);
 // The first occurrence of tail in text ends text.
 bool EndsWithOnlyOccurrence(const QString &text, const QString &tail);
-
-// No sign, no validation: every character but ',' and '.' counts as a digit (code - 48),
-// in wrapping 32-bit arithmetic. Callers rely on digits.
-int32_t ParseInteger(QStringView s);
-double ParseReal(QStringView s);
-QString FormatElapsed(int64_t ms);
-// A real as log lines write it: the shortest general form with up to `digits` significant digits
-// and the locale's decimal separator, without group separators.
-QString FormatGeneral(double value, int digits = 15);
-
-int CompareChromosomes(const QString &a, const QString &b);
-int CompareBooleans(bool a, bool b);
-
-// Whether a path names the file `path` names, however each is spelt: equal texts, or equal
-// canonical paths ("/.", "..", links resolved) when both exist.
-class SamePathAs {
-public:
-    explicit SamePathAs(const QString &path);
-    bool operator()(const QString &other) const;
-
-private:
-    QString path_, canonical_;
-};
-
-// One line to the window's log and to the run log file (only during a run).
-void Log(RunLog &log, const QString &s);
-// One line to the run log file only; nothing outside a run.
-void LogFileOnly(RunLog &log, const QString &s);

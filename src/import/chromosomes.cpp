@@ -1,0 +1,16 @@
+#include "import/chromosomes.h"
+
+int CompareChromosomes(const QString &a, const QString &b)
+{
+    if (a == b)
+        return 0;
+    if (a == QLatin1String("X"))
+        return 1;
+    if (b == QLatin1String("X"))
+        return -1;
+    if (a.size() < b.size())
+        return -1;
+    if (a.size() > b.size())
+        return 1;
+    return QString::compare(a, b, Qt::CaseSensitive);
+}
