@@ -360,6 +360,7 @@ void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed)
     state.Form.PressRunLabel.Caption = QStringLiteral("Building QVR People file ...");
 
     bool saved = true;
+    bool rowLimit = false;
     QString reason, copy;
     {
         WorkbookWriter book;
@@ -369,7 +370,11 @@ void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed)
                                   ApplicationTitleText, MsgButtons::OK, MsgIcon::Information);
         // The layer writes beside the old workbook and renames over it: a failed save keeps the
         // old file, and the MRCAs typed into it, whole.
-        if (IsFileInUse(state.Shared.PeopleFileName)) {
+        if (book.RowLimitExceeded()) {
+            rowLimit = true;
+            book.Save(state.Shared.PeopleFileName);  // refused: the old workbook stays as it is
+            reason = book.ErrorString();
+        } else if (IsFileInUse(state.Shared.PeopleFileName)) {
             reason = QStringLiteral("The file is in use by another program.");
         } else if (typed.Dropped > 0 && QFileInfo(state.Shared.PeopleFileName).isFile()) {
             // The new workbook cannot hold every MRCA typed into the old one: the old one is
@@ -386,7 +391,9 @@ void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed)
             reason = book.ErrorString();
         }
         if (!reason.isEmpty()) {
-            state.UI().MessageBox(QStringLiteral("Could not save the QVR People file. It might have been open.\n") + reason,
+            // A sheet beyond the rows a sheet holds is no open file: say only why.
+            state.UI().MessageBox(QStringLiteral("Could not save the QVR People file.") +
+                                      (rowLimit ? QStringLiteral(" ") : QStringLiteral(" It might have been open.\n")) + reason,
                                   ApplicationTitleText, MsgButtons::OK, MsgIcon::Error);
             saved = false;
         }
@@ -404,7 +411,8 @@ void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed)
                            QStringLiteral(" of its MRCA column only in the copy."));
         }
     } else {
-        Log(state.Shared.Log, QStringLiteral("Could not save the following QVR People file. It might have been open:"));
+        Log(state.Shared.Log, rowLimit ? QStringLiteral("Could not save the following QVR People file:")
+                                       : QStringLiteral("Could not save the following QVR People file. It might have been open:"));
         Log(state.Shared.Log, state.Shared.PeopleFileName);
         Log(state.Shared.Log, reason);
         ++state.Shared.CouldNotCreateCount;
