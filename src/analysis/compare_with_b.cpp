@@ -40,7 +40,7 @@ bool CompareWithFileB(RunShared &run, Comparison &comp, const QString &fileBPath
     comp.FatherMatches.clear();
     comp.MotherMatches.clear();
     Log(comp.Log, QString());
-    comp.PersonBName = QStringLiteral("None");
+    comp.PersonBName = NoPersonName;
 
     QString subType, header;
     DetectFileType(fileBPath, comp.TypeB, subType, header, comp.PersonBName);
@@ -48,7 +48,7 @@ bool CompareWithFileB(RunShared &run, Comparison &comp, const QString &fileBPath
     comp.Log.Add(RunLog::To::WindowOnly, QStringLiteral("The matches of Person B, ") + comp.PersonBName +
                                   QStringLiteral(", will now be read and compared with Person A."));
 
-    bool kitSearch = comp.TypeB == QLatin1String("GEDmatch") && !comp.PersonBName.contains(QLatin1Char(' '));
+    bool kitSearch = comp.TypeB == MatchFileTypes::GEDmatch && !comp.PersonBName.contains(QLatin1Char(' '));
     for (auto it = run.People.cbegin(); kitSearch && it != run.People.cend(); ++it) {
         if (EndsWithOnlyOccurrence(it->Name, comp.PersonBName)) {
             comp.PersonBName = it->Name;
@@ -72,7 +72,7 @@ bool CompareWithFileB(RunShared &run, Comparison &comp, const QString &fileBPath
     LogFileOnly(comp.Log, QStringLiteral("Person B: ") + comp.PersonBName);
     LogFileOnly(comp.Log, QStringLiteral("File B: ") + fileBPath);
 
-    if ((comp.TypeB == QLatin1String("GEDmatch") || comp.TypeB == QLatin1String("MyHeritage")) &&
+    if ((comp.TypeB == MatchFileTypes::GEDmatch || comp.TypeB == MatchFileTypes::MyHeritage) &&
         run.PersonAName == comp.PersonBName) {
         Log(comp.Log, QStringLiteral("*** Person A is the same as Person B. Skipping this file."));
         takePeople();
@@ -219,7 +219,7 @@ bool CompareWithFileB(RunShared &run, Comparison &comp, const QString &fileBPath
                        Plural(int(comp.MatchesAB.size()), QStringLiteral("segment"), QStringLiteral("s")) +
                        QStringLiteral(", ") + FormatGeneral(abTotal) + QStringLiteral(" cM total, ") +
                        FormatGeneral(abLargest) + QStringLiteral(" cM largest"));
-        if (run.FatherName != QLatin1String("None") || run.MotherName != QLatin1String("None"))
+        if (run.FatherName != NoPersonName || run.MotherName != NoPersonName)
             CheckParentMatches(run, comp);
     }
 
@@ -232,7 +232,7 @@ bool CompareWithFileB(RunShared &run, Comparison &comp, const QString &fileBPath
 
     auto self = comp.People.find(comp.PersonBName);
     if (self != comp.People.end())
-        self->BNSeg = -999;
+        self->BNSeg = BNSegIsPersonB;
     return true;
 }
 
@@ -249,8 +249,8 @@ void CheckParentMatches(const RunShared &run, Comparison &comp)
     if (comp.PersonBName == run.MotherName)
         copyAsParent(comp.MotherMatches);
 
-    const bool fatherKnown = run.FatherName != QLatin1String("None");
-    const bool motherKnown = run.MotherName != QLatin1String("None");
+    const bool fatherKnown = run.FatherName != NoPersonName;
+    const bool motherKnown = run.MotherName != NoPersonName;
 
     auto pairWalk = [&](const MatchABList &parents, bool father) {
         qsizetype s = 0, p = 0;

@@ -77,11 +77,11 @@ void PaintSegment(const RunShared &run, Comparison &comp, QChar Kind, const QStr
         const TMatchAB &ab = comp.MatchesAB[ABIndex];
         int32_t parentStart = 0, parentEnd = 0;
         bool useParent = false;
-        if (run.FatherName != u"None" && code.startsWith(u'F')) {
+        if (run.FatherName != NoPersonName && code.startsWith(u'F')) {
             useParent = true;
             parentStart = ab.FatherStart;
             parentEnd = ab.FatherEnd;
-        } else if (run.MotherName != u"None" && code.startsWith(u'M')) {
+        } else if (run.MotherName != NoPersonName && code.startsWith(u'M')) {
             useParent = true;
             parentStart = ab.MotherStart;
             parentEnd = ab.MotherEnd;

@@ -19,13 +19,11 @@ constexpr int PumpEveryRows = 1000;
 constexpr double SiblingFromCM = 2300.0;
 constexpr double SiblingBelowCM = 3300.0;
 
-const QString NoneName = QStringLiteral("None");
-
 // "None" (and the empty text before a run has looked) names no parent, so that the File-A-only
 // pass, whose Person B is "None", never takes Person B for a parent.
 bool IsParent(const QString &name, const QString &parentName)
 {
-    return !parentName.isEmpty() && parentName != NoneName && name == parentName;
+    return !parentName.isEmpty() && parentName != NoPersonName && name == parentName;
 }
 
 int LengthWithoutR(const QString &code)

@@ -16,6 +16,9 @@
 #include <array>
 #include <memory>
 
+// The name a run gives an absent person: no father, no mother, no Person B (the File-A-only pass).
+inline const QString NoPersonName = QStringLiteral("None");
+
 struct RunShared {
     // Inputs
     QString FileAName;

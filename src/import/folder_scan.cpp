@@ -68,13 +68,13 @@ QStringList ListFilesByMask(const QString &folder, const QString &mask, bool sub
 QStringList ListFolderBFiles(const QString &typeA, const QString &folder, bool subfolders)
 {
     // QDir name filters ignore letter case, as the masks must.
-    if (typeA == QLatin1String("FTDNA"))
+    if (typeA == MatchFileTypes::FTDNA)
         return ListFilesByMask(folder, QStringLiteral("*_Chromosome_Browser_Results_*.csv"), subfolders);
-    if (typeA == QLatin1String("GEDmatch"))
+    if (typeA == MatchFileTypes::GEDmatch)
         return ListFilesByMask(folder, QStringLiteral("csvsegmatch*.csv"), subfolders);
-    if (typeA == QLatin1String("MyHeritage"))
+    if (typeA == MatchFileTypes::MyHeritage)
         return ListFilesByMask(folder, QStringLiteral("*DNA Matches shared segments*.csv"), subfolders);
-    if (typeA == QLatin1String("23andMe")) {
+    if (typeA == MatchFileTypes::TwentyThreeAndMe) {
         QStringList files = ListFilesByMask(folder, QStringLiteral("*_relatives_download*.csv"), subfolders);
         for (const QString &f : ListFilesByMask(folder, QStringLiteral("*23andMe_FIA*.csv"), subfolders)) {
             if (!f.contains(QLatin1String("Overlap_23andMe_FIA")) &&

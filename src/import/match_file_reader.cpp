@@ -535,7 +535,7 @@ bool InputChromosomeMatchFile(RunShared &run, RunLog &log, const QString &fileNa
                     LogFileOnly(log, QStringLiteral("*** Ignoring invalid line ") + QString::number(lineNumber) +
                                                    QStringLiteral(": ") + QStringView(lineStart, p).toString());
                 } else if (invalidLines == MaxListedInvalidLines) {
-                    LogFileOnly(log, QStringLiteral("*** Only the first 100 invalid lines were listed."));
+                    LogFileOnly(log, QStringLiteral("*** Only the first %1 invalid lines were listed.").arg(MaxListedInvalidLines));
                 }
                 ++invalidLines;
             } else if (row.Chromosome == BlankChromosome) {

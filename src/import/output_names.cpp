@@ -1,5 +1,6 @@
 #include "import/output_names.h"
 
+#include "import/file_recognition.h"
 #include "import/texts.h"
 
 
@@ -54,16 +55,16 @@ QString BuildOutputFileName(const QString &typeA, const QString &fileA, const QS
     const QString nameA = QFileInfo(fileA).fileName();
     const QString nameB = fileB.isEmpty() ? QString() : QFileInfo(fileB).fileName();
     QString stem;
-    if (typeA == QLatin1String("FTDNA")) {
+    if (typeA == MatchFileTypes::FTDNA) {
         stem = FtdnaStem(nameA);
         if (!fileB.isEmpty())
             stem += QStringLiteral("__") + FtdnaStem(nameB);
-    } else if (typeA == QLatin1String("GEDmatch")) {
+    } else if (typeA == MatchFileTypes::GEDmatch) {
         stem = fileB.isEmpty() ? nameA : nameA + QLatin1Char('_') + nameB;
         stem.remove(QStringLiteral(".csv"));
         stem.remove(QStringLiteral("csvsegmatch_"));
-    } else if (typeA == QLatin1String("23andMe") || typeA == QLatin1String("MyHeritage")) {
-        const auto markers = typeA == QLatin1String("23andMe") ? TwentyThreeMarkers : MyHeritageMarkers;
+    } else if (typeA == MatchFileTypes::TwentyThreeAndMe || typeA == MatchFileTypes::MyHeritage) {
+        const auto markers = typeA == MatchFileTypes::TwentyThreeAndMe ? TwentyThreeMarkers : MyHeritageMarkers;
         stem = StemBefore(nameA, markers);
         bool found = false;
         const QString stemB = StemBefore(nameB, markers, &found);
@@ -79,13 +80,13 @@ QString MakeOutputBase(const QString &typeA, const QString &fileA)
 {
     const QString name = QFileInfo(fileA).fileName();
     QString stem;
-    if (typeA == QLatin1String("FTDNA"))
+    if (typeA == MatchFileTypes::FTDNA)
         stem = FtdnaStem(name);
-    else if (typeA == QLatin1String("GEDmatch"))
+    else if (typeA == MatchFileTypes::GEDmatch)
         stem = ExtractFieldsFrom(UpToFirstDot(name), QLatin1Char('_'), 2);
-    else if (typeA == QLatin1String("23andMe"))
+    else if (typeA == MatchFileTypes::TwentyThreeAndMe)
         stem = StemBefore(name, TwentyThreeMarkers);
-    else if (typeA == QLatin1String("MyHeritage"))
+    else if (typeA == MatchFileTypes::MyHeritage)
         stem = StemBefore(name, MyHeritageMarkers);
     else
         return QString();

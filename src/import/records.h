@@ -135,6 +135,9 @@ private:
 };
 Q_DECLARE_TYPEINFO(ChrTexts, Q_RELOCATABLE_TYPE);
 
+// BNSeg of Person B's own row among the people C: the People sheet shows "C is B" there.
+constexpr int32_t BNSegIsPersonB = -999;
+
 // Ordered so that no padding is left: a large File A holds hundreds of thousands of these in
 // People. MRCA and Prefix are empty for most people and take a pointer while empty.
 struct TPerson {

@@ -185,7 +185,7 @@ void CreatePeoplePageOrFile(const RunShared &run, Comparison &comp, WorkbookWrit
         book.WriteReal(r, 10, p.ACMax);
         book.WriteReal(r, 11, p.AXtot);
         if (separateB) {
-            if (p.BNSeg == -999) {
+            if (p.BNSeg == BNSegIsPersonB) {
                 for (int col = FirstBTotalCol; col < FirstBTotalCol + 4; ++col)
                     book.WriteText(r, col, QStringLiteral("C is B"));
             } else {

@@ -69,7 +69,7 @@ void PrePass(RunState &state, RunContext &run)
             continue;
         }
         bool repeat = state.Shared.PersonBNames.contains(name);
-        if (!repeat && state.Shared.TypeA == QLatin1String("GEDmatch")) {
+        if (!repeat && state.Shared.TypeA == MatchFileTypes::GEDmatch) {
             for (const QString &n : std::as_const(state.Shared.PersonBNames))
                 repeat = repeat || n.contains(name);
         }
@@ -80,7 +80,7 @@ void PrePass(RunState &state, RunContext &run)
             continue;
         }
         const qsizetype found =
-            FindPersonRows(state.Shared.MatchesA, name, state.Current.TypeB == QLatin1String("GEDmatch"));
+            FindPersonRows(state.Shared.MatchesA, name, state.Current.TypeB == MatchFileTypes::GEDmatch);
         if (found < state.Shared.MatchesA.size()) {
             state.Current.PersonBName = state.Shared.MatchesA[found].MatchName;
             state.Shared.PersonBNames.prepend(state.Current.PersonBName);

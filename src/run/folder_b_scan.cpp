@@ -42,7 +42,7 @@ void ScanFolderB(RunState &state, QString folder)
         QString fileType, subType, header, testerName;
         DetectFileType(files[i], fileType, subType, header, testerName);
         if (fileType.isEmpty() ||
-            (fileType == QLatin1String("MyHeritage") && subType != QLatin1String("10 fields")))
+            (fileType == MatchFileTypes::MyHeritage && subType != MatchFileVariants::MyHeritage10Fields))
             files.removeAt(i);
     }
 

@@ -1,5 +1,6 @@
 #include "run/histories.h"
 
+#include "import/file_recognition.h"
 #include "platform/settings_store.h"
 #include "run/run_state.h"
 
@@ -18,13 +19,13 @@ void StoreHistory(RunState &state, const QString &section, const QStringList &en
 
 bool FitsVendor(const QString &typeA, const QString &path)
 {
-    if (typeA == QLatin1String("FTDNA"))
+    if (typeA == MatchFileTypes::FTDNA)
         return path.contains(QLatin1String("chromosome_browser_results"), Qt::CaseInsensitive);
-    if (typeA == QLatin1String("GEDmatch"))
+    if (typeA == MatchFileTypes::GEDmatch)
         return path.contains(QLatin1String("csvsegmatch"), Qt::CaseInsensitive);
-    if (typeA == QLatin1String("23andMe"))
+    if (typeA == MatchFileTypes::TwentyThreeAndMe)
         return path.contains(QLatin1String("relatives_download"), Qt::CaseInsensitive);
-    if (typeA == QLatin1String("MyHeritage"))
+    if (typeA == MatchFileTypes::MyHeritage)
         return path.contains(QLatin1String(" DN"));
     return false;
 }

@@ -1,6 +1,7 @@
 #include "run/people_reading.h"
 
 #include "core/run_log.h"
+#include "import/file_recognition.h"
 #include "import/line_parsers.h"
 #include "import/texts.h"
 #include "platform/run_error.h"
@@ -69,7 +70,7 @@ void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed)
     else if (isText && a1 == SexCellHeader(1))
         state.Shared.SexA = 1;
 
-    if (state.Shared.TypeA == QLatin1String("MyHeritage")) {
+    if (state.Shared.TypeA == MatchFileTypes::MyHeritage) {
         const QString a2 = TrimmedView(TextOf(book.Cell(2, 1), &isText)).toString();
         if (!isText || a2 != state.Shared.PersonAName) {
             state.UI().MessageBox(QStringLiteral("QVR 4 or later needs a new People file for MyHeritage. Please rename your current People file. Then run QVR with Person A only to recreate it. Then put your MRCAs back in."),

@@ -122,7 +122,7 @@ void TotalPeopleAndFindParents(RunState &state)
             p.ExtraSurnames = row.ExtraSurnames;
             p.ExtraLocations = row.ExtraLocations;
             if ((p.MRCA == QLatin1String("F") || p.MRCA == QLatin1String("FR")) && p.ACTot >= 3300.0) {
-                if (state.Shared.FatherName == QLatin1String("None")) {
+                if (state.Shared.FatherName == NoPersonName) {
                     state.Shared.FatherName = p.Name;
                     Log(state.Shared.Log, QStringLiteral("Found the father of Person A: ") + state.Shared.FatherName +
                                    QStringLiteral(" sharing ") + FormatGeneral(p.ACTot, 10) + QStringLiteral(" cM"));
@@ -131,7 +131,7 @@ void TotalPeopleAndFindParents(RunState &state)
                 }
             }
             if ((p.MRCA == QLatin1String("M") || p.MRCA == QLatin1String("MR")) && p.ACTot >= 3300.0) {
-                if (state.Shared.MotherName == QLatin1String("None")) {
+                if (state.Shared.MotherName == NoPersonName) {
                     state.Shared.MotherName = p.Name;
                     Log(state.Shared.Log, QStringLiteral("Found the mother of Person A: ") + state.Shared.MotherName +
                                    QStringLiteral(" sharing ") + FormatGeneral(p.ACTot, 10) + QStringLiteral(" cM"));
@@ -284,7 +284,7 @@ void RunPerFileComparisons(RunState &state, RunContext &run)
             comp.host = state.host;
             bool compared = true;
             if (state.Shared.NoPersonB) {
-                comp.PersonBName = QStringLiteral("None");
+                comp.PersonBName = NoPersonName;
                 comp.TypeB = state.Current.TypeB;
                 // The only comparison takes the run's people itself: a copy of a large File A's
                 // people would be the largest single block of the run. They are handed back below.
@@ -464,14 +464,14 @@ RunOutcome WindowModel::RunButtonClick()
         QString subType, header;
         DetectFileType(state.Shared.FileAName, state.Shared.TypeA, subType, header, state.Shared.PersonAName);
         Log(state.Shared.Log, QStringLiteral("Person A: ") + state.Shared.PersonAName);
-        state.Shared.PersonANameMissing = state.Shared.TypeA == QLatin1String("GEDmatch") && !state.Shared.PersonAName.contains(QLatin1Char(' '));
+        state.Shared.PersonANameMissing = state.Shared.TypeA == MatchFileTypes::GEDmatch && !state.Shared.PersonAName.contains(QLatin1Char(' '));
         if (state.Shared.PersonANameMissing)
             LogFileOnly(state.Shared.Log, QStringLiteral("** Person A's name is not available in Person A's segment match file.  QVR will look for it when other match files are processed."));
-        if (state.Shared.TypeA == QLatin1String("GEDmatch"))
+        if (state.Shared.TypeA == MatchFileTypes::GEDmatch)
             state.Shared.OneToOneFiles = OneToOneFilesOfRun(state);
 
-        state.Shared.FatherName = QStringLiteral("None");
-        state.Shared.MotherName = QStringLiteral("None");
+        state.Shared.FatherName = NoPersonName;
+        state.Shared.MotherName = NoPersonName;
         LogFileOnly(state.Shared.Log, QStringLiteral("File A: ") + state.Shared.FileAName);
 
         if (InputChromosomeMatchFile(state.Shared, state.Shared.Log, state.Shared.FileAName, QStringLiteral("A"), state.Shared.MatchesA)) {

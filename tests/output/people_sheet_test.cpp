@@ -68,7 +68,7 @@ struct PeopleSheetTest : OutputFixture {
         Person("Finn", "", "FM").BNSeg = 2;
         Person("Gus", "", "").ACTot = 40;
         TPerson &bob = Person("Bob", "MF", "MF");
-        bob.BNSeg = -999;
+        bob.BNSeg = BNSegIsPersonB;
         bob.InfSeg = 1;
         state.Shared.FatherName = QStringLiteral("Dora");
         state.Shared.MotherName = QStringLiteral("Eve");

@@ -166,7 +166,7 @@ struct ResultWorkbookTest : OutputFixture {
         Person(QStringLiteral("Carl"), QStringLiteral("FMR"), QStringLiteral("FF"));
         Person(QStringLiteral("Dora"), QString(), QStringLiteral("MF"));
         Person(QStringLiteral("Eve"), QString(), QStringLiteral("X"));
-        Person(QStringLiteral("Bob"), QStringLiteral("MF"), QStringLiteral("MM")).BNSeg = -999;
+        Person(QStringLiteral("Bob"), QStringLiteral("MF"), QStringLiteral("MM")).BNSeg = BNSegIsPersonB;
         state.Current.PathF.at(5, 12) = QStringLiteral("FMM");
         state.Current.PathF.at(5, 13) = QStringLiteral("FMF");
         state.Current.PathM.at(23, 11) = QStringLiteral("MF");
