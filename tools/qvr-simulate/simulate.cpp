@@ -786,55 +786,55 @@ bool WritePeopleWorkbook(const std::string &path, const std::string &personAName
     return true;
 }
 
-}  // namespace
+// Everything the data set is made of before it is written.
+struct DataSet {
+    DataSet(Rng &rng, const Options &options)
+        : vendor(options.vendor),
+          ped(BuildPedigree(rng, options.testers)),
+          people(rng, ped.testers.size() * size_t(options.unrelated) * 21 / 20 + ped.testers.size() + 16),
+          testerCount(int(ped.testers.size())),
+          files(ped.testers.size())
+    {
+    }
+    const Individual &Tester(int t) const { return ped.people[size_t(ped.testers[size_t(t)])]; }
 
-// ---------------------------------------------------------------------------------------------
+    Vendor vendor;
+    Pedigree ped;
+    People people;
+    int testerCount;
+    std::vector<int> testerId;                  // each tester's identity, Person A first
+    std::vector<std::vector<FileMatch>> files;  // each tester's matches
+    int oneToOne = -1;                          // the tester who comes in through one-to-one files
+    std::vector<std::string> fileNames;         // each tester's segment-match file
+};
 
-bool Generate(const Options &options, Summary &summary, std::string &error)
+// Person A's father and siblings carry A's surname.
+void AddTesterIdentities(DataSet &data)
 {
-    const auto started = std::chrono::steady_clock::now();
-    const Vendor v = options.vendor;
-    const QString outDir = QString::fromStdString(options.outDir);
-    if (!QDir().mkpath(outDir + "/B")) {
-        error = "Cannot create the folder " + options.outDir + "/B";
-        return false;
-    }
-    const std::string dir = QDir(outDir).absolutePath().toStdString();
-
-    Rng rng(options.seed);
-    Pedigree ped = BuildPedigree(rng, options.testers);
-    const int nTesters0 = int(ped.testers.size());
-    People people(rng, size_t(nTesters0) * size_t(options.unrelated) * 21 / 20 + size_t(nTesters0) + 16);
-    const int nTesters = int(ped.testers.size());
-
-    // Testers' identities; Person A's father and siblings carry A's surname.
-    std::vector<int> testerId(static_cast<size_t>(nTesters));
-    testerId[0] = people.Add(ped.people[size_t(ped.personA)].male);
-    const std::string surnameA = people[testerId[0]].parts.last;
-    for (int t = 1; t < nTesters; ++t) {
-        const Individual &person = ped.people[size_t(ped.testers[size_t(t)])];
+    data.testerId.assign(size_t(data.testerCount), 0);
+    data.testerId[0] = data.people.Add(data.ped.people[size_t(data.ped.personA)].male);
+    const std::string surnameA = data.people[data.testerId[0]].parts.last;
+    for (int t = 1; t < data.testerCount; ++t) {
+        const Individual &person = data.Tester(t);
         const bool sameSurname = person.mrca == "F" || person.mrca == "R";
-        testerId[size_t(t)] = people.Add(person.male, sameSurname ? &surnameA : nullptr);
+        data.testerId[size_t(t)] = data.people.Add(person.male, sameSurname ? &surnameA : nullptr);
         if (t % 4 == 3)
-            people.MakeKitOnly(testerId[size_t(t)]);
+            data.people.MakeKitOnly(data.testerId[size_t(t)]);
     }
+}
 
-    std::vector<LabelIndex> labels;
-    for (int t = 0; t < nTesters; ++t)
-        labels.push_back(IndexLabels(ped.people[size_t(ped.testers[size_t(t)])]));
-
-    std::vector<std::vector<FileMatch>> files(static_cast<size_t>(nTesters));
-
-    // Tested relatives with each other.
-    for (int i = 0; i < nTesters; ++i) {
-        for (int j = i + 1; j < nTesters; ++j) {
-            const Individual &a = ped.people[size_t(ped.testers[size_t(i)])];
-            const Individual &b = ped.people[size_t(ped.testers[size_t(j)])];
+// Tested relatives with each other.
+void AddRelativeMatches(DataSet &data, double minCm)
+{
+    for (int i = 0; i < data.testerCount; ++i) {
+        for (int j = i + 1; j < data.testerCount; ++j) {
+            const Individual &a = data.Tester(i);
+            const Individual &b = data.Tester(j);
             std::vector<Segment> segs;
             for (int c = 0; c < kChromosomes; ++c) {
                 const std::vector<Piece> pieces = SharedPieces(a, b, c);
                 for (const Interval &iv : MergePieces(pieces)) {
-                    if (iv.end - iv.start < options.minCm)
+                    if (iv.end - iv.start < minCm)
                         continue;
                     Segment s = MakeSegment(c, iv.start, iv.end);
                     for (const Piece &p : pieces)
@@ -846,42 +846,71 @@ bool Generate(const Options &options, Summary &summary, std::string &error)
             Tidy(segs);
             if (segs.empty())
                 continue;
-            files[size_t(i)].emplace_back(testerId[size_t(j)], segs);
-            files[size_t(j)].emplace_back(testerId[size_t(i)], std::move(segs));
+            data.files[size_t(i)].emplace_back(data.testerId[size_t(j)], segs);
+            data.files[size_t(j)].emplace_back(data.testerId[size_t(i)], std::move(segs));
         }
     }
+}
 
-    // Distant matches: each carries small pieces of founders' haplotypes found in one tester and
-    // shows up in every tester who carries the same piece.
-    auto addDistant = [&](int identity, const std::vector<DistantSeg> &dsegs) {
-        for (int u = 0; u < nTesters; ++u) {
-            std::vector<Segment> segs;
-            for (const DistantSeg &d : dsegs) {
-                const std::vector<LabelRun> &runs = labels[size_t(u)][size_t(d.chr)];
-                auto it = std::lower_bound(runs.begin(), runs.end(), d.label,
-                                           [](const LabelRun &r, int32_t l) { return r.label < l; });
-                for (; it != runs.end() && it->label == d.label; ++it) {
-                    const double s = std::max(d.start, it->start), e = std::min(d.end, it->end);
-                    if (e - s < options.minCm)
-                        continue;
-                    Segment seg = MakeSegment(d.chr, s, e);
-                    if (u == 0)
-                        seg.pieces.push_back({s, e, d.label, it->hap});
-                    segs.push_back(std::move(seg));
-                }
+// A distant match shows up in every tester who carries the same piece of a founder's haplotype.
+void AddDistantMatch(DataSet &data, const std::vector<LabelIndex> &labels, double minCm, int identity,
+                     const std::vector<DistantSeg> &dsegs)
+{
+    for (int u = 0; u < data.testerCount; ++u) {
+        std::vector<Segment> segs;
+        for (const DistantSeg &d : dsegs) {
+            const std::vector<LabelRun> &runs = labels[size_t(u)][size_t(d.chr)];
+            auto it = std::lower_bound(runs.begin(), runs.end(), d.label,
+                                       [](const LabelRun &r, int32_t l) { return r.label < l; });
+            for (; it != runs.end() && it->label == d.label; ++it) {
+                const double s = std::max(d.start, it->start), e = std::min(d.end, it->end);
+                if (e - s < minCm)
+                    continue;
+                Segment seg = MakeSegment(d.chr, s, e);
+                if (u == 0)
+                    seg.pieces.push_back({s, e, d.label, it->hap});
+                segs.push_back(std::move(seg));
             }
-            Tidy(segs);
-            if (!segs.empty())
-                files[size_t(u)].emplace_back(identity, std::move(segs));
         }
-    };
-    for (int t = 0; t < nTesters; ++t) {
-        const Individual &anchor = ped.people[size_t(ped.testers[size_t(t)])];
+        Tidy(segs);
+        if (!segs.empty())
+            data.files[size_t(u)].emplace_back(identity, std::move(segs));
+    }
+}
+
+// A few people share a name with one of the tester's distant matches and a segment beside theirs on
+// the other haplotype, so that the two cannot be one person.
+void AddNamesakes(DataSet &data, Rng &rng, const Options &options, const std::vector<LabelIndex> &labels,
+                  const Individual &anchor, const std::vector<std::pair<int, DistantSeg>> &firstSegs)
+{
+    const int namesakes = options.unrelated >= 10 ? std::max(2, options.unrelated / 1000) : 0;
+    for (int k = 0; k < namesakes && !firstSegs.empty(); ++k) {
+        const auto &[original, seg] = firstSegs[rng.Below(uint32_t(firstSegs.size()))];
+        const double mid = (seg.start + seg.end) / 2;
+        const Haplotype &pat = anchor.genome.pat[size_t(seg.chr)];
+        double runEnd = 0.0;
+        const Run *run = RunAt(pat, mid, runEnd, GeneticMap()[size_t(seg.chr)].lengthCm);
+        const int otherHap = run && run->label == seg.label ? 1 : 0;
+        DistantSeg d;
+        if (!DrawDistantSeg(rng, anchor, options.minCm, {}, d, seg.chr, otherHap, mid))
+            continue;
+        AddDistantMatch(data, labels, options.minCm, data.people.AddNamesake(original), {d});
+    }
+}
+
+// Distant matches: each carries small pieces of founders' haplotypes found in one tester.
+void AddDistantMatches(DataSet &data, Rng &rng, const Options &options)
+{
+    std::vector<LabelIndex> labels;
+    for (int t = 0; t < data.testerCount; ++t)
+        labels.push_back(IndexLabels(data.Tester(t)));
+    for (int t = 0; t < data.testerCount; ++t) {
+        const Individual &anchor = data.Tester(t);
         std::vector<std::pair<int, DistantSeg>> firstSegs;
         for (int m = 0; m < options.unrelated; ++m) {
-            const int identity = people.Add(rng.Chance(0.5));
+            const int identity = data.people.Add(rng.Chance(0.5));
             if (rng.Chance(0.03))
-                people.MakeKitOnly(identity);
+                data.people.MakeKitOnly(identity);
             std::vector<DistantSeg> dsegs;
             const int n = 1 + int(rng.Below(3));
             for (int k = 0; k < n; ++k) {
@@ -892,58 +921,52 @@ bool Generate(const Options &options, Summary &summary, std::string &error)
             if (dsegs.empty())
                 continue;
             firstSegs.push_back({identity, dsegs.front()});
-            addDistant(identity, dsegs);
+            AddDistantMatch(data, labels, options.minCm, identity, dsegs);
         }
-        // A few people share a name with one of these and a segment beside theirs on the other
-        // haplotype, so that the two cannot be one person.
-        const int namesakes = options.unrelated >= 10 ? std::max(2, options.unrelated / 1000) : 0;
-        for (int k = 0; k < namesakes && !firstSegs.empty(); ++k) {
-            const auto &[original, seg] = firstSegs[rng.Below(uint32_t(firstSegs.size()))];
-            const double mid = (seg.start + seg.end) / 2;
-            const Haplotype &pat = anchor.genome.pat[size_t(seg.chr)];
-            double runEnd = 0.0;
-            const Run *run = RunAt(pat, mid, runEnd, GeneticMap()[size_t(seg.chr)].lengthCm);
-            const int otherHap = run && run->label == seg.label ? 1 : 0;
-            DistantSeg d;
-            if (!DrawDistantSeg(rng, anchor, options.minCm, {}, d, seg.chr, otherHap, mid))
-                continue;
-            addDistant(people.AddNamesake(original), {d});
-        }
+        AddNamesakes(data, rng, options, labels, anchor, firstSegs);
         // 23andMe lists relatives who share no segment above its limit too.
-        if (v == Vendor::TwentyThreeAndMe) {
+        if (data.vendor == Vendor::TwentyThreeAndMe) {
             for (int m = 0; m < options.unrelated / 20; ++m) {
-                files[size_t(t)].emplace_back(people.Add(rng.Chance(0.5)), std::vector<Segment>(), true);
+                data.files[size_t(t)].emplace_back(data.people.Add(rng.Chance(0.5)), std::vector<Segment>(), true);
             }
         }
     }
+}
 
-    for (auto &list : files)
-        std::stable_sort(list.begin(), list.end(),
-                         [](const FileMatch &a, const FileMatch &b) { return a.Total() > b.Total(); });
-
-    // GEDmatch: one tested relative is missing from Person A's list and comes in through
-    // one-to-one comparison files instead, which also give Person A's name.
+// GEDmatch: one tested relative is missing from Person A's list and comes in through
+// one-to-one comparison files instead, which also give Person A's name.
+int PickOneToOneTester(const DataSet &data)
+{
     int oneToOne = -1;
-    if (IsGedmatch(v)) {
-        for (int t = nTesters - 1; t >= 1 && oneToOne < 0; --t) {
-            const Individual &person = ped.people[size_t(ped.testers[size_t(t)])];
-            const bool shares = std::any_of(files[0].begin(), files[0].end(),
-                                            [&](const FileMatch &m) { return m.identity == testerId[size_t(t)]; });
-            if (shares && !people[testerId[size_t(t)]].gedName.empty() && person.mrca != "F" && person.mrca != "M")
+    if (IsGedmatch(data.vendor)) {
+        for (int t = data.testerCount - 1; t >= 1 && oneToOne < 0; --t) {
+            const Individual &person = data.Tester(t);
+            const int id = data.testerId[size_t(t)];
+            const bool shares = std::any_of(data.files[0].begin(), data.files[0].end(),
+                                            [&](const FileMatch &m) { return m.identity == id; });
+            if (shares && !data.people[id].gedName.empty() && person.mrca != "F" && person.mrca != "M")
                 oneToOne = t;
         }
     }
+    return oneToOne;
+}
 
-    const std::string date = "2023" + std::string(options.seed % 12 < 9 ? "0" : "") +
-                             std::to_string(options.seed % 12 + 1) + std::to_string(10 + options.seed % 18);
+std::string FileDate(uint64_t seed)
+{
+    return "2023" + std::string(seed % 12 < 9 ? "0" : "") + std::to_string(seed % 12 + 1) +
+           std::to_string(10 + seed % 18);
+}
 
-    summary = Summary{};
-    const auto writeStarted = std::chrono::steady_clock::now();
-    std::vector<std::string> fileNames(static_cast<size_t>(nTesters));
-    for (int t = 0; t < nTesters; ++t) {
-        const Identity &tester = people[testerId[size_t(t)]];
-        fileNames[size_t(t)] = FileNameOf(v, tester, date);
-        const std::string path = (t == 0 ? dir + "/" : dir + "/B/") + fileNames[size_t(t)];
+// Each tester's segment-match file: Person A's beside the folder B of the others'.
+bool WriteMatchFiles(DataSet &data, const std::string &dir, const std::string &date, Summary &summary,
+                     std::string &error)
+{
+    const Vendor v = data.vendor;
+    data.fileNames.assign(size_t(data.testerCount), std::string());
+    for (int t = 0; t < data.testerCount; ++t) {
+        const Identity &tester = data.people[data.testerId[size_t(t)]];
+        data.fileNames[size_t(t)] = FileNameOf(v, tester, date);
+        const std::string path = (t == 0 ? dir + "/" : dir + "/B/") + data.fileNames[size_t(t)];
         CsvFile out;
         if (!out.Open(path)) {
             error = "Cannot create " + path;
@@ -952,13 +975,13 @@ bool Generate(const Options &options, Summary &summary, std::string &error)
         out.buf += HeaderLine(v, tester);
         out.EndLine(EndOfLine(v));
         bool first = true;
-        for (const FileMatch &fm : files[size_t(t)]) {
-            if (t == 0 && oneToOne >= 0 && fm.identity == testerId[size_t(oneToOne)])
+        for (const FileMatch &fm : data.files[size_t(t)]) {
+            if (t == 0 && data.oneToOne >= 0 && fm.identity == data.testerId[size_t(data.oneToOne)])
                 continue;
             if (v == Vendor::MyHeritage && !first)
                 out.EndLine(EndOfLine(v));  // people are groups separated by an empty line
             first = false;
-            WriteRows(out, v, tester, people[fm.identity], fm);
+            WriteRows(out, v, tester, data.people[fm.identity], fm);
         }
         if (!out.Close()) {
             error = "Cannot write " + path;
@@ -968,62 +991,115 @@ bool Generate(const Options &options, Summary &summary, std::string &error)
         summary.bytes += out.bytes;
         ++summary.files;
     }
-    summary.fileA = dir + "/" + fileNames[0];
-    summary.writeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - writeStarted).count();
+    return true;
+}
 
-    const Identity &idA = people[testerId[0]];
-    if (oneToOne >= 0) {
-        const Identity &other = people[testerId[size_t(oneToOne)]];
-        const FileMatch *fm = nullptr;
-        for (const FileMatch &m : files[0])
-            if (m.identity == testerId[size_t(oneToOne)])
-                fm = &m;
-        for (const bool x : {false, true}) {
-            std::string text = "Chr,Start Location,End Location,Centimorgans (cM),SNPs," + idA.gedName + "," +
-                               other.gedName + "\r\n";
-            int rows = 0;
-            for (const Segment &s : fm ? fm->segs : std::vector<Segment>()) {
-                if ((s.chr == kX) != x)
-                    continue;
-                AppendSegmentFields(text, s, Vendor::GedmatchNew, ",", false, 1);
-                text += "\r\n";
-                ++rows;
-            }
-            if (rows == 0)
+// The one-to-one comparison of Person A with the tester missing from A's list, autosomes and X apart.
+bool WriteOneToOneFiles(const DataSet &data, const std::string &dir, Summary &summary, std::string &error)
+{
+    if (data.oneToOne < 0)
+        return true;
+    const Identity &idA = data.people[data.testerId[0]];
+    const Identity &other = data.people[data.testerId[size_t(data.oneToOne)]];
+    const FileMatch *fm = nullptr;
+    for (const FileMatch &m : data.files[0])
+        if (m.identity == data.testerId[size_t(data.oneToOne)])
+            fm = &m;
+    for (const bool x : {false, true}) {
+        std::string text =
+            "Chr,Start Location,End Location,Centimorgans (cM),SNPs," + idA.gedName + "," + other.gedName + "\r\n";
+        int rows = 0;
+        for (const Segment &s : fm ? fm->segs : std::vector<Segment>()) {
+            if ((s.chr == kX) != x)
                 continue;
-            const QByteArray ansi = QStringEncoder("windows-1252", QStringConverter::Flag::Default)
-                                        .encode(QString::fromStdString(text));
-            const std::string path = dir + "/One-to-one_" + idA.kit + "_" + other.kit + (x ? "_X" : "_at") + ".csv";
-            if (!WriteText(path, ansi.toStdString())) {
-                error = "Cannot write " + path;
-                return false;
-            }
-            ++summary.files;
+            AppendSegmentFields(text, s, Vendor::GedmatchNew, ",", false, 1);
+            text += "\r\n";
+            ++rows;
         }
+        if (rows == 0)
+            continue;
+        const QByteArray ansi =
+            QStringEncoder("windows-1252", QStringConverter::Flag::Default).encode(QString::fromStdString(text));
+        const std::string path = dir + "/One-to-one_" + idA.kit + "_" + other.kit + (x ? "_X" : "_at") + ".csv";
+        if (!WriteText(path, ansi.toStdString())) {
+            error = "Cannot write " + path;
+            return false;
+        }
+        ++summary.files;
     }
+    return true;
+}
 
-    // The truth: every segment of Person A with the grandparent line of A's haplotype there.
-    std::string truth = "Chr,Start,End,cM,Match,Path\n";
-    std::vector<PeopleRow> rows;
-    std::unordered_map<std::string, size_t> rowOf;
-    struct Span {
-        size_t row;
-        int chr;
-        int32_t start, end;
+// The truth lines of one segment of Person A: neighbouring pieces of one grandparent line join.
+void AppendTruthLines(std::string &truth, const Pedigree &ped, const Segment &s, const std::string &name)
+{
+    std::vector<Piece> pieces = s.pieces;
+    std::sort(pieces.begin(), pieces.end(), [](const Piece &a, const Piece &b) {
+        return a.hapA != b.hapA ? a.hapA < b.hapA : a.start < b.start;
+    });
+    std::string lastPath;
+    Piece open{0, 0, 0, -1};
+    auto flush = [&] {
+        if (open.hapA < 0)
+            return;
+        const ChromosomeMap &map = GeneticMap()[size_t(s.chr)];
+        truth += ChrText(s.chr, Vendor::FtdnaNew) + ",";
+        AppendInt(truth, map.BpAt(open.start, true));
+        truth += ',';
+        AppendInt(truth, map.BpAt(open.end, false));
+        truth += ',' + CmText(open.end - open.start) + ",\"" + name + "\"," + lastPath + "\n";
     };
+    for (const Piece &p : pieces) {
+        const std::string path = ped.people[size_t(p.label / 2)].path.substr(0, 2);
+        if (open.hapA == p.hapA && path == lastPath && p.start <= open.end) {
+            open.end = std::max(open.end, p.end);
+            continue;
+        }
+        flush();
+        open = p;
+        lastPath = path;
+    }
+    flush();
+}
+
+// A segment of one People row, to find rows of one name that overlap.
+struct Span {
+    size_t row;
+    int chr;
+    int32_t start, end;
+};
+
+// Rows of one name that overlap on a chromosome show the reader two people of that name.
+void MarkOverlappingNamesakes(std::vector<Span> spans, std::vector<PeopleRow> &rows)
+{
+    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) {
+        return std::tie(a.row, a.chr, a.start, a.end) < std::tie(b.row, b.chr, b.start, b.end);
+    });
+    for (size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].row == spans[i - 1].row && spans[i].chr == spans[i - 1].chr && spans[i].start <= spans[i - 1].end)
+            rows[spans[i].row].namesake = true;
+}
+
+// The truth: every segment of Person A with the grandparent line of A's haplotype there. Gives the
+// rows the People workbook shows of File A.
+bool WriteTruth(const DataSet &data, const std::string &dir, std::vector<PeopleRow> &rows, Summary &summary,
+                std::string &error)
+{
+    std::string truth = "Chr,Start,End,cM,Match,Path\n";
+    std::unordered_map<std::string, size_t> rowOf;
     std::vector<Span> spans;
-    for (const FileMatch &fm : files[0]) {
-        const Identity &match = people[fm.identity];
-        const std::string name = ReaderName(match, v) + (fm.notSharing ? " **not sharing**" : "");
+    for (const FileMatch &fm : data.files[0]) {
+        const Identity &match = data.people[fm.identity];
+        const std::string name = ReaderName(match, data.vendor) + (fm.notSharing ? " **not sharing**" : "");
         auto [it, added] = rowOf.try_emplace(name, rows.size());
         if (added) {
             PeopleRow row;
             row.name = name;
-            for (int t = 1; t < nTesters; ++t)
-                if (testerId[size_t(t)] == fm.identity)
-                    row.mrca = ped.people[size_t(ped.testers[size_t(t)])].mrca;
+            for (int t = 1; t < data.testerCount; ++t)
+                if (data.testerId[size_t(t)] == fm.identity)
+                    row.mrca = data.Tester(t).mrca;
             rows.push_back(row);
-        } else if (v == Vendor::MyHeritage) {
+        } else if (data.vendor == Vendor::MyHeritage) {
             rows[it->second].namesake = true;  // a second group of the name after an empty line
         }
         PeopleRow &row = rows[it->second];
@@ -1033,63 +1109,34 @@ bool Generate(const Options &options, Summary &summary, std::string &error)
             ++row.segments;
             (s.chr == kX ? row.xTotal : row.total) += s.Cm();
             row.max = std::max(row.max, s.Cm());
-            // Neighbouring pieces of one line join.
-            std::vector<Piece> pieces = s.pieces;
-            std::sort(pieces.begin(), pieces.end(), [](const Piece &a, const Piece &b) {
-                return a.hapA != b.hapA ? a.hapA < b.hapA : a.start < b.start;
-            });
-            std::string lastPath;
-            Piece open{0, 0, 0, -1};
-            auto flush = [&] {
-                if (open.hapA < 0)
-                    return;
-                const ChromosomeMap &map = GeneticMap()[size_t(s.chr)];
-                truth += ChrText(s.chr, Vendor::FtdnaNew) + ",";
-                AppendInt(truth, map.BpAt(open.start, true));
-                truth += ',';
-                AppendInt(truth, map.BpAt(open.end, false));
-                truth += ',' + CmText(open.end - open.start) + ",\"" + name + "\"," + lastPath + "\n";
-            };
-            for (const Piece &p : pieces) {
-                const std::string path = ped.people[size_t(p.label / 2)].path.substr(0, 2);
-                if (open.hapA == p.hapA && path == lastPath && p.start <= open.end) {
-                    open.end = std::max(open.end, p.end);
-                    continue;
-                }
-                flush();
-                open = p;
-                lastPath = path;
-            }
-            flush();
+            AppendTruthLines(truth, data.ped, s, name);
         }
     }
-    // Rows of one name that overlap on a chromosome show the reader two people of that name.
-    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) {
-        return std::tie(a.row, a.chr, a.start, a.end) < std::tie(b.row, b.chr, b.start, b.end);
-    });
-    for (size_t i = 1; i < spans.size(); ++i)
-        if (spans[i].row == spans[i - 1].row && spans[i].chr == spans[i - 1].chr && spans[i].start <= spans[i - 1].end)
-            rows[spans[i].row].namesake = true;
+    MarkOverlappingNamesakes(std::move(spans), rows);
     if (!WriteText(dir + "/truth.csv", truth)) {
         error = "Cannot write " + dir + "/truth.csv";
         return false;
     }
     ++summary.files;
+    return true;
+}
 
-    // Who was tested, for the reader of the data set.
+// Who was tested, for the reader of the data set.
+bool WriteTesters(const DataSet &data, const std::string &dir, Summary &summary, std::string &error)
+{
     std::string testers = "Name,Relationship,MRCA,File,SharedCM,Segments\n";
-    for (int t = 0; t < nTesters; ++t) {
-        const Individual &person = ped.people[size_t(ped.testers[size_t(t)])];
+    for (int t = 0; t < data.testerCount; ++t) {
+        const Individual &person = data.Tester(t);
         double shared = 0.0;
         size_t segments = 0;
-        for (const FileMatch &fm : files[0])
-            if (t > 0 && fm.identity == testerId[size_t(t)]) {
+        for (const FileMatch &fm : data.files[0])
+            if (t > 0 && fm.identity == data.testerId[size_t(t)]) {
                 shared = fm.Total();
                 segments = fm.segs.size();
             }
-        testers += "\"" + ReaderName(people[testerId[size_t(t)]], v) + "\"," +
+        testers += "\"" + ReaderName(data.people[data.testerId[size_t(t)]], data.vendor) + "\"," +
                    (t == 0 ? std::string("Person A") : person.relation) + "," + person.mrca + ",\"" +
-                   (t == 0 ? "" : "B/") + fileNames[size_t(t)] + "\"," + CmText(shared) + "," +
+                   (t == 0 ? "" : "B/") + data.fileNames[size_t(t)] + "\"," + CmText(shared) + "," +
                    std::to_string(segments) + "\n";
     }
     if (!WriteText(dir + "/testers.csv", testers)) {
@@ -1097,32 +1144,76 @@ bool Generate(const Options &options, Summary &summary, std::string &error)
         return false;
     }
     ++summary.files;
+    return true;
+}
+
+// The same number of bytes written by a plain loop, as the baseline.
+double PlainWriteSeconds(const std::string &dir, int64_t bytes)
+{
+    const std::string path = dir + "/plain-write.tmp";
+    const auto t0 = std::chrono::steady_clock::now();
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    if (f) {
+        std::string block;
+        while (block.size() < (1u << 20))
+            block += "Some Name,1,12345678,23456789,12.345678,2345\r\n";
+        for (int64_t left = bytes; left > 0; left -= int64_t(block.size()))
+            std::fwrite(block.data(), 1, size_t(std::min<int64_t>(left, int64_t(block.size()))), f);
+        std::fclose(f);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::remove(path.c_str());
+    return seconds;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+bool Generate(const Options &options, Summary &summary, std::string &error)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const QString outDir = QString::fromStdString(options.outDir);
+    if (!QDir().mkpath(outDir + "/B")) {
+        error = "Cannot create the folder " + options.outDir + "/B";
+        return false;
+    }
+    const std::string dir = QDir(outDir).absolutePath().toStdString();
+
+    Rng rng(options.seed);
+    DataSet data(rng, options);
+    AddTesterIdentities(data);
+    AddRelativeMatches(data, options.minCm);
+    AddDistantMatches(data, rng, options);
+    for (auto &list : data.files)
+        std::stable_sort(list.begin(), list.end(),
+                         [](const FileMatch &a, const FileMatch &b) { return a.Total() > b.Total(); });
+    data.oneToOne = PickOneToOneTester(data);
+
+    summary = Summary{};
+    const auto writeStarted = std::chrono::steady_clock::now();
+    if (!WriteMatchFiles(data, dir, FileDate(options.seed), summary, error))
+        return false;
+    summary.fileA = dir + "/" + data.fileNames[0];
+    summary.writeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - writeStarted).count();
+
+    std::vector<PeopleRow> rows;
+    if (!WriteOneToOneFiles(data, dir, summary, error) || !WriteTruth(data, dir, rows, summary, error) ||
+        !WriteTesters(data, dir, summary, error))
+        return false;
 
     summary.people = int(rows.size());
-    summary.peopleFile = dir + "/QVR_" + OutputStem(v, fileNames[0]) + "_people.xlsx";
-    const Individual &a = ped.people[size_t(ped.personA)];
-    if (!WritePeopleWorkbook(summary.peopleFile, RecognisedTesterName(v, idA, oneToOne >= 0), a.male, rows, error))
+    summary.peopleFile = dir + "/QVR_" + OutputStem(data.vendor, data.fileNames[0]) + "_people.xlsx";
+    const Identity &idA = data.people[data.testerId[0]];
+    const bool maleA = data.ped.people[size_t(data.ped.personA)].male;
+    if (!WritePeopleWorkbook(summary.peopleFile, RecognisedTesterName(data.vendor, idA, data.oneToOne >= 0), maleA,
+                             rows, error))
         return false;
     ++summary.files;
 
     summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
-    if (options.timing) {
-        // The same number of bytes written by a plain loop, as the baseline.
-        const std::string path = dir + "/plain-write.tmp";
-        const auto t0 = std::chrono::steady_clock::now();
-        std::FILE *f = std::fopen(path.c_str(), "wb");
-        if (f) {
-            std::string block;
-            while (block.size() < (1u << 20))
-                block += "Some Name,1,12345678,23456789,12.345678,2345\r\n";
-            for (int64_t left = summary.bytes; left > 0; left -= int64_t(block.size()))
-                std::fwrite(block.data(), 1, size_t(std::min<int64_t>(left, int64_t(block.size()))), f);
-            std::fclose(f);
-        }
-        summary.plainWriteSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::remove(path.c_str());
-    }
+    if (options.timing)
+        summary.plainWriteSeconds = PlainWriteSeconds(dir, summary.bytes);
     return true;
 }
 
