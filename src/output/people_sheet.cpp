@@ -109,38 +109,36 @@ int ComparePeople(const TPerson &Left, const TPerson &Right)
     return QString::compare(Right.Name, Left.Name, Qt::CaseSensitive);
 }
 
-void CreatePeoplePageOrFile(const RunShared &run, Comparison &comp, WorkbookWriter &book, const QString &mode)
-{
-    const bool page = mode == QLatin1String("Page");
+namespace {
 
-    // Sorted as pointers: a copy of every record would double what People takes.
+// File A's people, with `loneB` (Person B of a separate-B run who shares nothing with A) when
+// given, in the sheet's order. Sorted as pointers: a copy of every record would double what People takes.
+std::vector<const TPerson *> SortedPeopleRows(const Comparison &comp, const TPerson *loneB)
+{
     std::vector<const TPerson *> rows;
     rows.reserve(size_t(comp.People.size()) + 1);
     for (const TPerson &p : std::as_const(comp.People))
         rows.push_back(&p);
-    const bool separateB = !run.CombineAll && !run.NoPersonB;
-    TPerson b;
-    if (separateB && comp.MatchesAB.isEmpty()) {
-        b.Name = comp.PersonBName;
-        rows.push_back(&b);
-    }
+    if (loneB)
+        rows.push_back(loneB);
     std::sort(rows.begin(), rows.end(), [](const TPerson *x, const TPerson *y) { return ComparePeople(*x, *y) < 0; });
-    comp.UI().ProcessMessages();
+    return rows;
+}
 
-    if (page)
-        book.SelectSheet(book.AddSheet());
-    book.RenameSheet(QStringLiteral("People"));
-    book.SetZoom(70);
-
+Layout PeopleLayout(const RunShared &run, bool separateB)
+{
     Layout layout;
     layout.separateB = separateB;
     layout.ac1 = separateB ? 16 : 12;
     layout.acx = layout.ac1 + ChromosomeCount - 1;
     layout.firstB = layout.acx + 1;
-    const qsizetype bCount = run.CombineAll ? run.PersonBNames.size() : 0;
-    layout.lastCol = run.CombineAll ? layout.acx + int(bCount) : layout.acx;
+    layout.lastCol = run.CombineAll ? layout.acx + int(run.PersonBNames.size()) : layout.acx;
+    return layout;
+}
 
-    // Made from the still empty sheet.
+// Made from the still empty sheet.
+Formats AddPeopleFormats(const RunShared &run, Comparison &comp, WorkbookWriter &book)
+{
     Formats formats;
     comp.FillFormatTemplate = book.ShownFormat(1, 1);
     comp.FillFormatTemplate.Pattern = FillPattern::Solid;
@@ -148,7 +146,11 @@ void CreatePeoplePageOrFile(const RunShared &run, Comparison &comp, WorkbookWrit
     formats.right = book.AddFormat(book.ShownFormat(1, 22).WithAlign(HorizontalAlign::Right));
     formats.fatherFill = book.AddFormat(MakePathFormat(run, comp, QStringLiteral("F")));
     formats.motherFill = book.AddFormat(MakePathFormat(run, comp, QStringLiteral("M")));
+    return formats;
+}
 
+void WritePeopleHeaders(const RunShared &run, WorkbookWriter &book, const Layout &layout, const Formats &formats)
+{
     QString a1 = QStringLiteral("NAME-A");
     if (run.SexA == 0)
         a1 += QStringLiteral(" (1 X)");
@@ -156,76 +158,91 @@ void CreatePeoplePageOrFile(const RunShared &run, Comparison &comp, WorkbookWrit
         a1 += QStringLiteral(" (2 X)");
     QStringList headers = {a1, "NAME-C", "MRCA-C", "CLUSTER", "STATUS", "TRISEG", "INFSEG",
                            "NUMAC", "TOTAC", "MAXAC", "XTOTAC"};
-    if (separateB)
+    if (layout.separateB)
         headers << "NUMBC" << "TOTBC" << "MAXBC" << "XTOTBC";
     for (int c = 1; c <= 22; ++c)
         headers << QStringLiteral("AC%1").arg(c);
     headers << QStringLiteral("ACX");
     for (int col = 1; col <= headers.size(); ++col)
         book.WriteText(1, col, headers[col - 1]);
-    for (qsizetype j = 0; j < bCount; ++j) {
+    if (!run.CombineAll)
+        return;
+    for (qsizetype j = 0; j < run.PersonBNames.size(); ++j) {
         QString name = run.PersonBNames[j];
         name.remove(QLatin1Char('"'));
         book.WriteText(1, layout.firstB + int(j), name, formats.header);
     }
+}
 
-    int r = 1;
-    for (const TPerson *row : rows) {
-        const TPerson &p = *row;
-        ++r;
-        book.WriteText(r, 1, run.PersonAName);
-        book.WriteText(r, NameCol, p.Prefix + p.Name);
-        if (!p.MRCA.isEmpty())
-            book.WriteText(r, MrcaCol, p.MRCA);
-        book.WriteText(r, ClusterCol, p.Cluster);
-        book.WriteInteger(r, TriSegCol, p.TriSeg);
-        book.WriteInteger(r, InfSegCol, p.InfSeg);
-        book.WriteInteger(r, 8, p.ANSeg);
-        book.WriteReal(r, 9, p.ACTot);
-        book.WriteReal(r, 10, p.ACMax);
-        book.WriteReal(r, 11, p.AXtot);
-        if (separateB) {
-            if (p.BNSeg == BNSegIsPersonB) {
-                for (int col = FirstBTotalCol; col < FirstBTotalCol + 4; ++col)
-                    book.WriteText(r, col, QStringLiteral("C is B"));
-            } else {
-                book.WriteInteger(r, FirstBTotalCol, p.BNSeg);
-                book.WriteReal(r, FirstBTotalCol + 1, p.BCTot);
-                book.WriteReal(r, FirstBTotalCol + 2, p.BCMax);
-                book.WriteReal(r, FirstBTotalCol + 3, p.BXtot);
-            }
+// A combined run's column per Person B: the paths that B and the person share. True when there is one.
+bool WritePairPaths(const RunShared &run, const Comparison &comp, WorkbookWriter &book, const Layout &layout,
+                    const Formats &formats, int r, const TPerson &p)
+{
+    bool inCommon = false;
+    if (!run.CombineAll)
+        return inCommon;
+    for (qsizetype j = 0; j < run.PersonBNames.size(); ++j) {
+        const QString &personB = run.PersonBNames[j];
+        const int col = layout.firstB + int(j);
+        if (p.Name == personB) {
+            book.WriteText(r, col, QStringLiteral("----"), formats.right);
+            continue;
         }
-        for (int c = 1; c <= ChromosomeCount; ++c)
-            if (!p.ACChrAncPath[size_t(c)].isEmpty())
-                book.WriteText(r, layout.ac1 + c - 1, PathCellText(p.ACChrAncPath[size_t(c)]));
-
-        bool inCommon = false;
-        for (qsizetype j = 0; j < bCount; ++j) {
-            const QString &personB = run.PersonBNames[j];
-            const int col = layout.firstB + int(j);
-            if (p.Name == personB) {
-                book.WriteText(r, col, QStringLiteral("----"), formats.right);
-                continue;
-            }
-            auto pair = comp.PairPaths.constFind(personB + PairKeySeparator + p.Name);
-            if (pair != comp.PairPaths.constEnd()) {
-                inCommon = true;
-                book.WriteText(r, col, PathCellText(pair.value()));
-            }
-        }
-
-        if (p.Name == run.FatherName) {
-            book.WriteText(r, StatusCol, QStringLiteral("C is Father"), formats.fatherFill);
-        } else if (p.Name == run.MotherName) {
-            book.WriteText(r, StatusCol, QStringLiteral("C is Mother"), formats.motherFill);
-        } else {
-            const bool withB = run.CombineAll ? inCommon : p.BNSeg > 0;
-            const char *status = p.TriSeg > 0 ? "Has Triangulations" : (withB ? "In Common With B" : "Only AC matches");
-            book.WriteText(r, StatusCol, QString::fromLatin1(status));
+        auto pair = comp.PairPaths.constFind(personB + PairKeySeparator + p.Name);
+        if (pair != comp.PairPaths.constEnd()) {
+            inCommon = true;
+            book.WriteText(r, col, PathCellText(pair.value()));
         }
     }
-    const int n = r - 1;
+    return inCommon;
+}
 
+void WritePeopleRow(const RunShared &run, const Comparison &comp, WorkbookWriter &book, const Layout &layout,
+                    const Formats &formats, int r, const TPerson &p)
+{
+    book.WriteText(r, 1, run.PersonAName);
+    book.WriteText(r, NameCol, p.Prefix + p.Name);
+    if (!p.MRCA.isEmpty())
+        book.WriteText(r, MrcaCol, p.MRCA);
+    book.WriteText(r, ClusterCol, p.Cluster);
+    book.WriteInteger(r, TriSegCol, p.TriSeg);
+    book.WriteInteger(r, InfSegCol, p.InfSeg);
+    book.WriteInteger(r, 8, p.ANSeg);
+    book.WriteReal(r, 9, p.ACTot);
+    book.WriteReal(r, 10, p.ACMax);
+    book.WriteReal(r, 11, p.AXtot);
+    if (layout.separateB) {
+        if (p.BNSeg == BNSegIsPersonB) {
+            for (int col = FirstBTotalCol; col < FirstBTotalCol + 4; ++col)
+                book.WriteText(r, col, QStringLiteral("C is B"));
+        } else {
+            book.WriteInteger(r, FirstBTotalCol, p.BNSeg);
+            book.WriteReal(r, FirstBTotalCol + 1, p.BCTot);
+            book.WriteReal(r, FirstBTotalCol + 2, p.BCMax);
+            book.WriteReal(r, FirstBTotalCol + 3, p.BXtot);
+        }
+    }
+    for (int c = 1; c <= ChromosomeCount; ++c)
+        if (!p.ACChrAncPath[size_t(c)].isEmpty())
+            book.WriteText(r, layout.ac1 + c - 1, PathCellText(p.ACChrAncPath[size_t(c)]));
+
+    const bool inCommon = WritePairPaths(run, comp, book, layout, formats, r, p);
+
+    if (p.Name == run.FatherName) {
+        book.WriteText(r, StatusCol, QStringLiteral("C is Father"), formats.fatherFill);
+    } else if (p.Name == run.MotherName) {
+        book.WriteText(r, StatusCol, QStringLiteral("C is Mother"), formats.motherFill);
+    } else {
+        const bool withB = run.CombineAll ? inCommon : p.BNSeg > 0;
+        const char *status = p.TriSeg > 0 ? "Has Triangulations" : (withB ? "In Common With B" : "Only AC matches");
+        book.WriteText(r, StatusCol, QString::fromLatin1(status));
+    }
+}
+
+// Borders, alignment, widths and the frozen panes of a sheet of n people.
+void FormatPeopleColumns(const RunShared &run, WorkbookWriter &book, const Layout &layout, const Formats &formats,
+                         int n)
+{
     if (run.CombineAll) {
         for (int row = 1; row <= n + 1; ++row) {
             CellFormat f = book.ShownFormat(row, layout.acx);
@@ -235,7 +252,7 @@ void CreatePeoplePageOrFile(const RunShared &run, Comparison &comp, WorkbookWrit
     }
     if (n > 0) {
         book.ApplyFormat(CellRange{2, InfSegCol, n + 1, InfSegCol}, formats.right);
-        if (separateB)
+        if (layout.separateB)
             book.ApplyFormat(CellRange{2, FirstBTotalCol, n + 1, FirstBTotalCol + 3}, formats.right);
     }
 
@@ -243,12 +260,39 @@ void CreatePeoplePageOrFile(const RunShared &run, Comparison &comp, WorkbookWrit
     book.SetColWidth(NameCol, NameCol, 7862);
     book.SetColWidth(MrcaCol, ClusterCol, 2606);
     book.SetColWidth(StatusCol, StatusCol, 5130);
-    if (separateB)
+    if (layout.separateB)
         book.SetColWidth(FirstBTotalCol, FirstBTotalCol + 3, 2606);
     book.SetColWidth(layout.ac1, layout.acx, 2121);
-    if (bCount > 0)
+    if (run.CombineAll && !run.PersonBNames.isEmpty())
         book.AutoFitColumns(layout.firstB, layout.lastCol, 1, 1, 1.1, 512);
     book.FreezePanes(QStringLiteral("D2"));
+}
+
+}  // namespace
+
+void CreatePeoplePageOrFile(const RunShared &run, Comparison &comp, WorkbookWriter &book, const QString &mode)
+{
+    const bool page = mode == QLatin1String("Page");
+    const bool separateB = !run.CombineAll && !run.NoPersonB;
+    TPerson loneB;
+    loneB.Name = comp.PersonBName;
+    const std::vector<const TPerson *> rows =
+        SortedPeopleRows(comp, separateB && comp.MatchesAB.isEmpty() ? &loneB : nullptr);
+    comp.UI().ProcessMessages();
+
+    if (page)
+        book.SelectSheet(book.AddSheet());
+    book.RenameSheet(QStringLiteral("People"));
+    book.SetZoom(70);
+
+    const Layout layout = PeopleLayout(run, separateB);
+    const Formats formats = AddPeopleFormats(run, comp, book);
+    WritePeopleHeaders(run, book, layout, formats);
+    int r = 1;
+    for (const TPerson *p : rows)
+        WritePeopleRow(run, comp, book, layout, formats, ++r, *p);
+    const int n = r - 1;
+    FormatPeopleColumns(run, book, layout, formats, n);
 
     // Without data rows there is nothing to colour.
     if (n > 0)
