@@ -2,6 +2,7 @@
 
 #include "platform/cell_address.h"
 #include "platform/workbook_reader.h"
+#include "platform/internal/sheet_rows.h"
 #include "platform/internal/xlsx_package.h"
 
 #include <QFileInfo>
@@ -51,6 +52,124 @@ bool fail(QString *error, const QString &message)
     return false;
 }
 
+// The sheet's part and XML, from an archive opened for writing.
+bool ReadSheetPart(xlsx::Archive &archive, const QString &fileName, const QString &sheetName, QString &part,
+                   QByteArray &xml, QString *error)
+{
+    QString why;
+    if (!archive.Open(fileName, true, &why))
+        return fail(error, why);
+    std::vector<xlsx::SheetEntry> sheets;
+    QString sharedStrings;
+    if (!xlsx::ReadWorkbookParts(archive, sheets, sharedStrings, &why))
+        return fail(error, QStringLiteral("Could not read \"%1\": %2").arg(fileName, why));
+    for (const xlsx::SheetEntry &s : sheets)
+        if (s.name.compare(sheetName, Qt::CaseInsensitive) == 0)
+            part = s.part;
+    if (part.isEmpty())
+        return fail(error, QStringLiteral("The workbook \"%1\" has no sheet \"%2\".").arg(fileName, sheetName));
+    if (!archive.Read(part, xml, &why))
+        return fail(error, why);
+    return true;
+}
+
+// Where a row is in the sheet's XML, or the place where it belongs.
+struct RowPlace {
+    xlsx::ElementSpan target, before;
+    bool haveTarget = false, haveBefore = false;
+    QByteArray rowQName;  // the tag of the sheet's rows, for a new one
+    xlsx::ContainerInfo data;
+};
+
+// Rows are numbered exactly as the workbook reader numbers them, or the two would disagree on which
+// row is which and a second row of the same number could be added. False for a damaged sheet.
+bool FindRowPlace(const QByteArray &xml, int row, RowPlace &place)
+{
+    xlsx::RowWalk walk;
+    QString why;
+    const bool walked = xlsx::ForEachSheetRow(
+        xml, walk,
+        [&](const xlsx::SheetRow &r) {
+            place.rowQName = r.span.qualifiedName;
+            if (r.number == row) {
+                place.target = r.span;
+                place.haveTarget = true;
+                return false;
+            }
+            if (r.number > row) {
+                place.before = r.span;
+                place.haveBefore = true;
+                return false;
+            }
+            return true;
+        },
+        &why);
+    place.data = walk.info;
+    return walked && walk.info.found && walk.problem == xlsx::RowProblem::None;
+}
+
+enum class CellEdit { Done, Damaged, Formula };
+
+// The existing row with the cell set to the text, the cell added in column order when missing.
+CellEdit RewriteRow(const QByteArray &xml, const xlsx::ElementSpan &target, int row, int col, const QByteArray &ref,
+                    const QString &text, QByteArray &replacement)
+{
+    pugi::xml_document doc;
+    if (xlsx::ParseFragment(xml, target, doc) != xlsx::Fragment::Parsed)
+        return CellEdit::Damaged;
+    pugi::xml_node rowNode = doc.document_element();
+    pugi::xml_node cell, insertBefore;
+    const xlsx::CellProblem cells = xlsx::ForEachRowCell(rowNode, row, [&](pugi::xml_node c, int cCol) {
+        if (cCol == col)
+            cell = c;
+        else if (cCol > col)
+            insertBefore = c;
+        return cCol < col;
+    });
+    if (cells != xlsx::CellProblem::None)
+        return CellEdit::Damaged;
+    if (cell) {
+        for (pugi::xml_node n : cell.children())
+            if (n.type() == pugi::node_element && xlsx::LocalName(n.name()) == "f")
+                return CellEdit::Formula;
+    } else {
+        const QByteArray cellName = prefixOf(target.qualifiedName) + "c";
+        cell = insertBefore ? rowNode.insert_child_before(cellName.constData(), insertBefore)
+                            : rowNode.append_child(cellName.constData());
+        rowNode.remove_attribute("spans");  // the row's column hint no longer holds
+    }
+    if (!cell.attribute("r"))
+        cell.prepend_attribute("r") = ref.constData();
+    setInlineText(cell, prefixOf(target.qualifiedName), text);
+    replacement = serialise(rowNode);
+    return CellEdit::Done;
+}
+
+// A new row holding only the cell, and the span of the XML it replaces.
+QByteArray NewRow(const QByteArray &xml, const RowPlace &place, int row, const QByteArray &ref, const QString &text,
+                  qsizetype &cutBegin, qsizetype &cutEnd)
+{
+    pugi::xml_document doc;
+    const QByteArray rowName = place.rowQName.isEmpty() ? prefixOf(place.data.qualifiedName) + "row" : place.rowQName;
+    pugi::xml_node rowNode = doc.append_child(rowName.constData());
+    rowNode.append_attribute("r") = row;
+    pugi::xml_node cell = rowNode.append_child((prefixOf(rowName) + "c").constData());
+    cell.append_attribute("r") = ref.constData();
+    setInlineText(cell, prefixOf(rowName), text);
+    QByteArray replacement = serialise(rowNode);
+    const xlsx::ContainerInfo &data = place.data;
+    if (data.selfClosing) {  // <sheetData/> becomes <sheetData>row</sheetData>
+        const qsizetype tagBegin = xml.lastIndexOf('<', data.containerEnd);
+        replacement = xml.mid(tagBegin, data.containerEnd - tagBegin) + '>' + replacement + "</" +
+                      data.qualifiedName + '>';
+        cutBegin = tagBegin;
+        cutEnd = data.contentBegin;
+    } else {
+        cutBegin = cutEnd = place.haveBefore ? place.before.begin : data.containerEnd;
+    }
+    return replacement;
+}
+
 }  // namespace
 
 bool ReplaceCellText(const QString &fileName, const QString &sheetName, int row, int col, const QString &text,
@@ -63,135 +182,36 @@ bool ReplaceCellText(const QString &fileName, const QString &sheetName, int row,
         return fail(error, QStringLiteral("Could not save \"%1\": the file is read-only.").arg(fileName));
 
     xlsx::Archive archive;
-    QString why;
-    if (!archive.Open(fileName, true, &why))
-        return fail(error, why);
-    std::vector<xlsx::SheetEntry> sheets;
-    QString sharedStrings;
-    if (!xlsx::ReadWorkbookParts(archive, sheets, sharedStrings, &why))
-        return fail(error, QStringLiteral("Could not read \"%1\": %2").arg(fileName, why));
     QString part;
-    for (const xlsx::SheetEntry &s : sheets)
-        if (s.name.compare(sheetName, Qt::CaseInsensitive) == 0)
-            part = s.part;
-    if (part.isEmpty())
-        return fail(error, QStringLiteral("The workbook \"%1\" has no sheet \"%2\".").arg(fileName, sheetName));
     QByteArray xml;
-    if (!archive.Read(part, xml, &why))
-        return fail(error, why);
+    if (!ReadSheetPart(archive, fileName, sheetName, part, xml, error))
+        return false;
 
     const QString damaged = QStringLiteral("The sheet \"%1\" of \"%2\" is damaged.").arg(sheetName, fileName);
-    // Find the row, or the place where it belongs.
-    xlsx::ElementSpan target, before;
-    bool haveTarget = false, haveBefore = false;
-    QByteArray rowQName;
-    int implied = 0;
-    bool rowsDamaged = false;
-    xlsx::ContainerInfo data;
-    const bool walked = xlsx::ForEachChild(
-        xml, "sheetData", "row", data,
-        [&](const xlsx::ElementSpan &span) {
-            rowQName = span.qualifiedName;
-            // Numbered exactly as the workbook reader numbers it, or the two would disagree on
-            // which row is which and a second row of the same number could be added.
-            pugi::xml_document doc;
-            const size_t size = size_t(span.end - span.begin);
-            if (xlsx::TooLargeForTree(xml.constData() + span.begin, size) ||
-                !doc.load_buffer(xml.constData() + span.begin, size, xlsx::ParseOptions)) {
-                rowsDamaged = true;
-                return false;
-            }
-            const pugi::xml_attribute r = doc.document_element().attribute("r");
-            const int number = SheetRowNumber(r ? r.value() : nullptr, implied);
-            if (number < 1 || number > SheetMaxRows) {
-                rowsDamaged = true;
-                return false;
-            }
-            implied = number;
-            if (number == row) {
-                target = span;
-                haveTarget = true;
-                return false;
-            }
-            if (number > row) {
-                before = span;
-                haveBefore = true;
-                return false;
-            }
-            return true;
-        },
-        &why);
-    if (!walked || !data.found || rowsDamaged)
+    RowPlace place;
+    if (!FindRowPlace(xml, row, place))
         return fail(error, damaged);
 
-    const QByteArray prefix = prefixOf(data.qualifiedName);
     const QByteArray ref = CellAddress(row, col).toUtf8();
     QByteArray replacement;
     qsizetype cutBegin = 0, cutEnd = 0;
-    if (haveTarget) {
-        pugi::xml_document doc;
-        const size_t size = size_t(target.end - target.begin);
-        if (xlsx::TooLargeForTree(xml.constData() + target.begin, size) ||
-            !doc.load_buffer(xml.constData() + target.begin, size, xlsx::ParseOptions))
-            return fail(error, damaged);
-        pugi::xml_node rowNode = doc.document_element();
-        const QByteArray cellName = prefixOf(target.qualifiedName) + "c";
-        pugi::xml_node cell, insertBefore;
-        int impliedCol = 0;
-        for (pugi::xml_node c : rowNode.children()) {
-            if (c.type() != pugi::node_element || xlsx::LocalName(c.name()) != "c")
-                continue;
-            int cRow = row, cCol = impliedCol + 1;
-            if (c.attribute("r") && !xlsx::ParseReference(c.attribute("r").value(), cRow, cCol))
-                return fail(error, damaged);
-            impliedCol = cCol;
-            if (cCol == col) {
-                cell = c;
-                break;
-            }
-            if (cCol > col) {
-                insertBefore = c;
-                break;
-            }
+    if (place.haveTarget) {
+        switch (RewriteRow(xml, place.target, row, col, ref, text, replacement)) {
+        case CellEdit::Done: break;
+        case CellEdit::Damaged: return fail(error, damaged);
+        case CellEdit::Formula:
+            return fail(error, QStringLiteral("The cell %1 of \"%2\" holds a formula; it was not changed.")
+                                   .arg(QString::fromUtf8(ref), fileName));
         }
-        if (cell) {
-            for (pugi::xml_node n : cell.children())
-                if (n.type() == pugi::node_element && xlsx::LocalName(n.name()) == "f")
-                    return fail(error, QStringLiteral("The cell %1 of \"%2\" holds a formula; it was not changed.")
-                                           .arg(QString::fromUtf8(ref), fileName));
-        } else {
-            cell = insertBefore ? rowNode.insert_child_before(cellName.constData(), insertBefore)
-                                : rowNode.append_child(cellName.constData());
-            rowNode.remove_attribute("spans");  // the row's column hint no longer holds
-        }
-        if (!cell.attribute("r"))
-            cell.prepend_attribute("r") = ref.constData();
-        setInlineText(cell, prefixOf(target.qualifiedName), text);
-        replacement = serialise(rowNode);
-        cutBegin = target.begin;
-        cutEnd = target.end;
+        cutBegin = place.target.begin;
+        cutEnd = place.target.end;
     } else {
-        pugi::xml_document doc;
-        const QByteArray rowName = rowQName.isEmpty() ? prefix + "row" : rowQName;
-        pugi::xml_node rowNode = doc.append_child(rowName.constData());
-        rowNode.append_attribute("r") = row;
-        pugi::xml_node cell = rowNode.append_child((prefixOf(rowName) + "c").constData());
-        cell.append_attribute("r") = ref.constData();
-        setInlineText(cell, prefixOf(rowName), text);
-        replacement = serialise(rowNode);
-        if (data.selfClosing) {  // <sheetData/> becomes <sheetData>row</sheetData>
-            const qsizetype tagBegin = xml.lastIndexOf('<', data.containerEnd);
-            replacement = xml.mid(tagBegin, data.containerEnd - tagBegin) + '>' + replacement + "</"
-                          + data.qualifiedName + '>';
-            cutBegin = tagBegin;
-            cutEnd = data.contentBegin;
-        } else {
-            cutBegin = cutEnd = haveBefore ? before.begin : data.containerEnd;
-        }
+        replacement = NewRow(xml, place, row, ref, text, cutBegin, cutEnd);
     }
 
     const QByteArray rewritten = xml.left(cutBegin) + replacement + xml.mid(cutEnd);
     xml.clear();
+    QString why;
     if (!archive.Replace(part, rewritten, &why) || !archive.Commit(&why))
         return fail(error, why);
     return true;

@@ -1,6 +1,7 @@
 #include "platform/workbook_reader.h"
 
 #include "platform/cell_address.h"
+#include "platform/internal/sheet_rows.h"
 #include "platform/internal/xlsx_package.h"
 
 #include <pugixml.hpp>
@@ -50,17 +51,6 @@ pugi::xml_node childNamed(pugi::xml_node parent, const char *local)
         if (n.type() == pugi::node_element && xlsx::LocalName(n.name()) == local)
             return n;
     return pugi::xml_node();
-}
-
-enum class Fragment { Parsed, Malformed, TooLarge };
-
-Fragment parseFragment(const QByteArray &xml, const xlsx::ElementSpan &span, pugi::xml_document &doc)
-{
-    const char *begin = xml.constData() + span.begin;
-    const size_t size = size_t(span.end - span.begin);
-    if (xlsx::TooLargeForTree(begin, size))
-        return Fragment::TooLarge;
-    return doc.load_buffer(begin, size, xlsx::ParseOptions) ? Fragment::Parsed : Fragment::Malformed;
 }
 
 }  // namespace
@@ -167,10 +157,10 @@ struct WorkbookReader::Data {
         span.begin = sharedSpans[index].first;
         span.end = sharedSpans[index].second;
         pugi::xml_document doc;
-        switch (parseFragment(sharedXml, span, doc)) {
-        case Fragment::Parsed: break;
-        case Fragment::Malformed: return failShared(QStringLiteral("is not well-formed XML"));
-        case Fragment::TooLarge: return failShared(QStringLiteral("holds a string of more elements than any text needs"));
+        switch (xlsx::ParseFragment(sharedXml, span, doc)) {
+        case xlsx::Fragment::Parsed: break;
+        case xlsx::Fragment::Malformed: return failShared(QStringLiteral("is not well-formed XML"));
+        case xlsx::Fragment::TooLarge: return failShared(QStringLiteral("holds a string of more elements than any text needs"));
         }
         sharedTexts.emplace(index, stringItemText(doc.document_element()));
         return true;
@@ -190,6 +180,98 @@ struct WorkbookReader::Data {
         }
     }
 
+    // Why loading a sheet stopped: a damaged sheet, or the shared strings (whose error is set).
+    struct SheetProblem {
+        QString text;
+        bool shared = false;
+        bool Any() const { return shared || !text.isEmpty(); }
+    };
+
+    // The value of the cell <c> at `col` of row `rowNumber`, added to `stored`; cells without a
+    // value are left out. `whole`: the whole sheet was inflated, so the whole string table is wanted.
+    bool storeCell(pugi::xml_node c, int rowNumber, int col, bool whole, StoredRow &stored, SheetProblem &problem)
+    {
+        const QByteArray type(c.attribute("t").value());
+        const pugi::xml_node v = childNamed(c, "v");
+        StoredCell cell{uint32_t(col), 0, StoredOther};
+        if (type == "s") {
+            if (!v)
+                return true;
+            bool okIndex = false;
+            const qulonglong index = QByteArray(v.child_value()).trimmed().toULongLong(&okIndex);
+            if (okIndex && !loadSharedStrings(whole ? -1 : qint64(std::min<qulonglong>(index, 0xFFFFFFFFull)))) {
+                problem.shared = true;
+                return false;
+            }
+            if (!okIndex || index >= sharedSpans.size()) {
+                problem.text = QStringLiteral("the cell %1 refers to a shared string that does not exist.")
+                                   .arg(CellAddress(rowNumber, col));
+                return false;
+            }
+            if (!useSharedString(uint32_t(index))) {
+                problem.shared = true;
+                return false;
+            }
+            cell = {uint32_t(col), uint32_t(index), StoredShared};
+        } else if (type == "inlineStr") {
+            const pugi::xml_node is = childNamed(c, "is");
+            if (!is)
+                return true;
+            cell = {uint32_t(col), uint32_t(texts.size()), StoredText};
+            texts.push_back(stringItemText(is));
+        } else if (type == "str") {
+            if (!v)
+                return true;
+            cell = {uint32_t(col), uint32_t(texts.size()), StoredText};
+            texts.push_back(xlsx::DecodeEscapes(QString::fromUtf8(v.child_value())));
+        } else if (type.isEmpty() || type == "n") {
+            if (!v)
+                return true;
+            bool okNumber = false;
+            const double number = QByteArray(v.child_value()).trimmed().toDouble(&okNumber);
+            if (okNumber) {
+                cell = {uint32_t(col), uint32_t(numbers.size()), StoredNumber};
+                numbers.push_back(number);
+            }
+        } else if (!v) {
+            return true;  // a truth value, error or date without a value
+        }
+        stored.cells.push_back(cell);
+        return true;
+    }
+
+    // The row's cells with a value, kept when there is one.
+    bool storeRow(const xlsx::SheetRow &row, bool whole, SheetProblem &problem)
+    {
+        StoredRow stored{row.number, {}};
+        pugi::xml_node badCell;
+        const xlsx::CellProblem cells = xlsx::ForEachRowCell(
+            row.node, row.number,
+            [&](pugi::xml_node c, int col) { return storeCell(c, row.number, col, whole, stored, problem); },
+            &badCell);
+        switch (cells) {
+        case xlsx::CellProblem::None: break;
+        case xlsx::CellProblem::BadReference:
+            problem.text = QStringLiteral("the cell reference \"%1\" does not fit row %2.")
+                               .arg(QString::fromUtf8(badCell.attribute("r").value()))
+                               .arg(row.number);
+            return false;
+        case xlsx::CellProblem::OutOfRange:
+            problem.text = QStringLiteral("a cell lies beyond the last column.");
+            return false;
+        }
+        if (problem.Any())
+            return false;
+        if (!stored.cells.empty()) {
+            std::stable_sort(stored.cells.begin(), stored.cells.end(),
+                             [](const StoredCell &a, const StoredCell &b) { return a.col < b.col; });
+            stored.cells.shrink_to_fit();
+            lastRow = std::max(lastRow, row.number);
+            rows.push_back(std::move(stored));
+        }
+        return true;
+    }
+
     // cutOff: the prefix ended before the rows wanted were complete; try a longer one.
     bool loadSheetPrefix(const xlsx::SheetEntry &sheet, int maxRow, qint64 prefix, bool *cutOff = nullptr)
     {
@@ -206,121 +288,39 @@ struct WorkbookReader::Data {
         const bool whole = prefix < 0 || xml.size() < prefix;
         bool beyond = false;  // a row past maxRow was reached
 
-        const QString damaged = QStringLiteral("The sheet \"%1\" of \"%2\" is damaged: ").arg(sheet.name, fileName);
-        QString problem;
-        bool sharedProblem = false;  // the error is set already
-        int impliedRow = 0;
-        xlsx::ContainerInfo info;
-        const bool ok = xlsx::ForEachChild(
-            xml, "sheetData", "row", info,
-            [&](const xlsx::ElementSpan &span) {
-                pugi::xml_document doc;
-                switch (parseFragment(xml, span, doc)) {
-                case Fragment::Parsed: break;
-                case Fragment::Malformed: problem = QStringLiteral("a row is not well-formed XML."); return false;
-                case Fragment::TooLarge: problem = QStringLiteral("a row holds more elements than a sheet's row can."); return false;
-                }
-                const pugi::xml_node rowNode = doc.document_element();
-                const pugi::xml_attribute r = rowNode.attribute("r");
-                const int rowNumber = SheetRowNumber(r ? r.value() : nullptr, impliedRow);
-                if (rowNumber < 1 || rowNumber > SheetMaxRows) {
-                    problem = QStringLiteral("it claims row %1, outside the rows 1 to 1,048,576 that a sheet holds.")
-                                  .arg(r ? QString::fromUtf8(r.value()) : QString::number(rowNumber));
-                    return false;
-                }
-                impliedRow = rowNumber;
-                if (rowNumber > maxRow) {
+        SheetProblem problem;
+        xlsx::RowWalk walk;
+        const bool ok = xlsx::ForEachSheetRow(
+            xml, walk,
+            [&](const xlsx::SheetRow &row) {
+                if (row.number > maxRow) {
                     beyond = true;
                     return false;
                 }
-                StoredRow stored{rowNumber, {}};
-                int impliedCol = 0;
-                for (pugi::xml_node c : rowNode.children()) {
-                    if (c.type() != pugi::node_element || xlsx::LocalName(c.name()) != "c")
-                        continue;
-                    int col = impliedCol + 1;
-                    if (const pugi::xml_attribute ref = c.attribute("r")) {
-                        int refRow = 0;
-                        if (!xlsx::ParseReference(ref.value(), refRow, col) || refRow != rowNumber) {
-                            problem = QStringLiteral("the cell reference \"%1\" does not fit row %2.")
-                                          .arg(QString::fromUtf8(ref.value()))
-                                          .arg(rowNumber);
-                            return false;
-                        }
-                    }
-                    if (col < 1 || col > SheetMaxColumns) {
-                        problem = QStringLiteral("a cell lies beyond the last column.");
-                        return false;
-                    }
-                    impliedCol = col;
-                    const QByteArray type(c.attribute("t").value());
-                    const pugi::xml_node v = childNamed(c, "v");
-                    StoredCell cell{uint32_t(col), 0, StoredOther};
-                    if (type == "s") {
-                        if (!v)
-                            continue;
-                        bool okIndex = false;
-                        const qulonglong index = QByteArray(v.child_value()).trimmed().toULongLong(&okIndex);
-                        if (okIndex && !loadSharedStrings(whole ? -1 : qint64(std::min<qulonglong>(index, 0xFFFFFFFFull)))) {
-                            sharedProblem = true;
-                            return false;
-                        }
-                        if (!okIndex || index >= sharedSpans.size()) {
-                            problem = QStringLiteral("the cell %1 refers to a shared string that does not exist.")
-                                          .arg(CellAddress(rowNumber, col));
-                            return false;
-                        }
-                        if (!useSharedString(uint32_t(index))) {
-                            sharedProblem = true;
-                            return false;
-                        }
-                        cell = {uint32_t(col), uint32_t(index), StoredShared};
-                    } else if (type == "inlineStr") {
-                        const pugi::xml_node is = childNamed(c, "is");
-                        if (!is)
-                            continue;
-                        cell = {uint32_t(col), uint32_t(texts.size()), StoredText};
-                        texts.push_back(stringItemText(is));
-                    } else if (type == "str") {
-                        if (!v)
-                            continue;
-                        cell = {uint32_t(col), uint32_t(texts.size()), StoredText};
-                        texts.push_back(xlsx::DecodeEscapes(QString::fromUtf8(v.child_value())));
-                    } else if (type.isEmpty() || type == "n") {
-                        if (!v)
-                            continue;
-                        bool okNumber = false;
-                        const double number = QByteArray(v.child_value()).trimmed().toDouble(&okNumber);
-                        if (okNumber) {
-                            cell = {uint32_t(col), uint32_t(numbers.size()), StoredNumber};
-                            numbers.push_back(number);
-                        }
-                    } else if (!v) {
-                        continue;  // a truth value, error or date without a value
-                    }
-                    stored.cells.push_back(cell);
-                }
-                if (!stored.cells.empty()) {
-                    std::stable_sort(stored.cells.begin(), stored.cells.end(),
-                                     [](const StoredCell &a, const StoredCell &b) { return a.col < b.col; });
-                    stored.cells.shrink_to_fit();
-                    lastRow = std::max(lastRow, rowNumber);
-                    rows.push_back(std::move(stored));
-                }
-                return true;
+                return storeRow(row, whole, problem);
             },
             &why);
-        if (!whole && !beyond && !ok && problem.isEmpty() && !sharedProblem && cutOff) {
+        switch (walk.problem) {
+        case xlsx::RowProblem::None: break;
+        case xlsx::RowProblem::Malformed: problem.text = QStringLiteral("a row is not well-formed XML."); break;
+        case xlsx::RowProblem::TooLarge: problem.text = QStringLiteral("a row holds more elements than a sheet's row can."); break;
+        case xlsx::RowProblem::OutOfRange:
+            problem.text = QStringLiteral("it claims row %1, outside the rows 1 to 1,048,576 that a sheet holds.")
+                               .arg(walk.claimedRow);
+            break;
+        }
+        if (!whole && !beyond && !ok && !problem.Any() && cutOff) {
             *cutOff = true;  // the rows wanted may go on past the inflated bytes
             return false;
         }
-        if (sharedProblem)
+        const QString damaged = QStringLiteral("The sheet \"%1\" of \"%2\" is damaged: ").arg(sheet.name, fileName);
+        if (problem.shared)
             return failSheet(error);
-        if (!problem.isEmpty())
-            return failSheet(damaged + problem);
+        if (!problem.text.isEmpty())
+            return failSheet(damaged + problem.text);
         if (!ok)
             return failSheet(damaged + QStringLiteral("its XML is not well-formed."));
-        if (!info.found)
+        if (!walk.info.found)
             return failSheet(damaged + QStringLiteral("it has no cell data."));
         if (!std::is_sorted(rows.begin(), rows.end(), [](const StoredRow &a, const StoredRow &b) { return a.row < b.row; }))
             std::stable_sort(rows.begin(), rows.end(), [](const StoredRow &a, const StoredRow &b) { return a.row < b.row; });
