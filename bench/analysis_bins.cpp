@@ -4,6 +4,7 @@
 #include "analysis/bin_votes.h"
 #include "analysis/group_regions.h"
 #include "analysis/path_bins.h"
+#include "import/chromosomes.h"
 #include "run/run_state.h"
 
 #include "bench_timing.h"

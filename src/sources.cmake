@@ -26,7 +26,6 @@ set(QVR_IMPORT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/import/numbers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import/one_to_one_import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import/output_names.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/import/records.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import/text_decoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import/texts.cpp
 )

@@ -2,6 +2,7 @@
 
 #include "analysis/path_bins.h"
 #include "core/run_parts.h"
+#include "import/chromosomes.h"
 
 #include <algorithm>
 
@@ -59,7 +60,7 @@ QString MakeGroupCode(const RunShared &run, const QString &Chromosome, QChar Sid
         key = QStringLiteral("23");
         c = 23;
     } else {
-        c = TableChromosome(Chromosome);
+        c = ChromosomeNumber(Chromosome);
         if (c > 0) {
             // Every result row gets a key: build the usual ones without temporaries.
             const char16_t digits[2] = {char16_t(u'0' + c / 10), char16_t(u'0' + c % 10)};
@@ -88,7 +89,7 @@ void CountGroupCoverage(const AnalysisList &Rows, QChar Side, int ChrNo, Coverag
     for (const TAnalysis &row : Rows) {
         if (row.TriStart == 0 || GroupSide(row) != Side)
             continue;
-        const int c = TableChromosome(row.Chromosome);
+        const int c = ChromosomeNumber(row.Chromosome);
         if (c == 0 || c < firstChr || c > lastChr)
             continue;
         // Bins covered wholly: first .. end - 1, nothing past the chromosome's last bin. A range

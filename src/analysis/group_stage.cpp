@@ -4,6 +4,7 @@
 #include "analysis/group_regions.h"
 #include "analysis/path_bins.h"
 #include "core/run_parts.h"
+#include "import/chromosomes.h"
 
 #include <array>
 #include <vector>
@@ -25,7 +26,7 @@ QChar ParentLetter(const QString &code)
 
 QChar RowSide(const Comparison &comp, const TAnalysis &Row)
 {
-    const int n = TableChromosome(Row.Chromosome);
+    const int n = ChromosomeNumber(Row.Chromosome);
     if (Row.TriStart > 0) {
         const QChar s = RegionSide(comp, n, Row.TriStart, Row.TriEnd);
         if (IsParentSide(s))
@@ -80,7 +81,7 @@ void AssignGroupsAndPaths(const RunShared &run, Comparison &comp)
     std::vector<int> chromosomeOf(size_t(rows.size()));
     std::array<qsizetype, ChromosomeCount + 1> next{};
     for (qsizetype i = 0; i < rows.size(); ++i)
-        ++next[chromosomeOf[size_t(i)] = TableChromosome(rows[i].Chromosome)];
+        ++next[chromosomeOf[size_t(i)] = ChromosomeNumber(rows[i].Chromosome)];
     for (int c = 1; c <= ChromosomeCount; ++c) {
         byChromosome[c].reserve(next[c]);
         next[c] = 0;
@@ -102,7 +103,7 @@ void AssignGroupsAndPaths(const RunShared &run, Comparison &comp)
         if (row.TGroup.size() < 3 || !IsParentSide(row.TGroup[2]) || row.Status == Status::Inferred)
             continue;
         row.AncestPath =
-            RegionPath(comp, row.TGroup[2], TableChromosome(row.Chromosome), row.ValidACStart, row.ValidACEnd);
+            RegionPath(comp, row.TGroup[2], ChromosomeNumber(row.Chromosome), row.ValidACStart, row.ValidACEnd);
     }
 
     comp.UI().ProcessMessages();

@@ -1,6 +1,7 @@
 #include "analysis/path_bins.h"
 
 #include "core/run_parts.h"
+#include "import/chromosomes.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -53,12 +54,6 @@ bool ClipToTable(int ChrNo, int &FromMb, int &ToMb)
     return FromMb <= ToMb;
 }
 
-int TableChromosome(const QString &Chromosome)
-{
-    const int c = ChromosomeNumber(Chromosome);
-    return c >= 1 && c <= ChromosomeCount ? c : 0;
-}
-
 void PaintSegment(const RunShared &run, Comparison &comp, QChar Kind, const QString &Chromosome, int32_t StartBp,
                   int32_t EndBp, const QString &Code, int ABIndex)
 {
@@ -96,7 +91,7 @@ void PaintSegment(const RunShared &run, Comparison &comp, QChar Kind, const QStr
         }
     }
 
-    const int c = TableChromosome(Chromosome);
+    const int c = ChromosomeNumber(Chromosome);
     if (c == 0)
         return;
     const bool triangulated = Kind == PaintTriangulated;
@@ -138,7 +133,7 @@ void PaintInferred(const RunShared &run, Comparison &comp, const QString &Chromo
     QStringView code = Code;
     if (code.isEmpty() || code == u"R")
         return;
-    const int c = TableChromosome(Chromosome);
+    const int c = ChromosomeNumber(Chromosome);
     if (c == 0)
         return;
     int fromMb, toMb;

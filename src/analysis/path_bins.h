@@ -20,9 +20,6 @@ void SegmentToMbRange(int32_t StartBp, int32_t EndBp, int &FromMb, int &ToMb);
 // nothing past a chromosome's end is painted or read. False when nothing of the range is left.
 bool ClipToTable(int ChrNo, int &FromMb, int &ToMb);
 
-// Chromosome text to table row 1..23 ("X" is 23); 0 for a text that names no chromosome.
-int TableChromosome(const QString &Chromosome);
-
 // Paints Code over StartBp..EndBp of Chromosome. Kind 'T' marks the triangulation flags (the
 // first triangulated code in a bin wipes earlier untriangulated codes) and paints untrimmed;
 // any other Kind paints the trimmed range and only into bins not yet flagged. ABIndex is the

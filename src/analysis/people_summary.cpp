@@ -2,6 +2,7 @@
 
 #include "analysis/path_bins.h"
 #include "core/run_parts.h"
+#include "import/chromosomes.h"
 #include "import/texts.h"
 
 #include <QVarLengthArray>
@@ -156,7 +157,7 @@ void SummarizePeople(Comparison &comp, const QString &Mode)
             }
             if (current == comp.People.end())
                 continue;  // a row of nobody in People adds to nobody
-            const int c = fixedChromosome > 0 ? fixedChromosome : TableChromosome(row.Chromosome);
+            const int c = fixedChromosome > 0 ? fixedChromosome : ChromosomeNumber(row.Chromosome);
             if (c == 0)
                 continue;
             TPerson &person = *current;

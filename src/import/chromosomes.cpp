@@ -14,3 +14,10 @@ int CompareChromosomes(const QString &a, const QString &b)
         return 1;
     return QString::compare(a, b, Qt::CaseSensitive);
 }
+
+QString ChromosomeNameOf(int number)
+{
+    if (number == 23)
+        return QStringLiteral("X");
+    return QString::number(number);
+}

@@ -93,21 +93,6 @@ void ShareRepeatedTexts(TMatch &row, const TMatch &previous)
     }
 }
 
-// "1".."22" -> 1..22, "X" -> 23; 0 for any other text.
-int TableChromosomeNumber(const QString &chromosome)
-{
-    const qsizetype n = chromosome.size();
-    const char16_t c1 = n >= 1 ? chromosome[0].unicode() : 0;
-    const char16_t c2 = n == 2 ? chromosome[1].unicode() : 0;
-    if (n == 1)
-        return c1 == u'X' ? 23 : (c1 >= u'1' && c1 <= u'9' ? c1 - u'0' : 0);
-    if (n == 2 && c1 == u'1' && c2 >= u'0' && c2 <= u'9')
-        return 10 + (c2 - u'0');
-    if (n == 2 && c1 == u'2' && c2 >= u'0' && c2 <= u'2')
-        return 20 + (c2 - u'0');
-    return 0;
-}
-
 bool SameText(const QString &a, const QString &b)
 {
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
@@ -186,7 +171,7 @@ void SortAndFindNamesakes(RunShared &run, MatchList &matches, int &distinct, int
     const TMatch *rows = matches.constData();
     bool tableChromosomes = true;
     for (qsizetype i = 0; i < n && tableChromosomes; ++i)
-        tableChromosomes = TableChromosomeNumber(rows[i].Chromosome) > 0;
+        tableChromosomes = ChromosomeNumber(rows[i].Chromosome) > 0;
 
     if (!tableChromosomes) {
         std::sort(matches.begin(), matches.end(), [](const TMatch &l, const TMatch &r) { return CompareMatches(l, r) < 0; });
@@ -226,7 +211,7 @@ void SortAndFindNamesakes(RunShared &run, MatchList &matches, int &distinct, int
     for (qsizetype i = 0; i < n; ++i) {
         Key &k = keys[size_t(i)];
         const TMatch &row = rows[i];
-        k.major = (quint64(rankOfRun[k.major]) << 8) | quint64(TableChromosomeNumber(row.Chromosome));
+        k.major = (quint64(rankOfRun[k.major]) << 8) | quint64(ChromosomeNumber(row.Chromosome));
         k.minor = (quint64(quint32(row.StartLocation) ^ 0x80000000u) << 32) | (quint32(row.EndLocation) ^ 0x80000000u);
         k.row = quint32(i);
     }

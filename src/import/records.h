@@ -223,10 +223,6 @@ static_assert(TotalMbSlotsValue == 3047);
 // The bin of a position: position div 1,000,000.
 constexpr int MbBin(int32_t position) { return position / 1000000; }
 
-// "X" -> 23, anything else through ParseInteger.
-int ChromosomeNumber(const QString &chromosome);
-// 1..22 -> "1".."22", 23 -> "X".
-QString ChromosomeNameOf(int number);
 
 namespace Status {
 inline const QString FullTriangulation = QStringLiteral("Full Triangulation");

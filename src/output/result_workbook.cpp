@@ -1,6 +1,7 @@
 #include "output/result_workbook.h"
 
 #include "core/run_log.h"
+#include "import/chromosomes.h"
 #include "import/numbers.h"
 #include "import/texts.h"
 #include "output/colour_tables.h"

@@ -1,5 +1,6 @@
 #include "analysis/path_bins.h"
 #include "analysis_fixtures.h"
+#include "import/chromosomes.h"
 #include "run/run_state.h"
 
 #include <QLocale>
