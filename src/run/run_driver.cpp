@@ -420,34 +420,29 @@ void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed)
     state.Form.PeopleFileButton.Enabled = QFileInfo(state.Shared.PeopleFileName).isFile();
 }
 
-RunOutcome WindowModel::RunButtonClick()
+namespace {
+
+QString RunLogFileName(const RunState &state, bool fileAOnly)
 {
-    RunState &state = state_;
-    MainFormControls &form = state.Form;
-    if (running_ || !form.RunButton.Enabled)
-        return RunOutcome::Refused;  // never two runs at once
-    running_ = true;
-
-    RunContext run;
-    run.Jobs = Jobs;
-    run.Stopwatch.start();
-    state.Shared.CombineAll = form.FolderBCheckBox.Checked && form.CombineAllResultsCheckBox.Checked;
-    const bool fileAOnly = state.Shared.NoPersonB;
     if (fileAOnly)
-        run.LogFileName = state.Shared.OutputBase + QStringLiteral("_single_log.txt");
-    else if (form.FileBCheckBox.Checked)
-        run.LogFileName = BuildOutputFileName(state.Shared.TypeA, state.Shared.FileAName, state.PersonBFiles.value(0), QStringLiteral("_log.txt"));
-    else if (state.Shared.CombineAll)
-        run.LogFileName = state.Shared.OutputBase + QStringLiteral("_combined_log.txt");
-    else
-        run.LogFileName = state.Shared.OutputBase + QStringLiteral("_all_doubles_log.txt");
+        return state.Shared.OutputBase + QStringLiteral("_single_log.txt");
+    if (state.Form.FileBCheckBox.Checked)
+        return BuildOutputFileName(state.Shared.TypeA, state.Shared.FileAName, state.PersonBFiles.value(0), QStringLiteral("_log.txt"));
+    if (state.Shared.CombineAll)
+        return state.Shared.OutputBase + QStringLiteral("_combined_log.txt");
+    return state.Shared.OutputBase + QStringLiteral("_all_doubles_log.txt");
+}
 
+// The log opened with its heading, the window set busy.
+void StartRun(RunState &state, const QString &logFileName)
+{
+    MainFormControls &form = state.Form;
     form.Memo1.Lines.clear();
-    state.LogWriter = std::make_unique<TextWriter>(run.LogFileName);
+    state.LogWriter = std::make_unique<TextWriter>(logFileName);
     state.ConnectLogs();
     LogFileOnly(state.Shared.Log, form.Caption + QStringLiteral(", by Brenvik:  ") + QString::fromLatin1(ProductWebSiteAddress));
-    LogFileOnly(state.Shared.Log, QStringLiteral("This log file was saved as: ") + FileNamePart(run.LogFileName) + QStringLiteral(" in ") +
-                       FolderWithSeparator(run.LogFileName));
+    LogFileOnly(state.Shared.Log, QStringLiteral("This log file was saved as: ") + FileNamePart(logFileName) + QStringLiteral(" in ") +
+                       FolderWithSeparator(logFileName));
     LogFileOnly(state.Shared.Log, QStringLiteral("Segment limits used:  Min Triang = %1 cM, Min Single = %2 cM.")
                        .arg(state.Shared.MinTriangCM).arg(state.Shared.MinSingleCM));
     LogFileOnly(state.Shared.Log, QString());
@@ -458,73 +453,133 @@ RunOutcome WindowModel::RunButtonClick()
     form.RunButton.Enabled = false;
     state.Shared.CouldNotCreateCount = 0;
     state.Current.CouldNotCreateCount = 0;
+}
+
+// Person A from File A's type and header, before File A is read.
+void IdentifyPersonA(RunState &state)
+{
+    QString subType, header;
+    DetectFileType(state.Shared.FileAName, state.Shared.TypeA, subType, header, state.Shared.PersonAName);
+    Log(state.Shared.Log, QStringLiteral("Person A: ") + state.Shared.PersonAName);
+    state.Shared.PersonANameMissing = state.Shared.TypeA == MatchFileTypes::GEDmatch && !state.Shared.PersonAName.contains(QLatin1Char(' '));
+    if (state.Shared.PersonANameMissing)
+        LogFileOnly(state.Shared.Log, QStringLiteral("** Person A's name is not available in Person A's segment match file.  QVR will look for it when other match files are processed."));
+    if (state.Shared.TypeA == MatchFileTypes::GEDmatch)
+        state.Shared.OneToOneFiles = OneToOneFilesOfRun(state);
+
+    state.Shared.FatherName = NoPersonName;
+    state.Shared.MotherName = NoPersonName;
+    LogFileOnly(state.Shared.Log, QStringLiteral("File A: ") + state.Shared.FileAName);
+}
+
+// Once File A is read: its people, every comparison with a Person B, and the People workbook.
+void RunComparisons(RunState &state, RunContext &run)
+{
+    ReadPeopleFile(state, run.RebuildPeopleFile, &run.PeopleMRCAs);
+    TotalPeopleAndFindParents(state);
+
+    state.Shared.PersonBNames.clear();
+    state.PersonBFiles.sort(Qt::CaseInsensitive);
+    if (state.Form.FolderBCheckBox.Checked)
+        ScanFolderB(state, state.FolderBName);
+
+    // The comparisons start from the run's people; the last one made stays in Current.
+    state.Current.People = state.Shared.People;
+    state.Current.TypeB = state.TypeB;
+    if (state.Shared.CombineAll) {
+        RunCombinedComparisons(state, run);
+    } else {
+        RunPerFileComparisons(state, run);
+        state.Shared.PersonBNames.prepend(state.Current.PersonBName);
+    }
+    state.TypeB = state.Current.TypeB;
+    state.Shared.CouldNotCreateCount += std::exchange(state.Current.CouldNotCreateCount, 0);
+
+    if ((state.Shared.CombineAll || !QFileInfo::exists(state.Shared.PeopleFileName) || run.RebuildPeopleFile) && !state.Shared.Cancelled)
+        RebuildPeopleWorkbook(state, run.PeopleMRCAs);
+}
+
+// The closing lines of the log; true when the run was not cancelled.
+bool LogRunEnd(RunState &state, const RunContext &run, bool fileAOnly)
+{
+    state.UI().ProcessMessages();
+    if (state.Shared.Cancelled) {
+        Log(state.Shared.Log, QString());
+        Log(state.Shared.Log, QStringLiteral("*** Processing was cancelled"));
+        return false;
+    }
+    const qint64 elapsed = run.Stopwatch.elapsed();
+    Log(state.Shared.Log, QString());
+    if (fileAOnly)
+        Log(state.Shared.Log, QStringLiteral("Completed processing using only File A. Total time taken: ") +
+                       FormatElapsed(elapsed) + QStringLiteral("."));
+    else
+        Log(state.Shared.Log, QStringLiteral("Completed processing for ") +
+                       Plural(run.FilesDoneCount, state.Shared.TypeA + QStringLiteral(" Person B file"), QStringLiteral("s")) +
+                       QStringLiteral(". Total time taken: ") + FormatElapsed(elapsed) + QStringLiteral("."));
+    if (state.Shared.CombineAll) {
+        if (state.Shared.PersonBNames.isEmpty())
+            Log(state.Shared.Log, QStringLiteral("*** Please ensure that there is at least 1 person matching Person A with a valid chromosome match file for a Combine All Results run."));
+        else if (run.FilesDroppedCount > 0)
+            Log(state.Shared.Log, QStringLiteral("Did not use ") +
+                           Plural(run.FilesDroppedCount, QStringLiteral("non-matching, duplicate, or invalid segment match file"), QStringLiteral("s")));
+    }
+    if (state.Shared.CouldNotCreateCount > 0)
+        Log(state.Shared.Log, QStringLiteral("*** Could not create ") +
+                       Plural(state.Shared.CouldNotCreateCount, QStringLiteral("QVR file"), QStringLiteral("s")) +
+                       QStringLiteral(" that may have been open."));
+    return true;
+}
+
+// Every path ends here: the log closed, the window given back. True when the log was written.
+bool EndRun(RunState &state, const QString &logFileName)
+{
+    MainFormControls &form = state.Form;
+    CloseDNAPainterFile(state.Current);
+    // The log is pointed to only once it really replaced the previous one.
+    const bool logWritten = !state.LogWriter || state.LogWriter->Close();
+    form.Memo1.Lines.append(QString());
+    if (logWritten) {
+        form.Memo1.Lines.append(QStringLiteral("For more details about this run, see the log file: ") +
+                                FileNamePart(logFileName) + QStringLiteral(" in Folder A"));
+    } else {
+        const QString reason = state.LogWriter->ErrorString();
+        form.Memo1.Lines.append(QStringLiteral("*** Could not save the log file of this run:"));
+        form.Memo1.Lines.append(logFileName);
+        form.Memo1.Lines.append(reason);
+        state.UI().MessageBox(QStringLiteral("Could not save the log file of this run.\n") + reason,
+                              ApplicationTitleText, MsgButtons::OK, MsgIcon::Warning);
+    }
+    state.LogWriter.reset();
+    state.ConnectLogs();
+    state.UI().SetBusyCursor(false);
+    form.CancelButton.Enabled = false;
+    return logWritten;
+}
+
+}  // namespace
+
+RunOutcome WindowModel::RunButtonClick()
+{
+    RunState &state = state_;
+    if (running_ || !state.Form.RunButton.Enabled)
+        return RunOutcome::Refused;  // never two runs at once
+    running_ = true;
+
+    RunContext run;
+    run.Jobs = Jobs;
+    run.Stopwatch.start();
+    state.Shared.CombineAll = state.Form.FolderBCheckBox.Checked && state.Form.CombineAllResultsCheckBox.Checked;
+    const bool fileAOnly = state.Shared.NoPersonB;
+    run.LogFileName = RunLogFileName(state, fileAOnly);
+    StartRun(state, run.LogFileName);
 
     bool completed = false;
     try {
-        QString subType, header;
-        DetectFileType(state.Shared.FileAName, state.Shared.TypeA, subType, header, state.Shared.PersonAName);
-        Log(state.Shared.Log, QStringLiteral("Person A: ") + state.Shared.PersonAName);
-        state.Shared.PersonANameMissing = state.Shared.TypeA == MatchFileTypes::GEDmatch && !state.Shared.PersonAName.contains(QLatin1Char(' '));
-        if (state.Shared.PersonANameMissing)
-            LogFileOnly(state.Shared.Log, QStringLiteral("** Person A's name is not available in Person A's segment match file.  QVR will look for it when other match files are processed."));
-        if (state.Shared.TypeA == MatchFileTypes::GEDmatch)
-            state.Shared.OneToOneFiles = OneToOneFilesOfRun(state);
-
-        state.Shared.FatherName = NoPersonName;
-        state.Shared.MotherName = NoPersonName;
-        LogFileOnly(state.Shared.Log, QStringLiteral("File A: ") + state.Shared.FileAName);
-
+        IdentifyPersonA(state);
         if (InputChromosomeMatchFile(state.Shared, state.Shared.Log, state.Shared.FileAName, QStringLiteral("A"), state.Shared.MatchesA)) {
-            ReadPeopleFile(state, run.RebuildPeopleFile, &run.PeopleMRCAs);
-            TotalPeopleAndFindParents(state);
-
-            state.Shared.PersonBNames.clear();
-            state.PersonBFiles.sort(Qt::CaseInsensitive);
-            if (form.FolderBCheckBox.Checked)
-                ScanFolderB(state, state.FolderBName);
-
-            // The comparisons start from the run's people; the last one made stays in Current.
-            state.Current.People = state.Shared.People;
-            state.Current.TypeB = state.TypeB;
-            if (state.Shared.CombineAll) {
-                RunCombinedComparisons(state, run);
-            } else {
-                RunPerFileComparisons(state, run);
-                state.Shared.PersonBNames.prepend(state.Current.PersonBName);
-            }
-            state.TypeB = state.Current.TypeB;
-            state.Shared.CouldNotCreateCount += std::exchange(state.Current.CouldNotCreateCount, 0);
-
-            if ((state.Shared.CombineAll || !QFileInfo::exists(state.Shared.PeopleFileName) || run.RebuildPeopleFile) && !state.Shared.Cancelled)
-                RebuildPeopleWorkbook(state, run.PeopleMRCAs);
-
-            state.UI().ProcessMessages();
-            if (state.Shared.Cancelled) {
-                Log(state.Shared.Log, QString());
-                Log(state.Shared.Log, QStringLiteral("*** Processing was cancelled"));
-            } else {
-                completed = true;
-                const qint64 elapsed = run.Stopwatch.elapsed();
-                Log(state.Shared.Log, QString());
-                if (fileAOnly)
-                    Log(state.Shared.Log, QStringLiteral("Completed processing using only File A. Total time taken: ") +
-                                   FormatElapsed(elapsed) + QStringLiteral("."));
-                else
-                    Log(state.Shared.Log, QStringLiteral("Completed processing for ") +
-                                   Plural(run.FilesDoneCount, state.Shared.TypeA + QStringLiteral(" Person B file"), QStringLiteral("s")) +
-                                   QStringLiteral(". Total time taken: ") + FormatElapsed(elapsed) + QStringLiteral("."));
-                if (state.Shared.CombineAll) {
-                    if (state.Shared.PersonBNames.isEmpty())
-                        Log(state.Shared.Log, QStringLiteral("*** Please ensure that there is at least 1 person matching Person A with a valid chromosome match file for a Combine All Results run."));
-                    else if (run.FilesDroppedCount > 0)
-                        Log(state.Shared.Log, QStringLiteral("Did not use ") +
-                                       Plural(run.FilesDroppedCount, QStringLiteral("non-matching, duplicate, or invalid segment match file"), QStringLiteral("s")));
-                }
-                if (state.Shared.CouldNotCreateCount > 0)
-                    Log(state.Shared.Log, QStringLiteral("*** Could not create ") +
-                                   Plural(state.Shared.CouldNotCreateCount, QStringLiteral("QVR file"), QStringLiteral("s")) +
-                                   QStringLiteral(" that may have been open."));
-            }
+            RunComparisons(state, run);
+            completed = LogRunEnd(state, run, fileAOnly);
         }
     } catch (const RunError &e) {
         LogErrorLines(state, e.Message());
@@ -535,26 +590,7 @@ RunOutcome WindowModel::RunButtonClick()
         state.UI().MessageBox(message, ApplicationTitle, MsgButtons::OK, MsgIcon::Error);
     }
 
-    // Every path ends here: the log closed, the window given back.
-    CloseDNAPainterFile(state.Current);
-    // The log is pointed to only once it really replaced the previous one.
-    const bool logWritten = !state.LogWriter || state.LogWriter->Close();
-    form.Memo1.Lines.append(QString());
-    if (logWritten) {
-        form.Memo1.Lines.append(QStringLiteral("For more details about this run, see the log file: ") +
-                                FileNamePart(run.LogFileName) + QStringLiteral(" in Folder A"));
-    } else {
-        const QString reason = state.LogWriter->ErrorString();
-        form.Memo1.Lines.append(QStringLiteral("*** Could not save the log file of this run:"));
-        form.Memo1.Lines.append(run.LogFileName);
-        form.Memo1.Lines.append(reason);
-        state.UI().MessageBox(QStringLiteral("Could not save the log file of this run.\n") + reason,
-                              ApplicationTitleText, MsgButtons::OK, MsgIcon::Warning);
-    }
-    state.LogWriter.reset();
-    state.ConnectLogs();
-    state.UI().SetBusyCursor(false);
-    form.CancelButton.Enabled = false;
+    const bool logWritten = EndRun(state, run.LogFileName);
     running_ = false;
     UpdateRunState();
     if (state.Shared.Cancelled)
