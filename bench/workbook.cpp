@@ -131,10 +131,12 @@ int main(int argc, char **argv)
     }
     if (argc == 4) {  // one variant in this process, for a profiler
         const std::string v = argv[3];
-        return v == "lxw-cm" ? runLibxlsxwriter(true) : v == "lxw" ? runLibxlsxwriter(false) : runOurs();
+        return v == "lxw-cm" ? runLibxlsxwriter(true) : v == "lxw" ? runLibxlsxwriter(false)
+                                                                   : runOurs();
     }
     std::printf("Sheet of %d rows x %d columns of one- or two-letter texts, 1 cell in 10 filled "
-                "(16 shared fills)\n", Rows, Cols);
+                "(16 shared fills)\n",
+                Rows, Cols);
     // Best of three (one for huge sheets), the variants taking turns so that a busy machine weighs on all alike.
     Measure idle, lxwCm, lxw, ours, model;
     const int rounds = double(Rows) * Cols > 1e7 ? 1 : 3;
@@ -154,7 +156,8 @@ int main(int argc, char **argv)
     line("WorkbookWriter (model + save)", ours);
     line("  of which filling the model", model);
     std::printf("Ratio WorkbookWriter / libxlsxwriter constant memory: time %.2fx (goal <= 1.5x), "
-                "memory %.2fx\n", ours.seconds / lxwCm.seconds, double(ours.peakKb) / lxwCm.peakKb);
+                "memory %.2fx\n",
+                ours.seconds / lxwCm.seconds, double(ours.peakKb) / lxwCm.peakKb);
     std::printf("Ratio WorkbookWriter / libxlsxwriter normal mode:     time %.2fx, memory %.2fx\n",
                 ours.seconds / lxw.seconds, double(ours.peakKb) / lxw.peakKb);
     std::printf("WorkbookWriter peak memory %.1f MB (goal < 1024 MB)\n", ours.peakKb / 1024.0);

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString kit = testerName.split(u' ').last();
         if (PlainKit(kit)) {
             state->Shared.OneToOneFiles << WriteFuzzFile(QStringLiteral("One-to-one_") + kit + QStringLiteral("_Z9_at.csv"),
-                                                  reinterpret_cast<const char *>(data + 1), size - 1);
+                                                         reinterpret_cast<const char *>(data + 1), size - 1);
         }
     }
 

@@ -12,7 +12,7 @@ QString FuzzFolder()
 {
     // In memory where there is such a file system: the writers flush every file to disk.
     static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/qvr-fuzz-XXXXXX")
-                                                                        : QStringLiteral("/tmp/qvr-fuzz-XXXXXX"));
+                                                                       : QStringLiteral("/tmp/qvr-fuzz-XXXXXX"));
     if (!dir.isValid())
         std::abort();
     return dir.path();
@@ -35,8 +35,12 @@ QString WriteFuzzFile(const QString &name, std::string_view bytes)
 QString WriteFuzzPackage(const QString &name, std::string_view rest)
 {
     static const char *const partNames[] = {
-        "[Content_Types].xml",      "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
-        "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml",
+        "[Content_Types].xml",
+        "_rels/.rels",
+        "xl/workbook.xml",
+        "xl/_rels/workbook.xml.rels",
+        "xl/worksheets/sheet1.xml",
+        "xl/sharedStrings.xml",
     };
     std::vector<std::string_view> parts;
     while (parts.size() + 1 < std::size(partNames)) {

@@ -25,7 +25,8 @@
 
 namespace {
 
-constexpr std::string_view FileBMarker = "\x01" "File B\x01";
+constexpr std::string_view FileBMarker = "\x01"
+                                         "File B\x01";
 
 // Answers dialogs from its queues, says Yes/OK to every message box.
 class FuzzHost : public Host {

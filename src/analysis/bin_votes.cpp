@@ -98,12 +98,14 @@ QChar RegionSide(const Comparison &comp, int ChrNo, int32_t StartBp, int32_t End
         if (father && mother)
             return u'U';
     }
-    return father ? u'F' : mother ? u'M' : SideBlank;
+    return father ? u'F' : mother ? u'M'
+                                  : SideBlank;
 }
 
 QString RegionPath(const Comparison &comp, QChar Side, int ChrNo, int32_t StartBp, int32_t EndBp)
 {
-    const PathTable *paths = Side == u'F' ? &comp.PathF : Side == u'M' ? &comp.PathM : nullptr;
+    const PathTable *paths = Side == u'F' ? &comp.PathF : Side == u'M' ? &comp.PathM
+                                                                       : nullptr;
     if (!paths)
         return QString();
     const QString side(Side);

@@ -46,7 +46,7 @@ bool CompareWithFileB(RunShared &run, Comparison &comp, const QString &fileBPath
     DetectFileType(fileBPath, comp.TypeB, subType, header, comp.PersonBName);
 
     comp.Log.Add(RunLog::To::WindowOnly, QStringLiteral("The matches of Person B, ") + comp.PersonBName +
-                                  QStringLiteral(", will now be read and compared with Person A."));
+                                             QStringLiteral(", will now be read and compared with Person A."));
 
     bool kitSearch = comp.TypeB == MatchFileTypes::GEDmatch && !comp.PersonBName.contains(QLatin1Char(' '));
     for (auto it = run.People.cbegin(); kitSearch && it != run.People.cend(); ++it) {
@@ -216,19 +216,19 @@ bool CompareWithFileB(RunShared &run, Comparison &comp, const QString &fileBPath
 
     if (!comp.MatchesAB.isEmpty()) {
         Log(comp.Log, QStringLiteral("Persons A and B match each other on ") +
-                       Plural(int(comp.MatchesAB.size()), QStringLiteral("segment"), QStringLiteral("s")) +
-                       QStringLiteral(", ") + FormatGeneral(abTotal) + QStringLiteral(" cM total, ") +
-                       FormatGeneral(abLargest) + QStringLiteral(" cM largest"));
+                          Plural(int(comp.MatchesAB.size()), QStringLiteral("segment"), QStringLiteral("s")) +
+                          QStringLiteral(", ") + FormatGeneral(abTotal) + QStringLiteral(" cM total, ") +
+                          FormatGeneral(abLargest) + QStringLiteral(" cM largest"));
         if (run.FatherName != NoPersonName || run.MotherName != NoPersonName)
             CheckParentMatches(run, comp);
     }
 
     LogFileOnly(comp.Log, QStringLiteral("Persons A and B are in common with ") +
-                       Plural(peopleInCommon, QStringLiteral("person"), QStringLiteral("people")) + QStringLiteral(" on ") +
-                       Plural(segmentsWithA, QStringLiteral("segment"), QStringLiteral("segments")) +
-                       QStringLiteral(" with A and ") +
-                       Plural(segmentsWithB, QStringLiteral("segment"), QStringLiteral("segments")) +
-                       QStringLiteral(" with B."));
+                              Plural(peopleInCommon, QStringLiteral("person"), QStringLiteral("people")) + QStringLiteral(" on ") +
+                              Plural(segmentsWithA, QStringLiteral("segment"), QStringLiteral("segments")) +
+                              QStringLiteral(" with A and ") +
+                              Plural(segmentsWithB, QStringLiteral("segment"), QStringLiteral("segments")) +
+                              QStringLiteral(" with B."));
 
     auto self = comp.People.find(comp.PersonBName);
     if (self != comp.People.end())
@@ -349,15 +349,15 @@ void CheckParentMatches(const RunShared &run, Comparison &comp)
     auto segs = [](int count) { return Plural(count, QStringLiteral("segment"), QStringLiteral("s")); };
     if (fatherKnown && motherKnown) {
         LogFileOnly(comp.Log, QStringLiteral("Father of A matches alone on ") + segs(withFather) +
-                           QStringLiteral(". Mother of A matches alone on ") + segs(withMother) + QStringLiteral("."));
+                                  QStringLiteral(". Mother of A matches alone on ") + segs(withMother) + QStringLiteral("."));
         LogFileOnly(comp.Log, QStringLiteral("Both Father and Mother of A match on ") + segs(withBoth) +
-                           QStringLiteral(". Neither Father nor Mother of A match on ") +
-                           segs(n - withFather - withMother - withBoth) + QStringLiteral("."));
+                                  QStringLiteral(". Neither Father nor Mother of A match on ") +
+                                  segs(n - withFather - withMother - withBoth) + QStringLiteral("."));
     } else if (fatherKnown) {
         LogFileOnly(comp.Log, QStringLiteral("Father of A matches on ") + segs(withFather) +
-                           QStringLiteral(". Father does not match on ") + segs(n - withFather) + QStringLiteral("."));
+                                  QStringLiteral(". Father does not match on ") + segs(n - withFather) + QStringLiteral("."));
     } else {
         LogFileOnly(comp.Log, QStringLiteral("Mother of A matches on ") + segs(withMother) +
-                           QStringLiteral(". Mother does not match on ") + segs(n - withMother) + QStringLiteral("."));
+                                  QStringLiteral(". Mother does not match on ") + segs(n - withMother) + QStringLiteral("."));
     }
 }

@@ -84,7 +84,7 @@ void InferPersonCSegments(const RunShared &run, Comparison &comp, const QString 
             if (int64_t(lastOnB.EndLocation) + stretch < bc.EndLocation)
                 walk.Emit(bc, lastOnB.EndLocation, bc.EndLocation,
                           lastOnB.StartLocation == bc.StartLocation ? bc.Centimorgans - lastOnB.Centimorgans
-                                                                     : 0.0);
+                                                                    : 0.0);
         }
         ++b;
     }

@@ -163,8 +163,5 @@ QString GrandparentsSummary(const RunShared &run, const Comparison &comp)
     const auto share = [&](int bins) {
         return locale.toString(double(bins) / run.TotalMbSlots * 100.0, 'f', 1);
     };
-    return QStringLiteral("Grandparents Mbp assigned:  ") + QString::number(paternal)
-           + QStringLiteral(" (") + share(paternal) + QStringLiteral("%) paternal;  ")
-           + QString::number(maternal) + QStringLiteral(" (") + share(maternal)
-           + QStringLiteral("%) maternal");
+    return QStringLiteral("Grandparents Mbp assigned:  ") + QString::number(paternal) + QStringLiteral(" (") + share(paternal) + QStringLiteral("%) paternal;  ") + QString::number(maternal) + QStringLiteral(" (") + share(maternal) + QStringLiteral("%) maternal");
 }

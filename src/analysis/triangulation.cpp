@@ -115,8 +115,16 @@ private:
         row.ABEnd = s.ChildEndLocation;
         row.ABcM = s.Centimorgans;
     }
-    void StepBC() { while (!AdvanceACBC(run, comp, ia, jb, bcOverlap)) ++jb; }
-    void StepAB() { while (!AdvanceACAB(run, comp, ia, kab, abOverlap)) ++kab; }
+    void StepBC()
+    {
+        while (!AdvanceACBC(run, comp, ia, jb, bcOverlap))
+            ++jb;
+    }
+    void StepAB()
+    {
+        while (!AdvanceACAB(run, comp, ia, kab, abOverlap))
+            ++kab;
+    }
     void AddTriangulation(const TMatch &ac);
     void PaintTriangulatedRanges(qsizetype firstRow, const QString &code);
 };
@@ -135,7 +143,7 @@ void TriangulationPass::SetUp()
     const auto personB = comp.People.constFind(comp.PersonBName);
     if (personB != comp.People.cend() && IsSibling(*personB))
         LogFileOnly(comp.Log, QStringLiteral("Person B is assumed to be sibling of Person A: ") + comp.PersonBName +
-                               QStringLiteral(" sharing ") + WholeCM(personB->ACTot) + QStringLiteral(" cM"));
+                                  QStringLiteral(" sharing ") + WholeCM(personB->ACTot) + QStringLiteral(" cM"));
 
     comp.PathF.clear();
     comp.PathM.clear();
@@ -175,7 +183,7 @@ void TriangulationPass::SetUpPersonC(const TMatch &ac)
     cIsSibling = IsSibling(*record);
     if (cIsSibling)
         LogFileOnly(comp.Log, QStringLiteral("Person C is assumed to be a sibling of Person A: ") + record->Name +
-                               QStringLiteral(" sharing ") + WholeCM(record->ACTot) + QStringLiteral(" cM"));
+                                  QStringLiteral(" sharing ") + WholeCM(record->ACTot) + QStringLiteral(" cM"));
 
     const QString &mrca = record->MRCA;
     const QString &bMrca = comp.BMrca;
@@ -402,26 +410,26 @@ void TriangulationPass::WriteSummary()
     const auto people = [](int n) { return Plural(n, QStringLiteral("person"), QStringLiteral("people")); };
     const auto segments = [](int n) { return Plural(n, QStringLiteral("segment"), QStringLiteral("s")); };
     Log(comp.Log, QStringLiteral("Persons A and B triangulate with ") + people(peopleTriangulated) + QStringLiteral(" on ") +
-                   segments(sums.triangulatedSegments) + QStringLiteral(" containing ") +
-                   Plural(sums.triangulations, QStringLiteral("triangulation"), QStringLiteral("s")) + QStringLiteral("."));
+                      segments(sums.triangulatedSegments) + QStringLiteral(" containing ") +
+                      Plural(sums.triangulations, QStringLiteral("triangulation"), QStringLiteral("s")) + QStringLiteral("."));
     LogFileOnly(comp.Log, QStringLiteral("Persons A and B have Missing AB matches with ") + people(peopleMissingAB) +
-                           QStringLiteral(" on ") + segments(sums.missingAB) + QStringLiteral("."));
+                              QStringLiteral(" on ") + segments(sums.missingAB) + QStringLiteral("."));
     LogFileOnly(comp.Log, QStringLiteral("Persons A and B have Missing BC matches with ") + people(peopleMissingBC) +
-                           QStringLiteral(" on ") + segments(sums.missingBC) + QStringLiteral("."));
+                              QStringLiteral(" on ") + segments(sums.missingBC) + QStringLiteral("."));
     LogFileOnly(comp.Log, QStringLiteral("Person A has single matches of at least ") + QString::number(run.MinSingleCM) +
-                           QStringLiteral(" cM with ") + people(peopleSingleAC) + QStringLiteral(" on ") +
-                           segments(sums.singleAC) +
-                           QStringLiteral(" that do not double match or triangulate with Person B."));
+                              QStringLiteral(" cM with ") + people(peopleSingleAC) + QStringLiteral(" on ") +
+                              segments(sums.singleAC) +
+                              QStringLiteral(" that do not double match or triangulate with Person B."));
     LogFileOnly(comp.Log, QStringLiteral("Person A has small single matches from ") + QString::number(run.MinTriangCM) +
-                           QStringLiteral(" up to ") + QString::number(run.MinSingleCM) + QStringLiteral(" cM with ") +
-                           people(peopleSmallAC) + QStringLiteral(" on ") + segments(sums.smallAC) +
-                           QStringLiteral(" that do not double match or triangulate with Person B."));
+                              QStringLiteral(" up to ") + QString::number(run.MinSingleCM) + QStringLiteral(" cM with ") +
+                              people(peopleSmallAC) + QStringLiteral(" on ") + segments(sums.smallAC) +
+                              QStringLiteral(" that do not double match or triangulate with Person B."));
     if (mrcasDifferRows > 0)
         LogFileOnly(comp.Log, QStringLiteral("The MRCA of Person B differs from Person C for ") + segments(mrcasDifferRows) +
-                               QStringLiteral("."));
+                                  QStringLiteral("."));
     if (badOnXRows > 0)
         LogFileOnly(comp.Log, QStringLiteral("The MRCA of Person C is invalid on the X chromosome for ") +
-                               segments(badOnXRows) + QStringLiteral("."));
+                                  segments(badOnXRows) + QStringLiteral("."));
 }
 
 void TriangulationPass::Run()

@@ -12,13 +12,17 @@ class TextWriter;
 
 class RunLog {
 public:
-    enum class To : unsigned char { Both, FileOnly, WindowOnly, FileALabel, FileBLabel };
+    enum class To : unsigned char { Both,
+                                    FileOnly,
+                                    WindowOnly,
+                                    FileALabel,
+                                    FileBLabel };
 
     struct Targets {
-        TextWriter *File = nullptr;       // absent outside a run
-        QStringList *Window = nullptr;    // the window's log lines
-        QString *FileALabel = nullptr;    // shows Person A's name once found
-        QString *FileBLabel = nullptr;    // shows Person B's name once found
+        TextWriter *File = nullptr;     // absent outside a run
+        QStringList *Window = nullptr;  // the window's log lines
+        QString *FileALabel = nullptr;  // shows Person A's name once found
+        QString *FileBLabel = nullptr;  // shows Person B's name once found
     };
 
     // Sends every later report straight to these targets.

@@ -82,8 +82,8 @@ struct Comparison {
     int DNAPainterLineCount = 0;
     int CouldNotCreateCount = 0;  // files of this comparison that could not be saved; the run adds them up
 
-    RunLog Log;             // this comparison's lines
-    Host *host = nullptr;   // message boxes and pumps; none in a worker that must not pump
+    RunLog Log;            // this comparison's lines
+    Host *host = nullptr;  // message boxes and pumps; none in a worker that must not pump
     Host &UI() { return host ? *host : nullHost_; }
 
 private:

@@ -167,10 +167,7 @@ void UpdateWindow::Refresh()
     ShowLabel(DownloadLabel, m.DownloadLabel);
     DownloadProgress->setValue(m.DownloadProgress.Position);
     DownloadProgress->setFormat(m.DownloadProgress.Text);
-    for (auto [label, state] : {std::pair{BytesSoFarLabel, &m.BytesSoFarLabel}, {BytesLabel, &m.BytesLabel},
-                                {BytesTotalLabel, &m.BytesTotalLabel}, {TotBytesLabel, &m.TotBytesLabel},
-                                {TimeTakenLabel, &m.TimeTakenLabel}, {TimeLabel, &m.TimeLabel},
-                                {TimeLeftLabel, &m.TimeLeftLabel}, {EstTimeLabel, &m.EstTimeLabel}})
+    for (auto [label, state] : {std::pair{BytesSoFarLabel, &m.BytesSoFarLabel}, {BytesLabel, &m.BytesLabel}, {BytesTotalLabel, &m.BytesTotalLabel}, {TotBytesLabel, &m.TotBytesLabel}, {TimeTakenLabel, &m.TimeTakenLabel}, {TimeLabel, &m.TimeLabel}, {TimeLeftLabel, &m.TimeLeftLabel}, {EstTimeLabel, &m.EstTimeLabel}})
         ShowLabel(label, *state);
     ShowButton(UpdateButton, m.UpdateButton, m.UpdateButton.Enabled);
     UpdateButton->setVisible(m.UpdateButton.Visible);

@@ -126,8 +126,7 @@ void RecognizeMatchFile(const QString &name, const QString &header, const QStrin
                 CollapseSpaces(StripQuotes(ExtractField(line2, u',', 1))));
         else if (commas == 9)
             Set(fileType, subType, testerName, MyHeritage, MyHeritage10Fields,
-                CollapseSpaces(StripQuotes(ExtractField(line2, u',', 2))) + u' '
-                    + ExtractField(line2, u',', 1).mid(2, 8));
+                CollapseSpaces(StripQuotes(ExtractField(line2, u',', 2))) + u' ' + ExtractField(line2, u',', 1).mid(2, 8));
     }
 }
 

@@ -182,13 +182,13 @@ void Parse23andMeLine(const QString &testerName, TextPos &p, TextPos end, TMatch
 {
     row = TMatch();
     row.Name = testerName;
-    row.MatchName = Next(p, end).toString();  // 1
-    Skip(p, end, 1);                           // 2
-    NextChromosome(p, end, row.Chromosome);    // 3
-    ReadSegment(p, end, 2, row);               // 4 to 7
-    Skip(p, end, 2);                           // 8, 9
-    row.ExtraSex = SexOf(Next(p, end));        // 10
-    Skip(p, end, 2);                           // 11, 12
+    row.MatchName = Next(p, end).toString();                   // 1
+    Skip(p, end, 1);                                           // 2
+    NextChromosome(p, end, row.Chromosome);                    // 3
+    ReadSegment(p, end, 2, row);                               // 4 to 7
+    Skip(p, end, 2);                                           // 8, 9
+    row.ExtraSex = SexOf(Next(p, end));                        // 10
+    Skip(p, end, 2);                                           // 11, 12
     row.ExtraPredictedRelationship = Next(p, end).toString();  // 13
     Skip(p, end, 5);                                           // 14 to 18
     row.ExtraMtHaplogroup = Next(p, end).toString();           // 19

@@ -360,7 +360,7 @@ void MergeOneToOneFiles(RunShared &run, RunLog &log, const QString &which, const
             ++rows;
         }
         LogFileOnly(log, QStringLiteral("Adding ") + Plural(rows, QStringLiteral("segment match"), QStringLiteral("es")) +
-                                       QStringLiteral(" from ") + f);
+                             QStringLiteral(" from ") + f);
         counts.segmentLines += rows;
 
         if (roleA && run.PersonANameMissing) {
@@ -375,14 +375,14 @@ void MergeOneToOneFiles(RunShared &run, RunLog &log, const QString &which, const
 
     if (added > 0) {
         Log(log, QStringLiteral("Added ") +
-                       Plural(added, QStringLiteral("One-to-one person that was"), QStringLiteral("One-to-one people that were")) +
-                       QStringLiteral(" not in the segment match file. ") + QString::number(autosomalFiles) +
-                       QStringLiteral(" with AT. ") + QString::number(xFiles) + QStringLiteral(" with X."));
+                     Plural(added, QStringLiteral("One-to-one person that was"), QStringLiteral("One-to-one people that were")) +
+                     QStringLiteral(" not in the segment match file. ") + QString::number(autosomalFiles) +
+                     QStringLiteral(" with AT. ") + QString::number(xFiles) + QStringLiteral(" with X."));
         LogFileOnly(log, QStringLiteral("Person ") + which + QStringLiteral(" now has ") +
-                                       Plural(counts.people + added, QStringLiteral("person"), QStringLiteral("people")) +
-                                       QStringLiteral(" with ") +
-                                       Plural(counts.segmentLines, QStringLiteral("segment match"), QStringLiteral("es")) +
-                                       QStringLiteral("."));
+                             Plural(counts.people + added, QStringLiteral("person"), QStringLiteral("people")) +
+                             QStringLiteral(" with ") +
+                             Plural(counts.segmentLines, QStringLiteral("segment match"), QStringLiteral("es")) +
+                             QStringLiteral("."));
     }
 }
 
@@ -456,7 +456,12 @@ bool InputChromosomeMatchFile(RunShared &run, RunLog &log, const QString &fileNa
     double largest = 0.0;
     bool blankSeen = false;
 
-    enum class Parser { None, FTDNA, GEDmatch, TwentyThree, DNAGedcom, MyHeritage } parser = Parser::None;
+    enum class Parser { None,
+                        FTDNA,
+                        GEDmatch,
+                        TwentyThree,
+                        DNAGedcom,
+                        MyHeritage } parser = Parser::None;
     if (fileType == MatchFileTypes::FTDNA)
         parser = Parser::FTDNA;
     else if (fileType == MatchFileTypes::GEDmatch)
@@ -518,7 +523,7 @@ bool InputChromosomeMatchFile(RunShared &run, RunLog &log, const QString &fileNa
             if (row.Chromosome.startsWith(QLatin1String("BAD"))) {
                 if (invalidLines < MaxListedInvalidLines) {
                     LogFileOnly(log, QStringLiteral("*** Ignoring invalid line ") + QString::number(lineNumber) +
-                                                   QStringLiteral(": ") + QStringView(lineStart, p).toString());
+                                         QStringLiteral(": ") + QStringView(lineStart, p).toString());
                 } else if (invalidLines == MaxListedInvalidLines) {
                     LogFileOnly(log, QStringLiteral("*** Only the first %1 invalid lines were listed.").arg(MaxListedInvalidLines));
                 }
@@ -576,21 +581,21 @@ bool InputChromosomeMatchFile(RunShared &run, RunLog &log, const QString &fileNa
 
     if (blankLines > 0 && log.HasFile())
         LogFileOnly(log, QStringLiteral("File ") + which + QStringLiteral(" has ") +
-                                   Plural(blankLines, QStringLiteral("blank line"), QStringLiteral("blank lines")) +
-                                   QStringLiteral(" that are there to separate different people."));
+                             Plural(blankLines, QStringLiteral("blank line"), QStringLiteral("blank lines")) +
+                             QStringLiteral(" that are there to separate different people."));
     if (invalidLines > 0)
         Log(log, QStringLiteral("*** ") +
-                       Plural(invalidLines, QStringLiteral("invalid line has"), QStringLiteral("invalid lines have")) +
-                       QStringLiteral(" been ignored."));
+                     Plural(invalidLines, QStringLiteral("invalid line has"), QStringLiteral("invalid lines have")) +
+                     QStringLiteral(" been ignored."));
     if (counts.segmentLines == 0) {
         Log(log, QStringLiteral("*** No useable matches found in File ") + which + QStringLiteral(": ") + fileName);
         return false;
     }
     Log(log, QStringLiteral("File ") + which + QStringLiteral(" has ") +
-                   Plural(counts.people, QStringLiteral("person"), QStringLiteral("people")) + QStringLiteral(" with ") +
-                   Plural(counts.segmentLines, QStringLiteral("segment match"), QStringLiteral("es")) +
-                   QStringLiteral(". Smallest ") + FormatGeneral(smallest) + QStringLiteral(" cM. Largest ") +
-                   FormatGeneral(largest) + QStringLiteral(" cM."));
+                 Plural(counts.people, QStringLiteral("person"), QStringLiteral("people")) + QStringLiteral(" with ") +
+                 Plural(counts.segmentLines, QStringLiteral("segment match"), QStringLiteral("es")) +
+                 QStringLiteral(". Smallest ") + FormatGeneral(smallest) + QStringLiteral(" cM. Largest ") +
+                 FormatGeneral(largest) + QStringLiteral(" cM."));
 
     if (fileType == MatchFileTypes::GEDmatch)
         MergeOneToOneFiles(run, log, which, testerName, rolePeople, matches, counts);
@@ -609,7 +614,7 @@ bool InputChromosomeMatchFile(RunShared &run, RunLog &log, const QString &fileNa
     }
     if (namesakes > 0 && log.HasFile())
         LogFileOnly(log, (roleA ? QStringLiteral("*** Found ") : QStringLiteral("*** Found another ")) +
-                                   Plural(namesakes, QStringLiteral("person"), QStringLiteral("people")) +
-                                   QStringLiteral(" with the same name as someone else and cannot be identified uniquely. Their name will be prefixed with: ##"));
+                             Plural(namesakes, QStringLiteral("person"), QStringLiteral("people")) +
+                             QStringLiteral(" with the same name as someone else and cannot be identified uniquely. Their name will be prefixed with: ##"));
     return true;
 }

@@ -20,4 +20,3 @@ int CompareMatches(const TMatch &left, const TMatch &right);
 // `orEndingWith`, ends with it so), since another person may bear the same name in other letter
 // case. The list's size when no row fits.
 qsizetype FindPersonRows(const MatchList &rows, const QString &name, bool orEndingWith = false);
-

@@ -39,8 +39,7 @@ public:
     friend bool operator!=(const SparseText &a, const SparseText &b) { return !(a == b); }
     // Against any text a QString compares with (QString, QLatin1String, u"..."), either side.
     template <typename Text>
-        requires(!std::is_same_v<Text, SparseText>)
-    friend bool operator==(const SparseText &a, const Text &b)
+    requires(!std::is_same_v<Text, SparseText>) friend bool operator==(const SparseText &a, const Text &b)
     {
         return a.toString() == b;
     }
@@ -207,8 +206,8 @@ constexpr int BinsPerChromosome = 250;  // bins 0..249 in every per-bin table
 
 // Last bin of each chromosome, indexed 1..23 (index 0 unused).
 inline constexpr std::array<int, 24> ChromosomeMbp = {
-    0,   249, 243, 199, 191, 180, 170, 159, 146, 141, 135, 134, 132,
-    114, 106, 101, 88,  80,  78,  63,  62,  48,  51,  154};
+    0, 249, 243, 199, 191, 180, 170, 159, 146, 141, 135, 134, 132,
+    114, 106, 101, 88, 80, 78, 63, 62, 48, 51, 154};
 
 constexpr int ComputeTotalMbSlots()
 {

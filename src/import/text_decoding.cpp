@@ -205,7 +205,7 @@ void InputTextPieces::DecodeRange(qsizetype from, qsizetype to, QStringView &pie
         piece = QStringView(buffer_.constData(), end);
         return;
     }
-    const QStringConverter::Encoding e = encoding_ == Encoding::Utf8 ? QStringConverter::Utf8
+    const QStringConverter::Encoding e = encoding_ == Encoding::Utf8      ? QStringConverter::Utf8
                                          : encoding_ == Encoding::Utf16LE ? QStringConverter::Utf16LE
                                                                           : QStringConverter::Utf16BE;
     QStringDecoder decoder(e, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);

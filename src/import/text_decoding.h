@@ -44,7 +44,10 @@ public:
     void Release();
 
 private:
-    enum class Encoding { Unmarked, Utf8, Utf16LE, Utf16BE };
+    enum class Encoding { Unmarked,
+                          Utf8,
+                          Utf16LE,
+                          Utf16BE };
     qsizetype CutAfter(qsizetype from) const;
     bool IsLineEndAt(qsizetype unit) const;
     void DecodeRange(qsizetype from, qsizetype to, QStringView &piece);

@@ -7,8 +7,22 @@
 namespace {
 
 constexpr std::array<Color, PathColorEntryCount> Fills = {
-    0xF4F4F4, 0xD4D4D4, 0xFFF4EA, 0xFFD5AA, 0xEAFFFD, 0xAAFFF4, 0xF8EAFF, 0xDFAAFF,
-    0xEAF4FF, 0xAAD5FF, 0xEAFFEF, 0xAAFFBF, 0xFFEAEA, 0xFFAAAA, 0xFFFFEA, 0xFFFFAA,
+    0xF4F4F4,
+    0xD4D4D4,
+    0xFFF4EA,
+    0xFFD5AA,
+    0xEAFFFD,
+    0xAAFFF4,
+    0xF8EAFF,
+    0xDFAAFF,
+    0xEAF4FF,
+    0xAAD5FF,
+    0xEAFFEF,
+    0xAAFFBF,
+    0xFFEAEA,
+    0xFFAAAA,
+    0xFFFFEA,
+    0xFFFFAA,
 };
 
 const char *const Families[4] = {"FF", "FM", "MF", "MM"};
@@ -50,9 +64,18 @@ QString DNAPainterColor(const QString &code)
 
 PathColorEntry PathFillEntry(const QString &code)
 {
-    static const struct { const char *prefix; PathColorEntry entry; } twoLetters[] = {
-        {"FF", PathColorFF}, {"ff", PathColor_ff}, {"FM", PathColorFM}, {"fm", PathColor_fm},
-        {"MF", PathColorMF}, {"mf", PathColor_mf}, {"MM", PathColorMM}, {"mm", PathColor_mm},
+    static const struct {
+        const char *prefix;
+        PathColorEntry entry;
+    } twoLetters[] = {
+        {"FF", PathColorFF},
+        {"ff", PathColor_ff},
+        {"FM", PathColorFM},
+        {"fm", PathColor_fm},
+        {"MF", PathColorMF},
+        {"mf", PathColor_mf},
+        {"MM", PathColorMM},
+        {"mm", PathColor_mm},
     };
     const QStringView two = QStringView(code).left(2);
     for (const auto &t : twoLetters) {
@@ -66,9 +89,12 @@ PathColorEntry PathFillEntry(const QString &code)
     case 'f': return PathColor_f;
     case 'M': return PathColorM;
     case 'm': return PathColor_m;
-    case 'R': case 'U': return PathColorRU;
-    case 'r': case 'u': return PathColor_ru;
-    case 'X': case 'B': return PathColorXB;
+    case 'R':
+    case 'U': return PathColorRU;
+    case 'r':
+    case 'u': return PathColor_ru;
+    case 'X':
+    case 'B': return PathColorXB;
     default: return PathColorDefault;
     }
 }

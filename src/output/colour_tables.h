@@ -12,9 +12,23 @@ struct Comparison;
 
 // Entries of the fill colour table, in table order.
 enum PathColorEntry {
-    PathColorDefault, PathColorXB, PathColor_m, PathColorM, PathColor_f, PathColorF, PathColor_ru,
-    PathColorRU, PathColor_ff, PathColorFF, PathColor_fm, PathColorFM, PathColor_mf, PathColorMF,
-    PathColor_mm, PathColorMM, PathColorEntryCount
+    PathColorDefault,
+    PathColorXB,
+    PathColor_m,
+    PathColorM,
+    PathColor_f,
+    PathColorF,
+    PathColor_ru,
+    PathColorRU,
+    PathColor_ff,
+    PathColorFF,
+    PathColor_fm,
+    PathColorFM,
+    PathColor_mf,
+    PathColorMF,
+    PathColor_mm,
+    PathColorMM,
+    PathColorEntryCount
 };
 
 // The fill colours as 0xRRGGBB, in entry order.

@@ -89,7 +89,7 @@ void WriteDNAPainterFile(const RunShared &run, Comparison &comp, const QString &
         if (CloseDNAPainterFile(comp)) {
             LogFileOnly(comp.Log, QString());
             LogFileOnly(comp.Log, Plural(lines, QStringLiteral("line"), QStringLiteral("s")) +
-                                   QStringLiteral(" written to DNA Painter file:  ") + QFileInfo(fileName).fileName());
+                                      QStringLiteral(" written to DNA Painter file:  ") + QFileInfo(fileName).fileName());
         }
         LogFileOnly(comp.Log, GrandparentsSummary(run, comp));
     }
@@ -104,7 +104,7 @@ bool CloseDNAPainterFile(Comparison &comp)
         const QString file = comp.DNAPainterWriter->FileName();
         const QString reason = comp.DNAPainterWriter->ErrorString();
         comp.UI().MessageBox(QStringLiteral("Could not save a DNA Painter file.\n") + reason, ApplicationTitleText,
-                              MsgButtons::OK, MsgIcon::Warning);
+                             MsgButtons::OK, MsgIcon::Warning);
         Log(comp.Log, QStringLiteral("*** Could not save the following DNA Painter file:"));
         Log(comp.Log, file);
         Log(comp.Log, reason);

@@ -62,8 +62,7 @@ void AddPeopleConditionalFormats(const RunShared &run, Comparison &comp, Workboo
                              .arg(qstrlen(code))
                              .arg(QLatin1String(code)),
                          code));
-    static const char *const weak[7][2] = {{"FF", "ff"}, {"FM", "fm"}, {"MF", "mf"}, {"MM", "mm"},
-                                          {"F", "f"},   {"M", "m"},   {"R", "r"}};
+    static const char *const weak[7][2] = {{"FF", "ff"}, {"FM", "fm"}, {"MF", "mf"}, {"MM", "mm"}, {"F", "f"}, {"M", "m"}, {"R", "r"}};
     for (const auto &w : weak)
         mrca.append(rule(QStringLiteral("=mid($C1,1,%1)=\"%2\"").arg(qstrlen(w[0])).arg(QLatin1String(w[0])), w[1]));
     book.AddConditionalFormat({CellRange{2, NameCol, last, MrcaCol}}, mrca);
@@ -159,7 +158,10 @@ void WritePeopleHeaders(const RunShared &run, WorkbookWriter &book, const Layout
     QStringList headers = {a1, "NAME-C", "MRCA-C", "CLUSTER", "STATUS", "TRISEG", "INFSEG",
                            "NUMAC", "TOTAC", "MAXAC", "XTOTAC"};
     if (layout.separateB)
-        headers << "NUMBC" << "TOTBC" << "MAXBC" << "XTOTBC";
+        headers << "NUMBC"
+                << "TOTBC"
+                << "MAXBC"
+                << "XTOTBC";
     for (int c = 1; c <= 22; ++c)
         headers << QStringLiteral("AC%1").arg(c);
     headers << QStringLiteral("ACX");

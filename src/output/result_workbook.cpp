@@ -309,7 +309,7 @@ void AddResultConditionalFormats(const RunShared &run, Comparison &comp, Workboo
 
     const QList<ConditionalRule> clusterFills = {
         rule("=mid($D1,1,2)=\"FF\"", "ff"), rule("=mid($D1,1,2)=\"FM\"", "fm"), rule("=mid($D1,1,2)=\"MF\"", "mf"),
-        rule("=mid($D1,1,2)=\"MM\"", "mm"), rule("=mid($D1,1,1)=\"F\"", "f"),  rule("=mid($D1,1,1)=\"M\"", "m"),
+        rule("=mid($D1,1,2)=\"MM\"", "mm"), rule("=mid($D1,1,1)=\"F\"", "f"), rule("=mid($D1,1,1)=\"M\"", "m"),
         rule("=mid($D1,1,1)=\"R\"", "r")};
     const ConditionalRule groupLine{QStringLiteral("=$M1<>$M2"), BorderFormat(BorderStyle::Thick)};
     const ConditionalRule personLine{QStringLiteral("=or($C1<>$C2,$F1<>$F2)"), BorderFormat(BorderStyle::Thin)};
@@ -348,9 +348,7 @@ void AddResultConditionalFormats(const RunShared &run, Comparison &comp, Workboo
          BorderFormat(BorderStyle::Thick)},
     };
     static const char *const fillCodes[17][2] = {
-        {"FF", "FF"}, {"FM", "FM"}, {"MF", "MF"}, {"MM", "MM"}, {"ff", "ff"}, {"fm", "fm"},
-        {"mf", "mf"}, {"mm", "mm"}, {"F", "F"},   {"M", "M"},   {"f", "f"},   {"m", "m"},
-        {"b", "x"},   {"U", "U"},   {"u", "u"},   {"X", "X"},   {"x", "x"}};
+        {"FF", "FF"}, {"FM", "FM"}, {"MF", "MF"}, {"MM", "MM"}, {"ff", "ff"}, {"fm", "fm"}, {"mf", "mf"}, {"mm", "mm"}, {"F", "F"}, {"M", "M"}, {"f", "f"}, {"m", "m"}, {"b", "x"}, {"U", "U"}, {"u", "u"}, {"X", "X"}, {"x", "x"}};
     QList<ConditionalRule> mapFills;
     for (const auto &f : fillCodes)
         mapFills.append(MakeColorRule(run, QStringLiteral("=exact(A1, \"%1\")").arg(QLatin1String(f[0])),
@@ -408,13 +406,13 @@ void WriteSegmentRow(const RunShared &run, Comparison &comp, WorkbookWriter &boo
         book.WriteInteger(r, 6, row.ACStart, pick(row.ACStart == row.TriStart, dark, light));
         book.WriteInteger(r, 7, row.ACEnd, pick(row.ACEnd == row.TriEnd, dark, light));
         book.WriteReal(r, 8, row.AcM,
-                         pick(row.ACStart == row.TriStart && row.ACEnd == row.TriEnd, dark, light));
+                       pick(row.ACStart == row.TriStart && row.ACEnd == row.TriEnd, dark, light));
     }
     if (row.BCStart != 0) {
         book.WriteInteger(r, 9, row.BCStart, pick(row.BCStart == row.TriStart, darkB, lightB));
         book.WriteInteger(r, 10, row.BCEnd, pick(row.BCEnd == row.TriEnd, darkB, lightB));
         book.WriteReal(r, 11, row.BcM,
-                         pick(row.BCStart == row.TriStart && row.BCEnd == row.TriEnd, darkB, lightB));
+                       pick(row.BCStart == row.TriStart && row.BCEnd == row.TriEnd, darkB, lightB));
     }
     const int statusFill = pick(row.TriStart > 0, dark, light);
     book.WriteText(r, 12, row.Status, statusFill);
@@ -424,7 +422,7 @@ void WriteSegmentRow(const RunShared &run, Comparison &comp, WorkbookWriter &boo
         book.WriteInteger(r, 15, row.ABStart, pick(row.ABStart == row.TriStart, dark, light));
         book.WriteInteger(r, 16, row.ABEnd, pick(row.ABEnd == row.TriEnd, dark, light));
         book.WriteReal(r, 17, row.ABcM,
-                         pick(row.ABStart == row.TriStart && row.ABEnd == row.TriEnd, dark, light));
+                       pick(row.ABStart == row.TriStart && row.ABEnd == row.TriEnd, dark, light));
     }
 }
 
@@ -446,7 +444,7 @@ void AddPairPath(Comparison &comp, const TAnalysis &row)
 void ReportRowLimit(Comparison &comp, const QString &FileName, const QString &why)
 {
     comp.UI().MessageBox(QStringLiteral("Could not save a QVR result file. ") + why, ApplicationTitleText, MsgButtons::OK,
-                          MsgIcon::Warning);
+                         MsgIcon::Warning);
     Log(comp.Log, QStringLiteral("Could not save the following QVR result file:"));
     Log(comp.Log, FileName);
     Log(comp.Log, why);
@@ -461,13 +459,13 @@ bool SaveResultWorkbook(Comparison &comp, WorkbookWriter &book, const QString &F
     }
     if (IsFileInUse(FileName))
         comp.UI().MessageBox(QStringLiteral("Please close any QVR result files you have open. Then press OK"),
-                              ApplicationTitleText, MsgButtons::OK, MsgIcon::Information);
+                             ApplicationTitleText, MsgButtons::OK, MsgIcon::Information);
     // The new file replaces the old one by a rename, so a failed save keeps the old file.
     if (book.Save(FileName))
         return true;
     reason = book.ErrorString();
     comp.UI().MessageBox(QStringLiteral("Could not save a QVR result file. It might have been open.\n") + reason,
-                          ApplicationTitleText, MsgButtons::OK, MsgIcon::Warning);
+                         ApplicationTitleText, MsgButtons::OK, MsgIcon::Warning);
     return false;
 }
 
@@ -583,9 +581,10 @@ bool BuildExcelFile(const RunShared &run, Comparison &comp, AnalysisList &Rows, 
         book.AutoFitColumns(1, 1, 1, 2, 1.12, 512);
         book.WriteText(2, 1, QString());
 
-        static const struct { int first, last, width; } widths[] = {
-            {2, 3, 7862}, {4, 4, 3181}, {5, 5, 1353}, {6, 7, 3181}, {8, 8, 2121}, {9, 10, 3181},
-            {11, 11, 2121}, {12, 12, 4654}, {13, 13, 3547}, {14, 14, 3958}, {15, 16, 3181}, {17, 17, 2121}};
+        static const struct {
+            int first, last, width;
+        } widths[] = {
+            {2, 3, 7862}, {4, 4, 3181}, {5, 5, 1353}, {6, 7, 3181}, {8, 8, 2121}, {9, 10, 3181}, {11, 11, 2121}, {12, 12, 4654}, {13, 13, 3547}, {14, 14, 3958}, {15, 16, 3181}, {17, 17, 2121}};
         for (const auto &w : widths)
             book.SetColWidth(w.first, w.last, w.width);
         book.SetColWidth(MapFirstColumn, lastMapCol, 1010);

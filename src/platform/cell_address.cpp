@@ -114,8 +114,7 @@ bool MoveFormula(QStringView formula, int rowOffset, int colOffset, QString &mov
             i = end;
             continue;
         }
-        const bool glued = i > 0 && (isAsciiLetter(formula[i - 1]) || isDigit(formula[i - 1])
-                                     || formula[i - 1] == u'_' || formula[i - 1] == u'.');
+        const bool glued = i > 0 && (isAsciiLetter(formula[i - 1]) || isDigit(formula[i - 1]) || formula[i - 1] == u'_' || formula[i - 1] == u'.');
         RefMatch m;
         if (!glued && (c == u'$' || isAsciiLetter(c)) && matchReference(formula, i, m)) {
             const int col = m.colAbsolute ? m.col : m.col + colOffset;

@@ -5,9 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
-enum class HorizontalAlign : uint8_t { General, Left, Center, Right };
-enum class FillPattern : uint8_t { None, Solid };
-enum class BorderStyle : uint8_t { None, Thin, Thick };
+enum class HorizontalAlign : uint8_t { General,
+                                       Left,
+                                       Center,
+                                       Right };
+enum class FillPattern : uint8_t { None,
+                                   Solid };
+enum class BorderStyle : uint8_t { None,
+                                   Thin,
+                                   Thick };
 
 // An opaque colour 0xRRGGBB, or ColorAutomatic for the spreadsheet's own choice.
 using RgbColor = uint32_t;

@@ -108,7 +108,9 @@ bool FindRowPlace(const QByteArray &xml, int row, RowPlace &place)
     return walked && walk.info.found && walk.problem == xlsx::RowProblem::None;
 }
 
-enum class CellEdit { Done, Damaged, Formula };
+enum class CellEdit { Done,
+                      Damaged,
+                      Formula };
 
 // The existing row with the cell set to the text, the cell added in column order when missing.
 CellEdit RewriteRow(const QByteArray &xml, const xlsx::ElementSpan &target, int row, int col, const QByteArray &ref,

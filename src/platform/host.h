@@ -8,16 +8,26 @@
 // The application's title: the caption of plain message boxes that show a text and OK.
 inline const QString ApplicationTitleText = QStringLiteral("QVR");
 
-enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel };
-enum class MsgIcon { None, Information, Warning, Error, Question };
-enum class MsgResult { OK, Cancel, Yes, No };
+enum class MsgButtons { OK,
+                        OKCancel,
+                        YesNo,
+                        YesNoCancel };
+enum class MsgIcon { None,
+                     Information,
+                     Warning,
+                     Error,
+                     Question };
+enum class MsgResult { OK,
+                       Cancel,
+                       Yes,
+                       No };
 
 struct FileDialogRequest {
     QString Title;
     QString InitialDir;
-    QString FileName;      // proposed name (save dialog)
-    QStringList Filters;   // "Description (*.csv *.txt)" entries
-    int FilterIndex = 0;   // 0-based
+    QString FileName;     // proposed name (save dialog)
+    QStringList Filters;  // "Description (*.csv *.txt)" entries
+    int FilterIndex = 0;  // 0-based
     QString DefaultExt;
 };
 
@@ -48,7 +58,7 @@ public:
     MsgResult MessageBox(const QString &, const QString &, MsgButtons buttons, MsgIcon) override
     {
         return (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel) ? MsgResult::Yes
-                                                                                   : MsgResult::OK;
+                                                                                    : MsgResult::OK;
     }
     void ProcessMessages() override {}
     void SetBusyCursor(bool) override {}

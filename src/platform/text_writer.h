@@ -11,7 +11,8 @@
 
 class TextWriter {
 public:
-    enum class Mark { ByteOrderMark, None };
+    enum class Mark { ByteOrderMark,
+                      None };
     // Starts the new file. Check IsOpen() / ErrorString() after.
     explicit TextWriter(const QString &fileName, Mark mark = Mark::ByteOrderMark);
     // Closes as Close() does when it was not called.

@@ -12,7 +12,10 @@
 
 namespace {
 
-enum StoredKind : uint8_t { StoredText, StoredShared, StoredNumber, StoredOther };
+enum StoredKind : uint8_t { StoredText,
+                            StoredShared,
+                            StoredNumber,
+                            StoredOther };
 
 struct StoredCell {
     uint32_t col;
@@ -76,11 +79,11 @@ struct WorkbookReader::Data {
     std::vector<xlsx::SheetEntry> sheets;
     QString sharedStringsPart;
     bool sharedLoaded = false;
-    bool sharedComplete = false;  // sharedSpans holds every item, not only the first ones
-    static constexpr qint64 PrefixStart = 65536;  // the first bytes inflated for a few top rows
-    QByteArray sharedXml;                                   // the table, kept while the workbook is open
+    bool sharedComplete = false;                             // sharedSpans holds every item, not only the first ones
+    static constexpr qint64 PrefixStart = 65536;             // the first bytes inflated for a few top rows
+    QByteArray sharedXml;                                    // the table, kept while the workbook is open
     std::vector<std::pair<uint32_t, uint32_t>> sharedSpans;  // each item's place in sharedXml
-    std::unordered_map<uint32_t, QString> sharedTexts;      // the items that loaded sheets use
+    std::unordered_map<uint32_t, QString> sharedTexts;       // the items that loaded sheets use
     // The selected sheet.
     std::vector<StoredRow> rows;
     std::vector<QString> texts;

@@ -22,7 +22,10 @@
 // cell rewriter numbers rows by this same rule, so that both find the same row.
 int SheetRowNumber(const char *r, int previous);
 
-enum class CellKind { Empty, Text, Number, Other };  // Other: a truth value, an error, a date text
+enum class CellKind { Empty,
+                      Text,
+                      Number,
+                      Other };  // Other: a truth value, an error, a date text
 
 struct CellValue {
     CellKind Kind = CellKind::Empty;

@@ -40,7 +40,10 @@ constexpr int MaxFormats = 64000;  // the spreadsheet's own limit on cell format
 
 // A whole number that fits 32 bits is kept in the cell itself (most numbers of a result sheet are
 // positions and counts); any other number in the number list.
-enum CellKind : uint16_t { KindBlank = 0, KindText = 1, KindNumber = 2, KindInteger = 3 };
+enum CellKind : uint16_t { KindBlank = 0,
+                           KindText = 1,
+                           KindNumber = 2,
+                           KindInteger = 3 };
 
 
 // 8 bytes: a string id or number index, the column (0-based, 14 bits) with the kind, the format.
@@ -72,7 +75,7 @@ struct ConditionalFormat {
 struct Sheet {
     QString name;
     int zoom = 100;
-    int freezeRow = 0, freezeCol = 0;  // rows and columns kept in view
+    int freezeRow = 0, freezeCol = 0;     // rows and columns kept in view
     std::vector<std::vector<Cell>> rows;  // index row - 1
     int lastTouchedRow = -1;
     std::vector<ColumnSetting> columns;  // index col - 1, grown on demand
@@ -81,18 +84,17 @@ struct Sheet {
 
 // Pixel widths of the printable ASCII characters in the 11-point default font at 96 dpi.
 constexpr uint8_t AsciiPixels[95] = {
-    3, 3, 4, 7, 7, 10, 10, 2, 4, 4, 7, 7, 3, 4, 3, 5,            // space to /
-    7, 7, 7, 7, 7, 7, 7, 7, 7, 7,                                // 0-9
-    3, 3, 7, 7, 7, 6, 12,                                        // : to @
+    3, 3, 4, 7, 7, 10, 10, 2, 4, 4, 7, 7, 3, 4, 3, 5,                                // space to /
+    7, 7, 7, 7, 7, 7, 7, 7, 7, 7,                                                    // 0-9
+    3, 3, 7, 7, 7, 6, 12,                                                            // : to @
     8, 7, 7, 8, 6, 6, 8, 8, 3, 4, 7, 6, 11, 8, 9, 7, 9, 7, 6, 6, 8, 8, 12, 7, 7, 6,  // A-Z
-    4, 5, 4, 7, 7, 4,                                            // [ to `
+    4, 5, 4, 7, 7, 4,                                                                // [ to `
     7, 7, 6, 7, 7, 4, 6, 7, 3, 3, 6, 3, 11, 7, 7, 7, 7, 5, 5, 4, 7, 6, 10, 6, 6, 5,  // a-z
-    4, 7, 4, 7};                                                 // { to ~
+    4, 7, 4, 7};                                                                     // { to ~
 
 bool isWide(char32_t c)
 {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3)
-        || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFF60) || c >= 0x1F000;
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFF60) || c >= 0x1F000;
 }
 
 double textPixels(const QString &text)
@@ -125,8 +127,7 @@ QString rangeText(const CellRange &r)
 
 bool validRange(const CellRange &r)
 {
-    return r.FirstRow >= 1 && r.FirstCol >= 1 && r.FirstRow <= r.LastRow && r.FirstCol <= r.LastCol
-        && r.LastRow <= SheetMaxRows && r.LastCol <= SheetMaxColumns;
+    return r.FirstRow >= 1 && r.FirstCol >= 1 && r.FirstRow <= r.LastRow && r.FirstCol <= r.LastCol && r.LastRow <= SheetMaxRows && r.LastCol <= SheetMaxColumns;
 }
 
 }  // namespace
@@ -139,8 +140,8 @@ struct WorkbookWriter::Data {
     std::vector<QString> strings;
     QHash<QString, uint32_t> stringIndex;
     std::vector<double> numbers;
-    QString error;         // of the last failed call
-    QString pendingError;  // the first refused write; Save() refuses while it is set
+    QString error;          // of the last failed call
+    QString pendingError;   // the first refused write; Save() refuses while it is set
     bool rowLimit = false;  // that refusal was a row beyond the sheet
 
     Sheet &sheet() { return sheets[size_t(active)]; }
@@ -592,8 +593,7 @@ bool conditionalXml(const Sheet &s, std::vector<CellFormat> &ruleFormats, QByteA
             if (dxf == ruleFormats.size())
                 ruleFormats.push_back(rule.Format);
             QByteArray &b = blocks[block];
-            b += "<cfRule type=\"expression\" dxfId=\"" + QByteArray::number(qsizetype(dxf)) + "\" priority=\""
-                + QByteArray::number(++priority) + "\"><formula>";
+            b += "<cfRule type=\"expression\" dxfId=\"" + QByteArray::number(qsizetype(dxf)) + "\" priority=\"" + QByteArray::number(++priority) + "\"><formula>";
             for (char c : moved.toUtf8()) {
                 switch (c) {
                 case '&': b += "&amp;"; break;
@@ -691,9 +691,7 @@ private:
         put(" topLeftCell=\"" + topLeft + "\" activePane=\"");
         if (rows > 0 && cols > 0) {
             const QByteArray right = CellAddress(1, cols + 1).toLatin1(), below = CellAddress(rows + 1, 1).toLatin1();
-            put("bottomRight\" state=\"frozen\"/><selection pane=\"topRight\" activeCell=\"" + right + "\" sqref=\""
-                + right + "\"/><selection pane=\"bottomLeft\" activeCell=\"" + below + "\" sqref=\"" + below
-                + "\"/><selection pane=\"bottomRight\"/>");
+            put("bottomRight\" state=\"frozen\"/><selection pane=\"topRight\" activeCell=\"" + right + "\" sqref=\"" + right + "\"/><selection pane=\"bottomLeft\" activeCell=\"" + below + "\" sqref=\"" + below + "\"/><selection pane=\"bottomRight\"/>");
         } else if (rows > 0) {
             put("bottomLeft\" state=\"frozen\"/><selection pane=\"bottomLeft\"/>");
         } else {
@@ -708,17 +706,14 @@ private:
         const std::vector<ColumnSetting> &cols = s_.columns;
         for (size_t c = 0; c < cols.size();) {
             size_t e = c;
-            while (e + 1 < cols.size() && cols[e + 1].width256 == cols[c].width256
-                   && cols[e + 1].format == cols[c].format)
+            while (e + 1 < cols.size() && cols[e + 1].width256 == cols[c].width256 && cols[e + 1].format == cols[c].format)
                 ++e;
             const ColumnSetting &cs = cols[c];
             if (cs.width256 >= 0 || cs.format >= 0) {
                 if (!any)
                     put("<cols>");
                 any = true;
-                QByteArray x = "<col min=\"" + QByteArray::number(qsizetype(c + 1)) + "\" max=\""
-                    + QByteArray::number(qsizetype(e + 1)) + "\" width=\"" + xlsx::NumberText(fileColumnWidth(cs.width256))
-                    + "\"";
+                QByteArray x = "<col min=\"" + QByteArray::number(qsizetype(c + 1)) + "\" max=\"" + QByteArray::number(qsizetype(e + 1)) + "\" width=\"" + xlsx::NumberText(fileColumnWidth(cs.width256)) + "\"";
                 if (cs.format > 0)
                     x += " style=\"" + QByteArray::number(cs.format) + "\"";
                 if (cs.width256 == 0)
@@ -825,8 +820,7 @@ uint64_t sheetBound(const Sheet &s, const QByteArray &conditionals)
     uint64_t cells = 0;
     for (const std::vector<Cell> &row : s.rows)
         cells += row.size();
-    return 4096 + uint64_t(conditionals.size()) + 128 * uint64_t(s.columns.size()) + 40 * uint64_t(s.rows.size())
-        + 96 * cells;
+    return 4096 + uint64_t(conditionals.size()) + 128 * uint64_t(s.columns.size()) + 40 * uint64_t(s.rows.size()) + 96 * cells;
 }
 
 }  // namespace
@@ -862,8 +856,7 @@ bool WorkbookWriter::Save(const QString &fileName)
     if (target.exists())
         QFile::setPermissions(temp.fileName(), QFile::permissions(fileName));
     else
-        QFile::setPermissions(temp.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                                   | QFile::ReadOther | QFile::ReadUser | QFile::WriteUser);
+        QFile::setPermissions(temp.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther | QFile::ReadUser | QFile::WriteUser);
     const QByteArray tempPath = QFile::encodeName(temp.fileName());
 
     ZipWriter zip(DeflateLevel);

@@ -102,7 +102,7 @@ bool loadSmallXml(const Archive &archive, const QString &part, pugi::xml_documen
     const pugi::xml_parse_result result = doc.load_buffer(data.constData(), size_t(data.size()));
     if (!result) {
         return fail(error, QStringLiteral("The part %1 of the workbook is not well-formed XML (%2).")
-                    .arg(part, QString::fromUtf8(result.description())));
+                               .arg(part, QString::fromUtf8(result.description())));
     }
     return true;
 }
@@ -125,8 +125,7 @@ bool readRelationships(const Archive &archive, const QString &part, std::vector<
 {
     const qsizetype slash = part.lastIndexOf(u'/');
     const QString dir = slash < 0 ? QString() : part.left(slash);
-    const QString relsPart = (dir.isEmpty() ? QString() : dir + u'/') + QStringLiteral("_rels/")
-                             + part.mid(slash + 1) + QStringLiteral(".rels");
+    const QString relsPart = (dir.isEmpty() ? QString() : dir + u'/') + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
     if (!archive.Has(relsPart))
         return true;
     pugi::xml_document doc;
@@ -194,7 +193,7 @@ bool Archive::Read(const QString &part, QByteArray &data, QString *error, qint64
     zip_file_t *file = zip_fopen_index(zip_, zip_uint64_t(index), 0);
     if (!file) {
         return fail(error, QStringLiteral("Could not read the part %1 of \"%2\": %3.")
-                    .arg(part, fileName_, QString::fromUtf8(zip_strerror(zip_))));
+                               .arg(part, fileName_, QString::fromUtf8(zip_strerror(zip_))));
     }
     char buffer[65536];
     bool ok = true;
@@ -205,7 +204,7 @@ bool Archive::Read(const QString &part, QByteArray &data, QString *error, qint64
         const zip_int64_t n = zip_fread(file, buffer, zip_uint64_t(wanted));
         if (n < 0) {
             fail(error, QStringLiteral("Could not read the part %1 of \"%2\": %3.")
-                        .arg(part, fileName_, QString::fromUtf8(zip_file_strerror(file))));
+                            .arg(part, fileName_, QString::fromUtf8(zip_file_strerror(file))));
             ok = false;
             break;
         }
@@ -232,7 +231,7 @@ bool Archive::Replace(const QString &part, const QByteArray &data, QString *erro
         if (source)
             zip_source_free(source);
         return fail(error, QStringLiteral("Could not replace the part %1 of \"%2\": %3.")
-                    .arg(part, fileName_, QString::fromUtf8(zip_strerror(zip_))));
+                               .arg(part, fileName_, QString::fromUtf8(zip_strerror(zip_))));
     }
     return true;
 }
@@ -324,7 +323,9 @@ QByteArray LocalName(const QByteArray &qualifiedName)
 
 namespace {
 
-enum class TagScan { Found, None, Malformed };
+enum class TagScan { Found,
+                     None,
+                     Malformed };
 
 // The next start or end tag from pos, past comments and processing instructions: xml[lt] is its
 // '<' and xml[gt] its '>'.

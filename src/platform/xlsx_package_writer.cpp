@@ -55,8 +55,7 @@ void borderSide(QByteArray &x, const char *side, BorderStyle s)
 
 bool hasBorder(const CellFormat &f)
 {
-    return f.Left != BorderStyle::None || f.Right != BorderStyle::None || f.Top != BorderStyle::None
-        || f.Bottom != BorderStyle::None;
+    return f.Left != BorderStyle::None || f.Right != BorderStyle::None || f.Top != BorderStyle::None || f.Bottom != BorderStyle::None;
 }
 
 // Index of value in list, appended when new.
@@ -121,8 +120,7 @@ QByteArray NumberText(double value)
 
 bool SameRuleLook(const CellFormat &a, const CellFormat &b)
 {
-    return a.Pattern == b.Pattern && (a.Pattern == FillPattern::None || a.FillColor == b.FillColor)
-        && a.Left == b.Left && a.Right == b.Right && a.Top == b.Top && a.Bottom == b.Bottom;
+    return a.Pattern == b.Pattern && (a.Pattern == FillPattern::None || a.FillColor == b.FillColor) && a.Left == b.Left && a.Right == b.Right && a.Top == b.Top && a.Bottom == b.Bottom;
 }
 
 QByteArray StylesXml(const std::vector<CellFormat> &formats, const std::vector<CellFormat> &ruleFormats)
@@ -168,8 +166,7 @@ QByteArray StylesXml(const std::vector<CellFormat> &formats, const std::vector<C
         if (fills[i].FillColor == ColorAutomatic)
             s += "<fill><patternFill patternType=\"solid\"/></fill>";
         else
-            s += "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"" + argb(fills[i].FillColor)
-                + "\"/><bgColor indexed=\"64\"/></patternFill></fill>";
+            s += "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"" + argb(fills[i].FillColor) + "\"/><bgColor indexed=\"64\"/></patternFill></fill>";
     }
     s += "</fills><borders count=\"" + QByteArray::number(qsizetype(borders.size())) + "\">";
     for (const CellFormat &b : borders) {
@@ -181,12 +178,11 @@ QByteArray StylesXml(const std::vector<CellFormat> &formats, const std::vector<C
         s += "<diagonal/></border>";
     }
     s += "</borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
-         "</cellStyleXfs><cellXfs count=\""
-        + QByteArray::number(qsizetype(xfs.size())) + "\">";
+         "</cellStyleXfs><cellXfs count=\"" +
+         QByteArray::number(qsizetype(xfs.size())) + "\">";
     for (size_t i = 0; i < xfs.size(); ++i) {
         const Xf &x = xfs[i];
-        s += "<xf numFmtId=\"0\" fontId=\"" + QByteArray::number(x.font) + "\" fillId=\"" + QByteArray::number(x.fill)
-            + "\" borderId=\"" + QByteArray::number(x.border) + "\" xfId=\"0\"";
+        s += "<xf numFmtId=\"0\" fontId=\"" + QByteArray::number(x.font) + "\" fillId=\"" + QByteArray::number(x.fill) + "\" borderId=\"" + QByteArray::number(x.border) + "\" xfId=\"0\"";
         if (x.font)
             s += " applyFont=\"1\"";
         if (x.fill)
@@ -199,7 +195,8 @@ QByteArray StylesXml(const std::vector<CellFormat> &formats, const std::vector<C
             continue;
         }
         s += " applyAlignment=\"1\"><alignment horizontal=\"";
-        s += align == HorizontalAlign::Left ? "left" : align == HorizontalAlign::Center ? "center" : "right";
+        s += align == HorizontalAlign::Left ? "left" : align == HorizontalAlign::Center ? "center"
+                                                                                        : "right";
         s += "\"/></xf>";
     }
     s += "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>";
@@ -244,8 +241,7 @@ QByteArray ContentTypesXml(int sheetCount)
          "<Override PartName=\"/xl/workbook.xml\" "
          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
     for (int i = 1; i <= sheetCount; ++i)
-        s += "<Override PartName=\"/xl/worksheets/sheet" + QByteArray::number(i)
-            + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        s += "<Override PartName=\"/xl/worksheets/sheet" + QByteArray::number(i) + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
     s += "</Types>";
     return s;
 }
@@ -271,9 +267,8 @@ QByteArray AppPropertiesXml(const QStringList &sheetNames)
          "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
          "<Application>Microsoft Excel</Application><DocSecurity>0</DocSecurity><ScaleCrop>false</ScaleCrop>"
          "<HeadingPairs><vt:vector size=\"2\" baseType=\"variant\"><vt:variant><vt:lpstr>Worksheets</vt:lpstr>"
-         "</vt:variant><vt:variant><vt:i4>"
-        + n + "</vt:i4></vt:variant></vt:vector></HeadingPairs><TitlesOfParts><vt:vector size=\"" + n
-        + "\" baseType=\"lpstr\">";
+         "</vt:variant><vt:variant><vt:i4>" +
+         n + "</vt:i4></vt:variant></vt:vector></HeadingPairs><TitlesOfParts><vt:vector size=\"" + n + "\" baseType=\"lpstr\">";
     for (const QString &name : sheetNames)
         s += "<vt:lpstr>" + escaped(name) + "</vt:lpstr>";
     s += "</vt:vector></TitlesOfParts><Company></Company><LinksUpToDate>false</LinksUpToDate>"
@@ -290,9 +285,8 @@ QByteArray CorePropertiesXml(const QDateTime &utc)
          "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
          "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
          "<dc:creator></dc:creator><cp:lastModifiedBy></cp:lastModifiedBy>"
-         "<dcterms:created xsi:type=\"dcterms:W3CDTF\">"
-        + when + "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + when
-        + "</dcterms:modified></cp:coreProperties>";
+         "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" +
+         when + "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + when + "</dcterms:modified></cp:coreProperties>";
     return s;
 }
 
@@ -310,8 +304,7 @@ QByteArray WorkbookXml(const QStringList &sheetNames, int activeSheet)
         s += " activeTab=\"" + QByteArray::number(activeSheet) + "\"";
     s += "/></bookViews><sheets>";
     for (int i = 0; i < sheetNames.size(); ++i)
-        s += "<sheet name=\"" + escaped(sheetNames[i]) + "\" sheetId=\"" + QByteArray::number(i + 1) + "\" r:id=\"rId"
-            + QByteArray::number(i + 1) + "\"/>";
+        s += "<sheet name=\"" + escaped(sheetNames[i]) + "\" sheetId=\"" + QByteArray::number(i + 1) + "\" r:id=\"rId" + QByteArray::number(i + 1) + "\"/>";
     s += "</sheets><calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>";
     return s;
 }
@@ -322,12 +315,9 @@ QByteArray WorkbookRelationshipsXml(int sheetCount)
     s += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     const QByteArray type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     for (int i = 1; i <= sheetCount; ++i)
-        s += "<Relationship Id=\"rId" + QByteArray::number(i) + "\" Type=\"" + type
-            + "worksheet\" Target=\"worksheets/sheet" + QByteArray::number(i) + ".xml\"/>";
-    s += "<Relationship Id=\"rId" + QByteArray::number(sheetCount + 1) + "\" Type=\"" + type
-        + "styles\" Target=\"styles.xml\"/>";
-    s += "<Relationship Id=\"rId" + QByteArray::number(sheetCount + 2) + "\" Type=\"" + type
-        + "sharedStrings\" Target=\"sharedStrings.xml\"/>";
+        s += "<Relationship Id=\"rId" + QByteArray::number(i) + "\" Type=\"" + type + "worksheet\" Target=\"worksheets/sheet" + QByteArray::number(i) + ".xml\"/>";
+    s += "<Relationship Id=\"rId" + QByteArray::number(sheetCount + 1) + "\" Type=\"" + type + "styles\" Target=\"styles.xml\"/>";
+    s += "<Relationship Id=\"rId" + QByteArray::number(sheetCount + 2) + "\" Type=\"" + type + "sharedStrings\" Target=\"sharedStrings.xml\"/>";
     s += "</Relationships>";
     return s;
 }

@@ -157,8 +157,8 @@ bool ZipWriter::BeginEntry(const QByteArray &name, bool mayReach4GiB)
     h.u16(8);  // deflate
     h.u16(0);
     h.u16(DosDate1980);
-    h.u32(0);                          // crc, set at the end
-    h.u32(e.zip64 ? Max32 : 0);        // sizes, set at the end
+    h.u32(0);                    // crc, set at the end
+    h.u32(e.zip64 ? Max32 : 0);  // sizes, set at the end
     h.u32(e.zip64 ? Max32 : 0);
     h.u16(uint32_t(name.size()));
     h.u16(e.zip64 ? 20 : 0);

@@ -46,10 +46,10 @@ void PrePass(RunState &state, RunContext &run)
     const MainFormControls &form = state.Form;
     Log(state.Shared.Log, QString());
     LogFileOnly(state.Shared.Log, QStringLiteral("Comparing and then combining with up to ") +
-                       Plural(int(state.PersonBFiles.size()), state.Shared.TypeA + QStringLiteral(" segment match file"), QStringLiteral("s")) +
-                       (form.InclSubBCheckBox.Checked ? QStringLiteral(" in the folder and subfolders of: ")
-                                                      : QStringLiteral(" in the folder: ")) +
-                       state.FolderBName);
+                                      Plural(int(state.PersonBFiles.size()), state.Shared.TypeA + QStringLiteral(" segment match file"), QStringLiteral("s")) +
+                                      (form.InclSubBCheckBox.Checked ? QStringLiteral(" in the folder and subfolders of: ")
+                                                                     : QStringLiteral(" in the folder: ")) +
+                                      state.FolderBName);
     int kept = 0;
     for (qsizetype k = state.PersonBFiles.size() - 1; k >= 0; --k) {
         state.UI().ProcessMessages();
@@ -250,12 +250,18 @@ int CompareCombinedRows(const TAnalysis &l, const TAnalysis &r)
 // beyond int or be no number at all.
 static int SizeBucket(double cM)
 {
-    return cM >= 25 ? 25 : cM >= 1 ? int(cM) : 0;
+    return cM >= 25 ? 25 : cM >= 1 ? int(cM)
+                                   : 0;
 }
 
 QStringList SegmentSizeSummary(const RunState &state)
 {
-    enum { F, M, U, X, Inf, Tables };
+    enum { F,
+           M,
+           U,
+           X,
+           Inf,
+           Tables };
     std::array<std::array<int, 26>, Tables> counts{};
     int inferredWithoutCM = 0;
     for (int c = 1; c <= ChromosomeCount; ++c) {
@@ -293,8 +299,7 @@ QStringList SegmentSizeSummary(const RunState &state)
             sums[t] += counts[t][k];
         const int total = counts[F][k] + counts[M][k] + counts[U][k] + counts[X][k];
         const QString label = k == 25 ? QStringLiteral("At least 25") : QStringLiteral("%1-%1.99").arg(k);
-        lines << label + QStringLiteral(" cM: %1 F, %2 M, %3 U, %4 X, %5 total, ")
-                             .arg(counts[F][k]).arg(counts[M][k]).arg(counts[U][k]).arg(counts[X][k]).arg(total) +
+        lines << label + QStringLiteral(" cM: %1 F, %2 M, %3 U, %4 X, %5 total, ").arg(counts[F][k]).arg(counts[M][k]).arg(counts[U][k]).arg(counts[X][k]).arg(total) +
                      Percent(counts[X][k], total) + QStringLiteral("% excluded, %1 Inferred").arg(counts[Inf][k]);
     }
     bool anySum = false;
@@ -303,7 +308,11 @@ QStringList SegmentSizeSummary(const RunState &state)
     if (anySum) {
         const int total = sums[F] + sums[M] + sums[U] + sums[X];
         lines << QStringLiteral("Total: %1 F, %2 M, %3 U, %4 X, %5 total, ")
-                         .arg(sums[F]).arg(sums[M]).arg(sums[U]).arg(sums[X]).arg(total) +
+                         .arg(sums[F])
+                         .arg(sums[M])
+                         .arg(sums[U])
+                         .arg(sums[X])
+                         .arg(total) +
                      Percent(sums[X], total) +
                      QStringLiteral("% excluded, %1 Inferred (%2 without cM)").arg(sums[Inf] + inferredWithoutCM).arg(inferredWithoutCM);
     }
@@ -362,8 +371,8 @@ void RunCombinedComparisons(RunState &state, RunContext &run)
         return;
     }
     Log(state.Shared.Log, QStringLiteral("Found and will try to use ") +
-                   Plural(int(state.PersonBFiles.size()), QStringLiteral("file"), QStringLiteral("s")) +
-                   QStringLiteral(" of different people who match Person A"));
+                              Plural(int(state.PersonBFiles.size()), QStringLiteral("file"), QStringLiteral("s")) +
+                              QStringLiteral(" of different people who match Person A"));
 
     for (int c = 1; c <= ChromosomeCount; ++c)
         state.Current.AnalysisByChr[c].clear();

@@ -50,7 +50,7 @@ void SaveGEDmatchButtonClick(RunState &state)
     QString error;
     if (!WriteOneToOneFile(chosen, work.CsvLines, &error))
         ShowClipboardMessage(host,
-                    QStringLiteral("*** Could not save ") + QDir::toNativeSeparators(chosen) +
-                        QStringLiteral("\r\n     ") + error,
-                    MsgIcon::Error);
+                             QStringLiteral("*** Could not save ") + QDir::toNativeSeparators(chosen) +
+                                 QStringLiteral("\r\n     ") + error,
+                             MsgIcon::Error);
 }

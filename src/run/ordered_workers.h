@@ -64,8 +64,8 @@ private:
     TaskHostImpl taskHost_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
-    std::condition_variable workAvailable_;   // workers wait here
-    std::condition_variable windowWakes_;     // the window thread waits here
+    std::condition_variable workAvailable_;  // workers wait here
+    std::condition_variable windowWakes_;    // the window thread waits here
     std::condition_variable questionAnswered_;
     std::deque<std::pair<int, std::function<void()>>> queue_;
     std::map<int, std::exception_ptr> finished_;

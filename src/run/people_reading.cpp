@@ -92,7 +92,7 @@ void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed)
         }
         if (counts.Dropped > 0)
             Log(state.Shared.Log, QStringLiteral("** ") + Plural(counts.Dropped, QStringLiteral("entry"), QStringLiteral("entries")) +
-                           QStringLiteral(" in its column C will be kept only in a copy of the current People file."));
+                                      QStringLiteral(" in its column C will be kept only in a copy of the current People file."));
         if (typed)
             *typed = counts;
         return;
@@ -137,14 +137,14 @@ void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed)
 
     if (invalid > 0)
         Log(state.Shared.Log, QStringLiteral("** People file has ") + Plural(invalid, QStringLiteral("invalid MRCA"), QStringLiteral("s")) +
-                       QStringLiteral(" that will be ignored."));
+                                  QStringLiteral(" that will be ignored."));
     if (notInFileA > 0)
         Log(state.Shared.Log, QStringLiteral("** People file has ") + Plural(notInFileA, QStringLiteral("MRCA"), QStringLiteral("s")) +
-                       QStringLiteral(" for people who are not in File A. These will be ignored."));
+                                  QStringLiteral(" for people who are not in File A. These will be ignored."));
     const int listed = std::max(lastRow - 1, 0);
     Log(state.Shared.Log, QStringLiteral("The People file has ") + Plural(valid - notInFileA, QStringLiteral("MRCA"), QStringLiteral("MRCAs")) +
-                   QStringLiteral(" that QVR will use out of ") +
-                   Plural(listed, QStringLiteral("person."), QStringLiteral("people.")));
+                              QStringLiteral(" that QVR will use out of ") +
+                              Plural(listed, QStringLiteral("person."), QStringLiteral("people.")));
     if (listed != state.Shared.People.size()) {
         rebuildPeopleFile = true;
         const QString recreated = QStringLiteral("Different number of people in File A than in the People file. The people file will be deleted and recreated with the new people.");
@@ -153,8 +153,8 @@ void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed)
             Log(state.Shared.Log, recreated + QStringLiteral(" Your assigned MRCAs will be retained."));
         else
             Log(state.Shared.Log, recreated + u' ' + Plural(counts.Carried, QStringLiteral("assigned MRCA"), QStringLiteral("s")) +
-                           QStringLiteral(" will be retained; ") + Plural(counts.Dropped, QStringLiteral("other"), QStringLiteral("s")) +
-                           QStringLiteral(" will be kept only in a copy of the current People file."));
+                                      QStringLiteral(" will be retained; ") + Plural(counts.Dropped, QStringLiteral("other"), QStringLiteral("s")) +
+                                      QStringLiteral(" will be kept only in a copy of the current People file."));
     }
     if (typed)
         *typed = counts;

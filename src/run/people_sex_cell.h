@@ -11,7 +11,7 @@ struct SexCellRead {
     bool Ok = false;      // the workbook and its sheet "People" could be read
     bool IsText = false;  // A1 holds text
     QString Text;
-    QString Error;        // the message for the user when it could not be read
+    QString Error;  // the message for the user when it could not be read
 };
 
 SexCellRead ReadPeopleSexCell(const QString &peopleFile);

@@ -125,7 +125,7 @@ void TotalPeopleAndFindParents(RunState &state)
                 if (state.Shared.FatherName == NoPersonName) {
                     state.Shared.FatherName = p.Name;
                     Log(state.Shared.Log, QStringLiteral("Found the father of Person A: ") + state.Shared.FatherName +
-                                   QStringLiteral(" sharing ") + FormatGeneral(p.ACTot, 10) + QStringLiteral(" cM"));
+                                              QStringLiteral(" sharing ") + FormatGeneral(p.ACTot, 10) + QStringLiteral(" cM"));
                 } else {
                     Log(state.Shared.Log, QStringLiteral("** Ignoring another father found for person A: ") + p.Name);
                 }
@@ -134,7 +134,7 @@ void TotalPeopleAndFindParents(RunState &state)
                 if (state.Shared.MotherName == NoPersonName) {
                     state.Shared.MotherName = p.Name;
                     Log(state.Shared.Log, QStringLiteral("Found the mother of Person A: ") + state.Shared.MotherName +
-                                   QStringLiteral(" sharing ") + FormatGeneral(p.ACTot, 10) + QStringLiteral(" cM"));
+                                              QStringLiteral(" sharing ") + FormatGeneral(p.ACTot, 10) + QStringLiteral(" cM"));
                 } else {
                     Log(state.Shared.Log, QStringLiteral("** Ignoring another mother found for person A: ") + p.Name);
                 }
@@ -145,8 +145,8 @@ void TotalPeopleAndFindParents(RunState &state)
     }
     if (prefixed > 0)
         LogFileOnly(state.Shared.Log, QStringLiteral("*** Found ") +
-                           Plural(prefixed, QStringLiteral("more person"), QStringLiteral("more people")) +
-                           QStringLiteral(" who share their name with someone else and cannot be identified uniquely. Their name will be prefixed with: ##"));
+                                          Plural(prefixed, QStringLiteral("more person"), QStringLiteral("more people")) +
+                                          QStringLiteral(" who share their name with someone else and cannot be identified uniquely. Their name will be prefixed with: ##"));
 }
 
 namespace {
@@ -244,12 +244,12 @@ void RunPerFileComparisons(RunState &state, RunContext &run)
         QString where;
         if (form.FolderBCheckBox.Checked)
             where = (form.InclSubBCheckBox.Checked ? QStringLiteral(" in the folder and subfolders of: ")
-                                                    : QStringLiteral(" in the folder: ")) +
+                                                   : QStringLiteral(" in the folder: ")) +
                     state.FolderBName;
         LogFileOnly(state.Shared.Log, QString());
         LogFileOnly(state.Shared.Log, QStringLiteral("Comparing with ") +
-                           Plural(state.PersonBFileCount, state.Shared.TypeA + QStringLiteral(" segment match file"), QStringLiteral("s")) +
-                           where);
+                                          Plural(state.PersonBFileCount, state.Shared.TypeA + QStringLiteral(" segment match file"), QStringLiteral("s")) +
+                                          where);
     }
     if (state.Shared.Cancelled)
         return;
@@ -406,9 +406,9 @@ void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed)
         if (!copy.isEmpty()) {
             Log(state.Shared.Log, QStringLiteral("** The previous People file was kept as: ") + copy);
             Log(state.Shared.Log, QStringLiteral("** ") + Plural(typed.Carried, QStringLiteral("MRCA"), QStringLiteral("s")) +
-                           QStringLiteral(" carried into the new People file; ") +
-                           Plural(typed.Dropped, QStringLiteral("entry"), QStringLiteral("entries")) +
-                           QStringLiteral(" of its MRCA column only in the copy."));
+                                      QStringLiteral(" carried into the new People file; ") +
+                                      Plural(typed.Dropped, QStringLiteral("entry"), QStringLiteral("entries")) +
+                                      QStringLiteral(" of its MRCA column only in the copy."));
         }
     } else {
         Log(state.Shared.Log, rowLimit ? QStringLiteral("Could not save the following QVR People file:")
@@ -442,9 +442,10 @@ void StartRun(RunState &state, const QString &logFileName)
     state.ConnectLogs();
     LogFileOnly(state.Shared.Log, form.Caption + QStringLiteral(", by Brenvik:  ") + QString::fromLatin1(ProductWebSiteAddress));
     LogFileOnly(state.Shared.Log, QStringLiteral("This log file was saved as: ") + FileNamePart(logFileName) + QStringLiteral(" in ") +
-                       FolderWithSeparator(logFileName));
+                                      FolderWithSeparator(logFileName));
     LogFileOnly(state.Shared.Log, QStringLiteral("Segment limits used:  Min Triang = %1 cM, Min Single = %2 cM.")
-                       .arg(state.Shared.MinTriangCM).arg(state.Shared.MinSingleCM));
+                                      .arg(state.Shared.MinTriangCM)
+                                      .arg(state.Shared.MinSingleCM));
     LogFileOnly(state.Shared.Log, QString());
 
     state.Shared.Cancelled = false;
@@ -512,22 +513,22 @@ bool LogRunEnd(RunState &state, const RunContext &run, bool fileAOnly)
     Log(state.Shared.Log, QString());
     if (fileAOnly)
         Log(state.Shared.Log, QStringLiteral("Completed processing using only File A. Total time taken: ") +
-                       FormatElapsed(elapsed) + QStringLiteral("."));
+                                  FormatElapsed(elapsed) + QStringLiteral("."));
     else
         Log(state.Shared.Log, QStringLiteral("Completed processing for ") +
-                       Plural(run.FilesDoneCount, state.Shared.TypeA + QStringLiteral(" Person B file"), QStringLiteral("s")) +
-                       QStringLiteral(". Total time taken: ") + FormatElapsed(elapsed) + QStringLiteral("."));
+                                  Plural(run.FilesDoneCount, state.Shared.TypeA + QStringLiteral(" Person B file"), QStringLiteral("s")) +
+                                  QStringLiteral(". Total time taken: ") + FormatElapsed(elapsed) + QStringLiteral("."));
     if (state.Shared.CombineAll) {
         if (state.Shared.PersonBNames.isEmpty())
             Log(state.Shared.Log, QStringLiteral("*** Please ensure that there is at least 1 person matching Person A with a valid chromosome match file for a Combine All Results run."));
         else if (run.FilesDroppedCount > 0)
             Log(state.Shared.Log, QStringLiteral("Did not use ") +
-                           Plural(run.FilesDroppedCount, QStringLiteral("non-matching, duplicate, or invalid segment match file"), QStringLiteral("s")));
+                                      Plural(run.FilesDroppedCount, QStringLiteral("non-matching, duplicate, or invalid segment match file"), QStringLiteral("s")));
     }
     if (state.Shared.CouldNotCreateCount > 0)
         Log(state.Shared.Log, QStringLiteral("*** Could not create ") +
-                       Plural(state.Shared.CouldNotCreateCount, QStringLiteral("QVR file"), QStringLiteral("s")) +
-                       QStringLiteral(" that may have been open."));
+                                  Plural(state.Shared.CouldNotCreateCount, QStringLiteral("QVR file"), QStringLiteral("s")) +
+                                  QStringLiteral(" that may have been open."));
     return true;
 }
 
@@ -597,5 +598,5 @@ RunOutcome WindowModel::RunButtonClick()
         return RunOutcome::Cancelled;
     // A run that could not write one of its files has not done what it was asked.
     return completed && logWritten && state.Shared.CouldNotCreateCount == 0 ? RunOutcome::Completed
-                                                                           : RunOutcome::Failed;
+                                                                            : RunOutcome::Failed;
 }

@@ -76,7 +76,7 @@ public:
     // Comparisons and workbooks built side by side in a run; 0: one per core.
     int Jobs = 0;
     QString ApplicationTitle = QStringLiteral("QVR");  // caption of plain message boxes
-    QString ProgramFolder;  // where the help file lies; the program's own folder by default
+    QString ProgramFolder;                             // where the help file lies; the program's own folder by default
     // The file dialog's filters: any segment-match file, FTDNA, GEDmatch, 23andMe, MyHeritage, all.
     QStringList OpenDialogFilters;
 

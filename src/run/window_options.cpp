@@ -24,7 +24,8 @@ bool WindowModel::ThresholdHandler(ComboBoxState &box, LabelState &label, int se
     if (box.ItemIndex == sep1 || box.ItemIndex == sep2)
         SelectComboItem(box, target);
     const int index = box.ItemIndex;  // -1 when the user typed a value
-    label.FontColor = index >= greenFrom ? ColorGreen : index >= greyFrom ? ColorGrey : ColorRed;
+    label.FontColor = index >= greenFrom ? ColorGreen : index >= greyFrom ? ColorGrey
+                                                                          : ColorRed;
     const bool readable = UpdateRunState();
     // A text without a number is not kept; a typed number is stored as -1 and restarts on the default.
     if (readable)

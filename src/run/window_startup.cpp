@@ -62,7 +62,7 @@ void WindowModel::FormCreate()
     state_.Web.ReleaseDate = ProgramReleaseDate();
     // English month names whatever the system's language: the site's version text is compared with it.
     state_.Web.ProgramVersion = GetProgramVersion() + QStringLiteral(", ") +
-                            QLocale::c().toString(state_.Web.ReleaseDate, QStringLiteral("dd MMM yyyy"));
+                                QLocale::c().toString(state_.Web.ReleaseDate, QStringLiteral("dd MMM yyyy"));
     f.Caption = MainWindowCaption();
     // 3. The settings store exists (a member); the run state reaches it.
     state_.Reg = &reg_;

@@ -43,8 +43,7 @@ DownloadProgressTexts DescribeDownloadProgress(qint64 done, qint64 length, doubl
     const qint64 elapsed = RoundHalfEven(seconds);
     t.Time = QString::number(elapsed) + QStringLiteral(" sec.");
     if (elapsed >= 2 && done != 0)
-        t.Estimate = QString::number(RoundHalfEven(seconds * double(length - done) / double(done)))
-            + QStringLiteral(" sec.");
+        t.Estimate = QString::number(RoundHalfEven(seconds * double(length - done) / double(done))) + QStringLiteral(" sec.");
     // 64-bit: done * 100 cannot overflow for any real installer size.
     t.Percent = length > 0 ? int(DivideRoundHalfEven(done * 100, length)) : 0;
     return t;
@@ -64,8 +63,7 @@ QString MakePrivateFolder(const QString &root, QString *error)
         return QString();
     }
     struct stat st {};
-    if (lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()
-        || (st.st_mode & 077) != 0) {
+    if (lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
         *error = QStringLiteral("the new folder is not a private folder of this user");
         return QString();
     }
@@ -200,8 +198,7 @@ void UpdateWindowModel::DiscardDownload()
 
 void UpdateWindowModel::ShowCannotAccess()
 {
-    state_.UI().MessageBox(QStringLiteral("Cannot access the setup file at ") + ProductWebSite().host()
-                               + QStringLiteral(".\n\nPlease download the new version manually from QVR's website."),
+    state_.UI().MessageBox(QStringLiteral("Cannot access the setup file at ") + ProductWebSite().host() + QStringLiteral(".\n\nPlease download the new version manually from QVR's website."),
                            QStringLiteral("Warning"), MsgButtons::OK, MsgIcon::Warning);
 }
 
@@ -213,11 +210,7 @@ void UpdateWindowModel::ShowCouldNotRun(const QString &what, const QString &erro
 
 void UpdateWindowModel::ShowTooLarge(qint64 length)
 {
-    state_.UI().MessageBox(QStringLiteral("Cannot access the setup file at ") + ProductWebSite().host()
-                               + QStringLiteral(".\n\nThe site sends %1 bytes or more; no installer is larger than %2 bytes.")
-                                     .arg(length)
-                                     .arg(MaxDownloadBytes)
-                               + QStringLiteral("\n\nPlease download the new version manually from QVR's website."),
+    state_.UI().MessageBox(QStringLiteral("Cannot access the setup file at ") + ProductWebSite().host() + QStringLiteral(".\n\nThe site sends %1 bytes or more; no installer is larger than %2 bytes.").arg(length).arg(MaxDownloadBytes) + QStringLiteral("\n\nPlease download the new version manually from QVR's website."),
                            QStringLiteral("Warning"), MsgButtons::OK, MsgIcon::Warning);
 }
 
@@ -319,8 +312,7 @@ void UpdateWindowModel::UpdateButtonClick()
     if (state_.UpdateCancelled) {
         DiscardDownload();
         if (ui.MessageBox(CancelledText + QStringLiteral("\n\nDo you want to close Web Update?"),
-                          QStringLiteral("Confirm"), MsgButtons::YesNo, MsgIcon::Question)
-            == MsgResult::Yes)
+                          QStringLiteral("Confirm"), MsgButtons::YesNo, MsgIcon::Question) == MsgResult::Yes)
             Close();
         UpdateButton.Enabled = true;
         return;
@@ -335,8 +327,7 @@ void UpdateWindowModel::UpdateButtonClick()
 
     if (ui.MessageBox(QStringLiteral("Download complete. QVR will attempt to close itself to do the install.\n\n"
                                      "If QVR does not shut down, please close it yourself."),
-                      QStringLiteral("Confirm"), MsgButtons::OKCancel, MsgIcon::Question)
-        != MsgResult::OK) {
+                      QStringLiteral("Confirm"), MsgButtons::OKCancel, MsgIcon::Question) != MsgResult::OK) {
         ui.MessageBox(CancelledText, QStringLiteral("Information"), MsgButtons::OK, MsgIcon::Information);
         UpdateButton.Enabled = true;
         return;

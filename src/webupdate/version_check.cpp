@@ -57,8 +57,7 @@ bool StartDownloading(WebUpdateState &state)
         return true;
     return state.UI().MessageBox(QStringLiteral("You may not be connected to the Internet.\n\n"
                                                 "Do you want to try to continue this anyway?"),
-                                 QStringLiteral("Confirm"), MsgButtons::YesNo, MsgIcon::Question)
-        == MsgResult::Yes;
+                                 QStringLiteral("Confirm"), MsgButtons::YesNo, MsgIcon::Question) == MsgResult::Yes;
 }
 
 QString VersionTextFromAnswer(const QByteArray &bytes)

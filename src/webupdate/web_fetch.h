@@ -27,7 +27,7 @@ public:
     // Waits for the head of the answer. False when none came (no server, no connection, a time-out,
     // a refused redirect).
     bool Open();
-    int Status() const;          // 0 before an answer
+    int Status() const;            // 0 before an answer
     qint64 ContentLength() const;  // 0 when the answer names none
     // Waits until `max` bytes have come or the answer has ended; returns at most `max` bytes.
     // Empty: the answer has ended.

@@ -15,13 +15,13 @@ TEST(VoteBinPath, LetterByLetterMajority)
     };
     const Case cases[] = {
         {u'F', "FM,FM,FF", "", "FM"},
-        {u'F', "FM,FF", "", ""},  // tie at the second letter
+        {u'F', "FM,FF", "", ""},      // tie at the second letter
         {u'F', "FMF,FM", "", "FMF"},  // the one deeper code carries the third letter
-        {u'F', "FMF", "", "FMF"},  // a single code is not voted
+        {u'F', "FMF", "", "FMF"},     // a single code is not voted
         {u'F', "F", "", ""},
         {u'F', "", "", ""},
-        {u'F', "", "FM", "FF"},  // a not-code alone votes for the other grandparent
-        {u'F', "FM", "FM", ""},  // and cancels a code of its own
+        {u'F', "", "FM", "FF"},      // a not-code alone votes for the other grandparent
+        {u'F', "FM", "FM", ""},      // and cancels a code of its own
         {u'F', "FM", "FMF", "FMM"},  // a not-code waits for its own letter position
         {u'F', "FM,FM", "FMF,FMF,FMF", "FMM"},
         {u'F', "FM,FM,FF", "FM,FM", "FF"},
@@ -137,14 +137,14 @@ TEST(InferPath, FromTheMrcasOfBAndC)
         {"R", "MF", 0, false, false, "MF"},
         {"FM", "FF", 2, false, false, ""},
         {"M", "FM", 1, true, false, ""},  // different first letters
-        {"F", "F", 1, true, false, ""},  // C's code too short
+        {"F", "F", 1, true, false, ""},   // C's code too short
         {"R", "FR", 0, false, false, ""},
         {"FM", "R", 2, false, false, "FM"},
         {"FMF", "M", 3, false, true, ""},
         {"FMF", "F", 3, false, true, "FM"},
         {"F", "FM", 1, false, true, ""},  // B's code too short
         {"FMR", "FMFF", 2, false, false, "FMFF"},
-        {"FMR", "FMF", 2, false, false, ""},  // C not two generations deeper
+        {"FMR", "FMF", 2, false, false, ""},   // C not two generations deeper
         {"FMR", "FFFF", 2, false, false, ""},  // C not on B's line
         {"FMFF", "FMR", 4, false, false, "FMFF"},
         {"FMFFM", "FMR", 5, false, false, "FMFF"},

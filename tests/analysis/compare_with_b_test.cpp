@@ -64,9 +64,8 @@ TEST_F(CompareTest, SharedSegmentsFromFileACrossCheckedAndTotals)
     SetFileA({Row("Ann Tester", "bob smith", "1", 1000000, 20000000, 30),
               Row("Ann Tester", "Cy", "2", 5000000, 15000000, 12)});
     fx.state.Shared.People["bob smith"].MRCA = "FM";
-    const QString fileB = WriteFileB("Bob Smith", {
-        Row("", "Ann Tester", "1", 1000000, 20000000, 30), Row("", "Cy", "2", 5000000, 15000000, 12),
-        Row("", "Cy", "X", 1000000, 9000000, 8), Row("", "Stranger", "3", 1, 9000000, 20)});
+    const QString fileB = WriteFileB("Bob Smith", {Row("", "Ann Tester", "1", 1000000, 20000000, 30), Row("", "Cy", "2", 5000000, 15000000, 12),
+                                                   Row("", "Cy", "X", 1000000, 9000000, 8), Row("", "Stranger", "3", 1, 9000000, 20)});
     ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, fileB));
     EXPECT_EQ(fx.state.Current.PersonBName, "bob smith");  // File A's spelling wins
     EXPECT_EQ(fx.state.Form.FileBLabel.Caption, "bob smith");
@@ -98,7 +97,7 @@ TEST_F(CompareTest, CrossCheckListsDifferentRows)
     const qsizetype at = log.indexOf("Person B's matches with Person A are different than Person A's matches with Person B. They are:");
     ASSERT_GE(at, 0);
     EXPECT_EQ(log.mid(at + 1, 2), QStringList({"Ch 1, 1000000 to 20000000, 30.5 cM",
-                                              "Person B's matches with Person A will not be used."}));
+                                               "Person B's matches with Person A will not be used."}));
 }
 
 TEST_F(CompareTest, SharedSegmentsFromFileBOrNone)
@@ -132,8 +131,7 @@ TEST_F(CompareTest, GedmatchKitNamesAndPersonAsOwnFile)
               Row("A100001", "Bob Jones B200002", "1", 1000000, 9000000, 10)});
     fx.state.Shared.PersonAName = "A100001";
     fx.state.Shared.PersonANameMissing = true;
-    const QString fileB = fx.WriteFile("csvsegmatch_B200002.csv", CrLfLines({
-        header, "B200002,A100001,1,1000000,9000000,10,500,Ann Tester,F,"}));
+    const QString fileB = fx.WriteFile("csvsegmatch_B200002.csv", CrLfLines({header, "B200002,A100001,1,1000000,9000000,10,500,Ann Tester,F,"}));
     ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, fileB));
     EXPECT_EQ(fx.state.Current.PersonBName, "Bob Jones B200002");  // the name holding the kit earlier does not match
     EXPECT_EQ(fx.state.Shared.PersonAName, "Ann Tester A100001");
@@ -154,9 +152,8 @@ TEST_F(CompareTest, ParentCheckWithBothParents)
               Row("Ann Tester", "Dad", "1", 1, 200000000, 250), Row("Ann Tester", "Mum", "1", 1, 200000000, 250)});
     fx.state.Shared.FatherName = "Dad";
     fx.state.Shared.MotherName = "Mum";
-    const QString fileB = WriteFileB("Bob", {
-        Row("", "Ann Tester", "3", 8000000, 40000000, 40), Row("", "Ann Tester", "4", 1000000, 9000000, 10),
-        Row("", "Dad", "3", 10000000, 30000000, 20), Row("", "Mum", "3", 5000000, 25000000, 20)});
+    const QString fileB = WriteFileB("Bob", {Row("", "Ann Tester", "3", 8000000, 40000000, 40), Row("", "Ann Tester", "4", 1000000, 9000000, 10),
+                                             Row("", "Dad", "3", 10000000, 30000000, 20), Row("", "Mum", "3", 5000000, 25000000, 20)});
     ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, fileB));
     const TMatchAB s = fx.state.Current.MatchesAB[0];
     EXPECT_EQ(s.ChildStartLocation, 8000000);
@@ -166,16 +163,19 @@ TEST_F(CompareTest, ParentCheckWithBothParents)
     const QStringList log = fx.LogFileLines();
     const qsizetype at = log.indexOf("Checking parent matches against each of Person A's matches with Person B:");
     ASSERT_GE(at, 0);
-    EXPECT_EQ(log.mid(at + 1, 4), QStringList({
-        "Ch 3, 8000000 to 40000000, 40 cM, with both father and mother, father starts at 10000000, mother ends at 25000000, end decreased to 30000000",
-        "Ch 4, 1000000 to 9000000, 10 cM, no parent match, will be considered false",
-        "Father of A matches alone on 0 segments. Mother of A matches alone on 0 segments.",
-        "Both Father and Mother of A match on 1 segment. Neither Father nor Mother of A match on 1 segment."}));
+    EXPECT_EQ(log.mid(at + 1, 4), QStringList({"Ch 3, 8000000 to 40000000, 40 cM, with both father and mother, father starts at 10000000, mother ends at 25000000, end decreased to 30000000",
+                                               "Ch 4, 1000000 to 9000000, 10 cM, no parent match, will be considered false",
+                                               "Father of A matches alone on 0 segments. Mother of A matches alone on 0 segments.",
+                                               "Both Father and Mother of A match on 1 segment. Neither Father nor Mother of A match on 1 segment."}));
 }
 
 TEST_F(CompareTest, ParentCheckWithFatherOnlyAndMargin)
 {
-    struct Case { int fatherStart; int wantChildStart; QString remark; };
+    struct Case {
+        int fatherStart;
+        int wantChildStart;
+        QString remark;
+    };
     for (const Case &c : {Case{11000000, 11000000, ", start increased to 11000000"}, Case{11500000, 10000000, ""}}) {
         RunFixture f;
         f.state.Shared.PersonAName = "Ann Tester";
@@ -185,8 +185,8 @@ TEST_F(CompareTest, ParentCheckWithFatherOnlyAndMargin)
         f.state.Shared.People["Bob"].Name = "Bob";
         f.state.Shared.People["Dad"].Name = "Dad";
         const QString fileB = f.WriteFile("222_Chromosome_Browser_Results_1.csv", CrLfLines({FtdnaHeader,
-            FtdnaLine(Row("Bob", "Ann Tester", "3", 10000000, 40000000, 40)),
-            FtdnaLine(Row("Bob", "Dad", "3", c.fatherStart, 50000000, 30))}));
+                                                                                             FtdnaLine(Row("Bob", "Ann Tester", "3", 10000000, 40000000, 40)),
+                                                                                             FtdnaLine(Row("Bob", "Dad", "3", c.fatherStart, 50000000, 30))}));
         ASSERT_TRUE(CompareWithFileB(f.state.Shared, f.state.Current, fileB));
         EXPECT_EQ(f.state.Current.MatchesAB[0].ChildStartLocation, c.wantChildStart);
         EXPECT_TRUE(f.LogFileLines().contains("Ch 3, 10000000 to 40000000, 40 cM, with father, may also be with mother" + c.remark));
@@ -198,8 +198,7 @@ TEST_F(CompareTest, PersonBIsTheFather)
     SetFileA({Row("Ann Tester", "Dad", "3", 1000000, 9000000, 10), Row("Ann Tester", "Dad", "5", 1000000, 9000000, 10)});
     fx.state.Shared.FatherName = "Dad";
     fx.state.Shared.MotherName = "Mum";
-    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, WriteFileB("Dad", {Row("", "Ann Tester", "3", 1000000, 9000000, 10),
-                                                              Row("", "Ann Tester", "5", 1000000, 9000000, 10)})));
+    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, WriteFileB("Dad", {Row("", "Ann Tester", "3", 1000000, 9000000, 10), Row("", "Ann Tester", "5", 1000000, 9000000, 10)})));
     for (const TMatchAB &s : fx.state.Current.MatchesAB) {
         EXPECT_EQ(s.FatherStart, s.StartLocation);
         EXPECT_EQ(s.ChildEndLocation, s.EndLocation);

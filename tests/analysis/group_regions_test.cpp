@@ -10,7 +10,11 @@ namespace {
 
 TEST(PadChromosome, Widths)
 {
-    struct Case { QString s; int width; QString padded; };
+    struct Case {
+        QString s;
+        int width;
+        QString padded;
+    };
     for (const Case &c : {Case{"7", 3, "007"}, Case{"154", 3, "154"}, Case{"X", 3, "23"},
                           Case{"1234", 3, "1234"}, Case{"5", 2, "05"}, Case{"", 2, "00"}})
         EXPECT_EQ(PadChromosome(c.s, c.width), c.padded) << c.s.toStdString();
@@ -18,13 +22,23 @@ TEST(PadChromosome, Widths)
 
 TEST(MakeGroupCode, ChromosomeAndSide)
 {
-    struct Case { int sexA; QString chromosome; QChar side; QString key; };
+    struct Case {
+        int sexA;
+        QString chromosome;
+        QChar side;
+        QString key;
+    };
     const Case cases[] = {
-        {1, "5", u'F', "05F"},           {0, "5", u'F', "05F"},
-        {1, "17", u'M', "17M"},          {0, "X", u'F', "23M"},
-        {1, "X", u'F', "23F"},           {0, "X", u'M', "23M"},
-        {1, "5", u'U', "05U.000.180"},   {1, "22", u'U', "22U.000.051"},
-        {1, "X", u'X', "23X.000.154"},   {0, "X", u'U', "23U.000.154"},
+        {1, "5", u'F', "05F"},
+        {0, "5", u'F', "05F"},
+        {1, "17", u'M', "17M"},
+        {0, "X", u'F', "23M"},
+        {1, "X", u'F', "23F"},
+        {0, "X", u'M', "23M"},
+        {1, "5", u'U', "05U.000.180"},
+        {1, "22", u'U', "22U.000.051"},
+        {1, "X", u'X', "23X.000.154"},
+        {0, "X", u'U', "23U.000.154"},
         {1, "1", u'X', "01X.000.249"},
     };
     for (const Case &c : cases) {
@@ -68,11 +82,11 @@ TEST(CountGroupCoverage, RowsCoveringBinsWholly)
         TriRow("5", "05F", 1500000, 4200000),  // bins 2..3
         TriRow("5", "05F", 2000000, 6000000),  // bins 3..5
         TriRow("5", "05M", 1000000, 9000000),  // other side
-        Row("5", "05F", 1000000, 9000000),  // not triangulated
+        Row("5", "05F", 1000000, 9000000),     // not triangulated
         TriRow("6", "06F", 1000000, 9000000),  // other chromosome
         TriRow("5", "05F", 7100000, 7900000),  // inside one bin: covers none
         TriRow("5", "05F", 8100000, 9900000),  // two bins: covers none
-        TriRow("5", "05", 1000000, 9000000),  // no side letter
+        TriRow("5", "05", 1000000, 9000000),   // no side letter
     };
     CoverageTable counts;
     CountGroupCoverage(rows, u'F', 5, counts);
@@ -131,9 +145,12 @@ TEST(CutGroupRegions, RegionsFromCoverage)
 AnalysisList PiledUpRows()
 {
     return {
-        TriRow("22", "22F", 1000000, 4000000),  TriRow("22", "22F", 1000000, 4000000),
-        TriRow("22", "22F", 5000000, 8000000),  TriRow("22", "22F", 5000000, 8000000),
-        TriRow("22", "22F", 5000000, 8000000),  TriRow("22", "22F", 6000000, 8000000),
+        TriRow("22", "22F", 1000000, 4000000),
+        TriRow("22", "22F", 1000000, 4000000),
+        TriRow("22", "22F", 5000000, 8000000),
+        TriRow("22", "22F", 5000000, 8000000),
+        TriRow("22", "22F", 5000000, 8000000),
+        TriRow("22", "22F", 6000000, 8000000),
     };
 }
 
@@ -145,19 +162,19 @@ TEST(AssignGroupRegions, RowSuffixes)
     inferred.BCEnd = 9000000;
     rows << Row("22", "22F", 1500000, 4200000)  // the example row
          << Row("22", "22F", 30000000, 40000000)
-         << Row("22", "22F", 4500000, 5400000)  // short: start above end
+         << Row("22", "22F", 4500000, 5400000)    // short: start above end
          << Row("22", "22F", 60000000, 60500000)  // past the last bin (51): reads the last bin
-         << Row("22", "22F", 100000, 900000)  // T below 0: reads 0
+         << Row("22", "22F", 100000, 900000)      // T below 0: reads 0
          << inferred
          << Row("22", "22M", 1500000, 4200000)  // other side
-         << Row("5", "05F", 1500000, 4200000)  // other chromosome
+         << Row("5", "05F", 1500000, 4200000)   // other chromosome
          << Row("22", "22U.000.051", 1500000, 4200000);
     PathTable paths;
     AssignGroupRegions(rows, u'F', 22, paths);
     const QStringList expected = {
         "22F.001.004", "22F.001.004", "22F.005.008", "22F.005.008", "22F.005.008", "22F.005.008",
         "22F.001.004", "22F.009.051", "22F.005.004", "22F.009.051", "22F.001.000", "22F.005.008",
-        "22M",         "05F",         "22U.000.051"};
+        "22M", "05F", "22U.000.051"};
     ASSERT_EQ(rows.size(), expected.size());
     for (int i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].TGroup, expected[i]) << "row " << i;
@@ -174,12 +191,9 @@ TEST(AssignGroupRegions, RegionVotesWeighBinsByCoverage)
         {"FM (coverage 4) outweighs FF (coverage 3); deeper FM codes stay",
          {"FF", "", "FF", "FM", "", "", "FF", "FM", "FMF", "FF"},
          {"FF", "", "FF", "FM", "", "FM", "FM", "FM", "FMF", "FF"}},
-        {"FF (coverage 4) outweighs FM (coverage 3)", {"", "", "FF", "FF", "", "FM", "FM", "FFM", "", ""},
-         {"", "FF", "FF", "FF", "FF", "FF", "FF", "FFM", "FF", ""}},
-        {"equal weights change nothing", {"", "", "FF", "FM", "", "", "", "", "", ""},
-         {"", "", "FF", "FM", "", "", "", "", "", ""}},
-        {"one-letter and empty bins do not vote", {"", "F", "", "", "F", "", "", "", "", ""},
-         {"", "F", "", "", "F", "", "", "", "", ""}},
+        {"FF (coverage 4) outweighs FM (coverage 3)", {"", "", "FF", "FF", "", "FM", "FM", "FFM", "", ""}, {"", "FF", "FF", "FF", "FF", "FF", "FF", "FFM", "FF", ""}},
+        {"equal weights change nothing", {"", "", "FF", "FM", "", "", "", "", "", ""}, {"", "", "FF", "FM", "", "", "", "", "", ""}},
+        {"one-letter and empty bins do not vote", {"", "F", "", "", "F", "", "", "", "", ""}, {"", "F", "", "", "F", "", "", "", "", ""}},
     };
     for (const Case &c : cases) {
         AnalysisList rows = PiledUpRows();

@@ -5,7 +5,9 @@
 
 namespace {
 
-enum Flags { NoFlags, FatherFlags, BothFlags };
+enum Flags { NoFlags,
+             FatherFlags,
+             BothFlags };
 
 TAnalysis Row(const QString &status, const QString &mrca, bool triangulated)
 {

@@ -48,7 +48,10 @@ TEST(AdvanceACBC, ExhaustedLists)
     RunState state;
     state.Shared.MatchesA = {Segment("Carol", "5", 20000000, 30000000)};
     state.Current.MatchesB = {Segment("Carol", "5", 20000000, 30000000)};
-    struct Case { int ia, jb; bool result; };
+    struct Case {
+        int ia, jb;
+        bool result;
+    };
     for (const Case &c : {Case{0, 1, true}, Case{1, 1, true}, Case{1, 0, false}}) {
         bool overlap = true;
         EXPECT_EQ(AdvanceACBC(state.Shared, state.Current, c.ia, c.jb, overlap), c.result) << c.ia << "," << c.jb;
@@ -104,10 +107,10 @@ TEST(AdvanceACBC, WalkFindsPartnersOfEachSegment)
 {
     RunState state;
     state.Shared.MatchesA = {Segment("Bea", "1", 10000000, 20000000), Segment("Carol", "3", 10000000, 20000000),
-                      Segment("Carol", "X", 5000000, 9000000)};
+                             Segment("Carol", "X", 5000000, 9000000)};
     state.Current.MatchesB = {Segment("Adam", "1", 10000000, 20000000), Segment("Bea", "1", 1000000, 5000000),
-                      Segment("Bea", "1", 15000000, 25000000), Segment("Carol", "3", 40000000, 50000000),
-                      Segment("Carol", "X", 1000000, 7000000)};
+                              Segment("Bea", "1", 15000000, 25000000), Segment("Carol", "3", 40000000, 50000000),
+                              Segment("Carol", "X", 1000000, 7000000)};
     const bool expectedOverlap[] = {true, false, true};
     const int expectedIndex[] = {2, 3, 4};
     int jb = 0;

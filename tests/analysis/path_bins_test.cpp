@@ -58,7 +58,10 @@ QString BinRun(int from, int to, const QString &code)
 
 TEST(SegmentToMbRange, TrimmedBinsAndMidpoint)
 {
-    struct Case { int32_t start, end; int from, to; };
+    struct Case {
+        int32_t start, end;
+        int from, to;
+    };
     for (const Case &c : {Case{20000000, 30000000, 21, 28}, Case{5000000, 7000000, 6, 6},
                           Case{0, 2000000, 1, 1}, Case{10200000, 12900000, 11, 11},
                           Case{249600000, 250000000, 249, 249}, Case{0, 0, 0, 0},
@@ -130,12 +133,18 @@ TEST(PaintSegment, TrailingROneLetterAndOtherCodes)
         bool flagF, flagM;
     };
     const Case cases[] = {
-        {PaintTriangulated, "FR", "", "", true, false},   {PaintOther, "FMR", "FM", "", false, false},
-        {PaintTriangulated, "FMR", "FM", "", true, false}, {PaintOther, "MFR", "", "MF", false, false},
-        {PaintTriangulated, "F", "", "", true, false},    {PaintTriangulated, "M", "", "", false, true},
-        {PaintTriangulated, "fm", "", "", false, false},  {PaintTriangulated, "R", "", "", false, false},
-        {PaintTriangulated, "", "", "", false, false},    {PaintTriangulated, "UF", "", "", false, false},
-        {PaintOther, "XM", "", "", false, false},         {PaintOther, "FMRR", "FMR", "", false, false},
+        {PaintTriangulated, "FR", "", "", true, false},
+        {PaintOther, "FMR", "FM", "", false, false},
+        {PaintTriangulated, "FMR", "FM", "", true, false},
+        {PaintOther, "MFR", "", "MF", false, false},
+        {PaintTriangulated, "F", "", "", true, false},
+        {PaintTriangulated, "M", "", "", false, true},
+        {PaintTriangulated, "fm", "", "", false, false},
+        {PaintTriangulated, "R", "", "", false, false},
+        {PaintTriangulated, "", "", "", false, false},
+        {PaintTriangulated, "UF", "", "", false, false},
+        {PaintOther, "XM", "", "", false, false},
+        {PaintOther, "FMRR", "FMR", "", false, false},
     };
     for (const Case &c : cases) {
         auto state = NewState();
@@ -158,9 +167,9 @@ TEST(PaintSegment, FirstTriangulationWipesUntriangulatedCodesOnce)
     const Step steps[] = {
         {PaintOther, "FF", "FF"},
         {PaintOther, "FMF", "FF,FMF"},
-        {PaintTriangulated, "FM", "FM"},  // wipes the untriangulated codes
+        {PaintTriangulated, "FM", "FM"},       // wipes the untriangulated codes
         {PaintTriangulated, "FMF", "FM,FMF"},  // no second wipe
-        {PaintOther, "FMM", "FM,FMF"},  // untriangulated evidence no longer counts here
+        {PaintOther, "FMM", "FM,FMF"},         // untriangulated evidence no longer counts here
         {PaintTriangulated, "FMM", "FM,FMF,FMM"},
         {PaintTriangulated, "MF", "FM,FMF,FMM"},  // the other side has its own flags
     };
@@ -259,10 +268,14 @@ TEST(PaintInferred, NotTablesUntrimmedWithoutFlagsOrXRules)
         QString notF, notM;  // painted bins of the "not" tables
     };
     const Case cases[] = {
-        {"5", "FM", BinRun(20, 25, "FM"), ""}, {"5", "FMR", BinRun(20, 25, "FM"), ""},
-        {"5", "MF", "", BinRun(20, 25, "MF")},  {"5", "F", "", ""},
-        {"5", "R", "", ""},                  {"5", "", "", ""},
-        {"5", "fm", "", ""},                 {"X", "FF", BinRun(20, 25, "FF"), ""},
+        {"5", "FM", BinRun(20, 25, "FM"), ""},
+        {"5", "FMR", BinRun(20, 25, "FM"), ""},
+        {"5", "MF", "", BinRun(20, 25, "MF")},
+        {"5", "F", "", ""},
+        {"5", "R", "", ""},
+        {"5", "", "", ""},
+        {"5", "fm", "", ""},
+        {"X", "FF", BinRun(20, 25, "FF"), ""},
     };
     for (const Case &c : cases) {
         auto state = NewState(0);

@@ -74,7 +74,7 @@ TEST(SummarizePeople, Individual)
     EXPECT_EQ(cy.ACChrAncPath[1], "FM,mf,u,FF");
     EXPECT_EQ(cy.ACChrAncPath[2], "");  // an empty first code leaves the list empty
     EXPECT_EQ(cy.ACChrAncPath[23], "i,U");
-    EXPECT_EQ(cy.Cluster, "F");  // F,F,m,u,U,i: FM against FF ties at the second letter
+    EXPECT_EQ(cy.Cluster, "F");                              // F,F,m,u,U,i: FM against FF ties at the second letter
     EXPECT_EQ(s.Current.People.value("Dee").Cluster, "FM");  // the MRCA's R decides
     EXPECT_EQ(s.Current.People.value("Dee").ACChrAncPath[4], "MF");
     EXPECT_EQ(s.Current.People.value("Eve").Cluster, "R");
@@ -92,8 +92,8 @@ TEST(SummarizePeople, LowerCaseAndUndecidedClusters)
     Add(s, "Cy");
     Add(s, "Dee");
     s.Current.Analyses = {Row("Cy", "1", 10, false, u'F', "Single AC", "FM"), Row("Cy", "2", 10, false, u'F', "Single AC", "FM"),
-                  Row("Cy", "3", 10, false, u'M', "Single AC", "MF"), Row("Dee", "1", 10, true, u'F', "Full Triangulation", "FM"),
-                  Row("Dee", "2", 10, true, u'M', "Full Triangulation", "MF")};
+                          Row("Cy", "3", 10, false, u'M', "Single AC", "MF"), Row("Dee", "1", 10, true, u'F', "Full Triangulation", "FM"),
+                          Row("Dee", "2", 10, true, u'M', "Full Triangulation", "MF")};
     SummarizePeople(s.Current, "Individual");
     EXPECT_EQ(s.Current.People.value("Cy").Cluster, "FM");
     EXPECT_EQ(s.Current.People.value("Dee").Cluster, "U");

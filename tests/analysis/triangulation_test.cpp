@@ -128,8 +128,8 @@ TEST(Triangulation, DeeperCodeWinsAndShortenedPaints)
 {
     struct Case {
         QString bMrca, cMrca;
-        int bin;        // a bin outside the triangulated range
-        QString want;   // its settled code
+        int bin;       // a bin outside the triangulated range
+        QString want;  // its settled code
     };
     // FMR/FMF: the A-B segment outside the triangulation gets FM (BMrca) and FMF (path cut to 3).
     // FMFM/FM: the A-C range outside the triangulation gets FMF (LenC + 1 letters of the path).
@@ -183,7 +183,10 @@ TEST(Triangulation, BadMrcaOnX)
 // earlier Person B file's namesake) although this File B has no row of Person C.
 TEST(Triangulation, SegmentsThatDoNotTriangulate)
 {
-    enum Around { Nothing, ABHere, BCHere, BCHereABElsewhere };
+    enum Around { Nothing,
+                  ABHere,
+                  BCHere,
+                  BCHereABElsewhere };
     struct Case {
         double cM;
         Around around;
@@ -303,8 +306,8 @@ TEST(Triangulation, RejectedSharedSegmentPaintsNothing)
 TEST(Triangulation, PumpEveryThousandRows)
 {
     struct Case {
-        int singles;     // Single AC segments of one person each, before a segment with four triangulations
-        int wantPumps;   // including the one at the end of the group stage
+        int singles;    // Single AC segments of one person each, before a segment with four triangulations
+        int wantPumps;  // including the one at the end of the group stage
     };
     // 999 rows then 1,003: no pump at 1,003. 996 then 1,000: one. 1,000 then 1,004: one.
     for (const Case &c : {Case{999, 1}, Case{996, 2}, Case{1000, 2}}) {
@@ -363,12 +366,11 @@ TEST(Triangulation, CountsAndSummaryLines)
     const QStringList log = t.fx.LogFileLines();
     const qsizetype at = log.indexOf("Persons A and B triangulate with 2 people on 3 segments containing 3 triangulations.");
     ASSERT_GE(at, 0);
-    EXPECT_EQ(log.mid(at + 1), QStringList({
-        "Persons A and B have Missing AB matches with 1 person on 1 segment.",
-        "Persons A and B have Missing BC matches with 1 person on 1 segment.",
-        "Person A has single matches of at least 7 cM with 0 people on 0 segments that do not double match or triangulate with Person B.",
-        "Person A has small single matches from 5 up to 7 cM with 1 person on 1 segment that do not double match or triangulate with Person B.",
-        "The MRCA of Person B differs from Person C for 2 segments."}));
+    EXPECT_EQ(log.mid(at + 1), QStringList({"Persons A and B have Missing AB matches with 1 person on 1 segment.",
+                                            "Persons A and B have Missing BC matches with 1 person on 1 segment.",
+                                            "Person A has single matches of at least 7 cM with 0 people on 0 segments that do not double match or triangulate with Person B.",
+                                            "Person A has small single matches from 5 up to 7 cM with 1 person on 1 segment that do not double match or triangulate with Person B.",
+                                            "The MRCA of Person B differs from Person C for 2 segments."}));
 }
 
 // Two overlapping A-C segments of one Person C (namesakes): the B-C segment that the sweep of the
@@ -420,8 +422,7 @@ TEST(Triangulation, ParentPaintsOnlyTheTriangulatedRange)
         // Person B's own A-B segment carries BMrca FM (trimmed: 51..78); the triangulation 55..75.
         {"parent C", false, {{50, 80}}, {{55, 75}}, {{51, 78, "FM"}}},
         // Two triangulations of one whole-chromosome A-C segment: two stretches, nothing between.
-        {"parent C, two stretches", false, {{15, 45}, {95, 135}}, {{20, 40}, {100, 130}},
-         {{16, 43, "FM"}, {96, 133, "FM"}}},
+        {"parent C, two stretches", false, {{15, 45}, {95, 135}}, {{20, 40}, {100, 130}}, {{16, 43, "FM"}, {96, 133, "FM"}}},
         // The father's A-B segment is chromosome 1; Cy's A-C segment 50..80 meets B-C 52..78.
         {"parent B", true, {{1, 248}}, {{52, 78}}, {{52, 78, "FMF"}}},
     };

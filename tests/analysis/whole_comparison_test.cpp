@@ -32,13 +32,13 @@ TEST(WholeComparison, RowsAndBins)
     TriangulationState t;
     RunState &s = t.s;
     const QString fileA = t.fx.WriteFile("a/111_Chromosome_Browser_Results_1.csv", CrLfLines({FtdnaHeader,
-        Line("Ann Tester", "Bob", "1", 10000000, 60000000, 50),
-        Line("Ann Tester", "Cy", "1", 20000000, 40000000, 20),
-        Line("Ann Tester", "Dee", "1", 45000000, 55000000, 9),
-        Line("Ann Tester", "Eve", "2", 10000000, 20000000, 6),
-        Line("Ann Tester", "Eve", "2", 30000000, 31000000, 4),   // below Min Triang: dropped by the reader
-        Line("Ann Tester", "Fay", "1", 100000000, 130000000, 25),
-        Line("Ann Tester", "Gus", "3", 20000000, 30000000, 15)}));
+                                                                                              Line("Ann Tester", "Bob", "1", 10000000, 60000000, 50),
+                                                                                              Line("Ann Tester", "Cy", "1", 20000000, 40000000, 20),
+                                                                                              Line("Ann Tester", "Dee", "1", 45000000, 55000000, 9),
+                                                                                              Line("Ann Tester", "Eve", "2", 10000000, 20000000, 6),
+                                                                                              Line("Ann Tester", "Eve", "2", 30000000, 31000000, 4),  // below Min Triang: dropped by the reader
+                                                                                              Line("Ann Tester", "Fay", "1", 100000000, 130000000, 25),
+                                                                                              Line("Ann Tester", "Gus", "3", 20000000, 30000000, 15)}));
     s.Shared.PersonAName = "Ann Tester";
     ASSERT_TRUE(InputChromosomeMatchFile(s.Shared, s.Shared.Log, fileA, "A", s.Shared.MatchesA));
     s.Shared.People["Bob"].MRCA = "FM";
@@ -46,11 +46,11 @@ TEST(WholeComparison, RowsAndBins)
     s.Shared.People["Gus"].MRCA = "R";  // not a sibling: shares far too little
 
     const QString fileB = t.fx.WriteFile("b/222_Chromosome_Browser_Results_1.csv", CrLfLines({FtdnaHeader,
-        Line("Bob", "Ann Tester", "1", 10000000, 60000000, 50),
-        Line("Bob", "Cy", "1", 25000000, 45000000, 18),
-        Line("Bob", "Fay", "1", 100000000, 130000000, 25),
-        Line("Bob", "Gus", "3", 10000000, 40000000, 30),
-        Line("Bob", "Stranger", "4", 10000000, 40000000, 30)}));
+                                                                                              Line("Bob", "Ann Tester", "1", 10000000, 60000000, 50),
+                                                                                              Line("Bob", "Cy", "1", 25000000, 45000000, 18),
+                                                                                              Line("Bob", "Fay", "1", 100000000, 130000000, 25),
+                                                                                              Line("Bob", "Gus", "3", 10000000, 40000000, 30),
+                                                                                              Line("Bob", "Stranger", "4", 10000000, 40000000, 30)}));
     ASSERT_TRUE(CompareWithFileB(s.Shared, s.Current, fileB));
     ASSERT_EQ(s.Current.BMrca, "FM");
     TriangulateWithB(s.Shared, s.Current);
@@ -117,11 +117,10 @@ TEST(WholeComparison, RowsAndBins)
     const QStringList log = t.fx.LogFileLines();
     const qsizetype at = log.indexOf("Persons A and B triangulate with 1 person on 1 segment containing 1 triangulation.");
     ASSERT_GE(at, 0);
-    EXPECT_EQ(log.mid(at + 1, 4), QStringList({
-        "Persons A and B have Missing AB matches with 2 people on 2 segments.",
-        "Persons A and B have Missing BC matches with 0 people on 0 segments.",
-        "Person A has single matches of at least 7 cM with 1 person on 1 segment that do not double match or triangulate with Person B.",
-        "Person A has small single matches from 5 up to 7 cM with 1 person on 1 segment that do not double match or triangulate with Person B."}));
+    EXPECT_EQ(log.mid(at + 1, 4), QStringList({"Persons A and B have Missing AB matches with 2 people on 2 segments.",
+                                               "Persons A and B have Missing BC matches with 0 people on 0 segments.",
+                                               "Person A has single matches of at least 7 cM with 1 person on 1 segment that do not double match or triangulate with Person B.",
+                                               "Person A has small single matches from 5 up to 7 cM with 1 person on 1 segment that do not double match or triangulate with Person B."}));
 
     SummarizePeople(s.Current, SummaryMode::Individual);
     struct Summary {
@@ -148,9 +147,9 @@ TEST(WholeComparison, MissingBCOnlyWhenThisFileBListsPersonC)
     TriangulationState t;
     RunState &s = t.s;
     const QString fileA = t.fx.WriteFile("a/111_Chromosome_Browser_Results_1.csv", CrLfLines({FtdnaHeader,
-        Line("Ann Tester", "Bob", "1", 10000000, 60000000, 50),
-        Line("Ann Tester", "Cy", "1", 20000000, 40000000, 20),
-        Line("Ann Tester", "Dan", "1", 10000000, 60000000, 50)}));
+                                                                                              Line("Ann Tester", "Bob", "1", 10000000, 60000000, 50),
+                                                                                              Line("Ann Tester", "Cy", "1", 20000000, 40000000, 20),
+                                                                                              Line("Ann Tester", "Dan", "1", 10000000, 60000000, 50)}));
     s.Shared.PersonAName = "Ann Tester";
     ASSERT_TRUE(InputChromosomeMatchFile(s.Shared, s.Shared.Log, fileA, "A", s.Shared.MatchesA));
     s.Shared.People["Bob"].MRCA = "FM";

@@ -316,7 +316,8 @@ TEST_F(MainWindowTest, ClosingDuringARunCancelsItAndClosesAfterwards)
     host.BeforePump = [&] {
         if (!asked) {
             asked = true;
-            QMetaObject::invokeMethod(window.get(), [this] { window->close(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                window.get(), [this] { window->close(); }, Qt::QueuedConnection);
         }
     };
     Click(window->RunButton);
@@ -410,7 +411,8 @@ TEST_F(MainWindowTest, HelpOpensTheGuideBesideTheProgramOrSaysWhereItIs)
     ASSERT_EQ(host.Script.Messages.size(), 2);
     EXPECT_EQ(host.Script.Messages[1].Text,
               "The user guide could not be opened: this desktop has no program to open it with (is xdg-open "
-              "installed?).\n\nOpen it in a web browser:\n\n" + guidePath);
+              "installed?).\n\nOpen it in a web browser:\n\n" +
+                  guidePath);
     EXPECT_EQ(host.Script.Messages[1].Icon, MsgIcon::Information);
 }
 

@@ -14,7 +14,7 @@ namespace {
 const QString BuildDir = QStringLiteral(QVR_BINARY_DIR);
 
 QString RunProgram(const QString &program, const QStringList &args, int *exitCode,
-            const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+                   const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
     p.setProcessEnvironment(env);

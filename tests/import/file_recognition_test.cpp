@@ -144,9 +144,12 @@ TEST_F(FileRecognition, TesterNameDecodedAsTheReaderDecodesIt)
     };
     const QByteArray header = FtdnaOldHeader;
     const Case cases[] = {
-        {"UTF-8 without a mark", header + "\"L\xC3\xB6" "fquist  \xC3\x85ke\",Bj\xC3\xB8rn,1\r\n"},
-        {"UTF-8 with a mark", Bom + header + "\"L\xC3\xB6" "fquist  \xC3\x85ke\",Bj\xC3\xB8rn,1\r\n"},
-        {"Windows-1252", header + "\"L\xF6" "fquist  \xC5ke\",Bj\xF8rn,1\r\n"},
+        {"UTF-8 without a mark", header + "\"L\xC3\xB6"
+                                          "fquist  \xC3\x85ke\",Bj\xC3\xB8rn,1\r\n"},
+        {"UTF-8 with a mark", Bom + header + "\"L\xC3\xB6"
+                                             "fquist  \xC3\x85ke\",Bj\xC3\xB8rn,1\r\n"},
+        {"Windows-1252", header + "\"L\xF6"
+                                  "fquist  \xC5ke\",Bj\xF8rn,1\r\n"},
     };
     for (const Case &c : cases) {
         const Detected d = Detect(u"x_Chromosome_Browser_Results.csv"_s, c.bytes);
@@ -204,7 +207,8 @@ TEST_F(FileRecognition, BadInputNeverCrashesOrHangs)
         {"binary without line ends", noLineEnds},
         {"one 20 MB line", QByteArray(20 * 1024 * 1024, ',')},
         {"invalid UTF-8", FtdnaOldHeader + "\xC3\xC3\xFF\xFE\r\n"},
-        {"odd byte after UTF-16 mark", "\xFF\xFE" "N\0a\0m"},
+        {"odd byte after UTF-16 mark", "\xFF\xFE"
+                                       "N\0a\0m"},
         {"only line ends", QByteArray(100000, '\n')},
     };
     for (const Case &c : cases) {

@@ -119,11 +119,27 @@ TEST(NextChromosome, NamesAndBadValues)
         QString want;
     };
     const Case cases[] = {
-        {u"1"_s, u"1"_s}, {u"9"_s, u"9"_s}, {u"10"_s, u"10"_s}, {u"19"_s, u"19"_s}, {u"20"_s, u"20"_s},
-        {u"22"_s, u"22"_s}, {u"X"_s, u"X"_s}, {u"23"_s, u"X"_s}, {u"98"_s, u"X"_s}, {u" 5 "_s, u"5"_s},
-        {u"\"7\""_s, u"7"_s}, {u"0"_s, u"BAD 0"_s}, {u"24"_s, u"BAD 24"_s}, {u"1A"_s, u"BAD 1A"_s},
-        {u"x"_s, u"BAD x"_s}, {u""_s, u"BAD "_s}, {u"01"_s, u"BAD 01"_s}, {u"100"_s, u"BAD 100"_s},
-        {u"99"_s, u"BAD 99"_s}, {u"XY"_s, u"BAD XY"_s}, {u"\" 5\""_s, u"BAD  5"_s},
+        {u"1"_s, u"1"_s},
+        {u"9"_s, u"9"_s},
+        {u"10"_s, u"10"_s},
+        {u"19"_s, u"19"_s},
+        {u"20"_s, u"20"_s},
+        {u"22"_s, u"22"_s},
+        {u"X"_s, u"X"_s},
+        {u"23"_s, u"X"_s},
+        {u"98"_s, u"X"_s},
+        {u" 5 "_s, u"5"_s},
+        {u"\"7\""_s, u"7"_s},
+        {u"0"_s, u"BAD 0"_s},
+        {u"24"_s, u"BAD 24"_s},
+        {u"1A"_s, u"BAD 1A"_s},
+        {u"x"_s, u"BAD x"_s},
+        {u""_s, u"BAD "_s},
+        {u"01"_s, u"BAD 01"_s},
+        {u"100"_s, u"BAD 100"_s},
+        {u"99"_s, u"BAD 99"_s},
+        {u"XY"_s, u"BAD XY"_s},
+        {u"\" 5\""_s, u"BAD  5"_s},
     };
     for (const Case &c : cases) {
         TextPos p = c.field.constData();
@@ -141,8 +157,16 @@ TEST(RoundCentimorgans, HalfwayGoesToEven)
         double want;
     };
     const Case cases[] = {
-        {12.25, 1, 12.2}, {12.75, 1, 12.8}, {12.25, 2, 12.25}, {12.75, 2, 12.75}, {1.125, 2, 1.12},
-        {1.375, 2, 1.38}, {7.3456789, 1, 7.3}, {7.3456789, 2, 7.35}, {0.0, 1, 0.0}, {2.5, 0, 2.0},
+        {12.25, 1, 12.2},
+        {12.75, 1, 12.8},
+        {12.25, 2, 12.25},
+        {12.75, 2, 12.75},
+        {1.125, 2, 1.12},
+        {1.375, 2, 1.38},
+        {7.3456789, 1, 7.3},
+        {7.3456789, 2, 7.35},
+        {0.0, 1, 0.0},
+        {2.5, 0, 2.0},
         {3.5, 0, 4.0},
     };
     for (const Case &c : cases)

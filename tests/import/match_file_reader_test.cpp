@@ -38,30 +38,30 @@ struct ReaderTest : ::testing::Test {
 TEST_F(ReaderTest, FtdnaFileValidityRulesSortAndLogLines)
 {
     const QString file = fx.WriteFile(FtdnaName, CrLfLines({
-        FtdnaHeader,
-        Ftdna("Zed Smith", "2", 5000000, 9000000, "12.5"),
-        Ftdna("Amy Jones", "X", 100, 2000000, "8"),
-        Ftdna("Amy Jones", "10", 0, 0, "7.25"),
-        Ftdna("Amy Jones", "9", 1, 250000000, "30"),
-        Ftdna("Bad Start", "3", 10, 5, "9"),
-        Ftdna("Too Far", "3", 10, 250000001, "9"),
-        Ftdna("Bad Chr", "24", 10, 20, "9"),
-        Ftdna("Tiny", "1", 10, 20, "2.5"),
-    }));
+                                                     FtdnaHeader,
+                                                     Ftdna("Zed Smith", "2", 5000000, 9000000, "12.5"),
+                                                     Ftdna("Amy Jones", "X", 100, 2000000, "8"),
+                                                     Ftdna("Amy Jones", "10", 0, 0, "7.25"),
+                                                     Ftdna("Amy Jones", "9", 1, 250000000, "30"),
+                                                     Ftdna("Bad Start", "3", 10, 5, "9"),
+                                                     Ftdna("Too Far", "3", 10, 250000001, "9"),
+                                                     Ftdna("Bad Chr", "24", 10, 20, "9"),
+                                                     Ftdna("Tiny", "1", 10, 20, "2.5"),
+                                                 }));
     fx.state.Shared.MinTriangCM = 7;
     ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows));
     EXPECT_EQ(Names(rows), QStringList({"Amy Jones/9/1", "Amy Jones/10/0", "Amy Jones/X/100", "Zed Smith/2/5000000"}));
-    EXPECT_EQ(rows[1].Centimorgans, 7.2);  // one decimal, halfway to even
+    EXPECT_EQ(rows[1].Centimorgans, 7.2);         // one decimal, halfway to even
     EXPECT_EQ(fx.state.Shared.People.size(), 3);  // Tiny is a person, though dropped by Min Triang
     EXPECT_TRUE(fx.state.Shared.People.contains("Tiny"));
     EXPECT_EQ(fx.WindowLines(), QStringList({"*** 3 invalid lines have been ignored.",
                                              "File A has 3 people with 5 segment matches. Smallest 2.5 cM. Largest 30 cM."}));
     const QStringList log = fx.LogFileLines();
     EXPECT_EQ(log.mid(0, 3), QStringList({
-        "*** Ignoring invalid line 6: " + Ftdna("Bad Start", "3", 10, 5, "9"),
-        "*** Ignoring invalid line 7: " + Ftdna("Too Far", "3", 10, 250000001, "9"),
-        "*** Ignoring invalid line 8: " + Ftdna("Bad Chr", "24", 10, 20, "9"),
-    }));
+                                 "*** Ignoring invalid line 6: " + Ftdna("Bad Start", "3", 10, 5, "9"),
+                                 "*** Ignoring invalid line 7: " + Ftdna("Too Far", "3", 10, 250000001, "9"),
+                                 "*** Ignoring invalid line 8: " + Ftdna("Bad Chr", "24", 10, 20, "9"),
+                             }));
     EXPECT_TRUE(log.contains("Using 2 people and their 4 segment matches that are at least 7 cM"));
 }
 
@@ -107,12 +107,10 @@ TEST_F(ReaderTest, MyHeritageSeparatorNamesakesAndInFileB)
     const QString header = "ID,Name,Match name,Chromosome,Start Location,End Location,Start RSID,End RSID,Centimorgans,SNPs";
     auto line = [](const QString &match, const QString &matchId, int start) {
         const QString id = "D-TESTER01" + QString(31, '-') + matchId;
-        return QStringLiteral("%1,Ann Tester,%2,1,%3,%4,rs1,rs2,9.5,1000").arg(id, match, QString::number(start),
-                                                                                QString::number(start + 3000000));
+        return QStringLiteral("%1,Ann Tester,%2,1,%3,%4,rs1,rs2,9.5,1000").arg(id, match, QString::number(start), QString::number(start + 3000000));
     };
-    const QString file = fx.WriteFile("Ann Tester DNA Matches shared segments.csv", CrLfLines({
-        header, line("John Doe", "MATCH001", 1000000), "", line("John Doe", "MATCH001", 90000000), "",
-        line("Mary Roe", "MATCH002", 5000000)}));
+    const QString file = fx.WriteFile("Ann Tester DNA Matches shared segments.csv", CrLfLines({header, line("John Doe", "MATCH001", 1000000), "", line("John Doe", "MATCH001", 90000000), "",
+                                                                                               line("Mary Roe", "MATCH002", 5000000)}));
     fx.state.Shared.MinTriangCM = 7;
     ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows));
     EXPECT_EQ(fx.state.Shared.People.value("John Doe MATCH001").Prefix, "##");
@@ -136,11 +134,10 @@ TEST_F(ReaderTest, MyHeritageSeparatorNamesakesAndInFileB)
 
 TEST_F(ReaderTest, NamesakesByOverlapTouchingCounts)
 {
-    const QString file = fx.WriteFile(FtdnaName, CrLfLines({
-        FtdnaHeader,
-        Ftdna("Twin", "4", 1000000, 5000000, "9"), Ftdna("Twin", "4", 5000000, 8000000, "9"),
-        Ftdna("Apart", "4", 1000000, 5000000, "9"), Ftdna("Apart", "5", 2000000, 6000000, "9"),
-        Ftdna("Apart", "5", 6000001, 9000000, "9")}));
+    const QString file = fx.WriteFile(FtdnaName, CrLfLines({FtdnaHeader,
+                                                            Ftdna("Twin", "4", 1000000, 5000000, "9"), Ftdna("Twin", "4", 5000000, 8000000, "9"),
+                                                            Ftdna("Apart", "4", 1000000, 5000000, "9"), Ftdna("Apart", "5", 2000000, 6000000, "9"),
+                                                            Ftdna("Apart", "5", 6000001, 9000000, "9")}));
     ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows));
     EXPECT_EQ(fx.state.Shared.People.value("Twin").Prefix, "##");
     EXPECT_EQ(fx.state.Shared.People.value("Apart").Prefix, "");
@@ -152,9 +149,8 @@ TEST_F(ReaderTest, RoleBKeepsPeopleOfAAndPersonA)
 {
     fx.state.Shared.People.insert("Known", TPerson{.Name = "Known"});
     fx.state.Shared.PersonAName = "Ann Tester";
-    const QString file = fx.WriteFile("222_Chromosome_Browser_Results_1.csv", CrLfLines({
-        FtdnaHeader, Ftdna("Known", "1", 1, 3000000, "9"), Ftdna("Stranger", "1", 1, 3000000, "9"),
-        Ftdna("Ann Tester", "2", 1, 3000000, "20"), Ftdna("Known", "3", 1, 3000000, "3")}));
+    const QString file = fx.WriteFile("222_Chromosome_Browser_Results_1.csv", CrLfLines({FtdnaHeader, Ftdna("Known", "1", 1, 3000000, "9"), Ftdna("Stranger", "1", 1, 3000000, "9"),
+                                                                                         Ftdna("Ann Tester", "2", 1, 3000000, "20"), Ftdna("Known", "3", 1, 3000000, "3")}));
     fx.state.Shared.MinTriangCM = 7;
     ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "B", rows));
     EXPECT_EQ(Names(rows), QStringList({"Ann Tester/2/1", "Known/1/1"}));
@@ -166,8 +162,7 @@ TEST_F(ReaderTest, RoleBKeepsPeopleOfAAndPersonA)
     RunFixture g;
     g.state.Shared.PersonAName = "A100001";
     g.state.Shared.PersonANameMissing = true;
-    const QString gfile = g.WriteFile("333_Chromosome_Browser_Results_1.csv", CrLfLines({
-        FtdnaHeader, Ftdna("Ann A100001", "1", 1, 3000000, "9"), Ftdna("A100001 Ann", "1", 1, 3000000, "9")}));
+    const QString gfile = g.WriteFile("333_Chromosome_Browser_Results_1.csv", CrLfLines({FtdnaHeader, Ftdna("Ann A100001", "1", 1, 3000000, "9"), Ftdna("A100001 Ann", "1", 1, 3000000, "9")}));
     ASSERT_TRUE(InputChromosomeMatchFile(g.state.Shared, g.state.Shared.Log, gfile, "B", rows));
     EXPECT_EQ(Names(rows), QStringList({"Ann A100001/1/1"}));
 }
@@ -184,8 +179,7 @@ TEST_F(ReaderTest, TwentyThreeAndMeRelativesWithoutSegments)
         f[9] = "F";
         return f.join(',');
     };
-    const QString file = fx.WriteFile("Ann_Tester_relatives_download.csv", CrLfLines({
-        header, line("Cousin Kim", "5", "1000000", "9000000", "11.256"), line("Far Away", "", "", "", "")}));
+    const QString file = fx.WriteFile("Ann_Tester_relatives_download.csv", CrLfLines({header, line("Cousin Kim", "5", "1000000", "9000000", "11.256"), line("Far Away", "", "", "", "")}));
     fx.state.Shared.MinTriangCM = 0;
     ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows));
     EXPECT_EQ(Names(rows), QStringList({"Cousin Kim/5/1000000"}));
@@ -198,16 +192,12 @@ TEST_F(ReaderTest, TwentyThreeAndMeRelativesWithoutSegments)
 TEST_F(ReaderTest, GedmatchOneToOneMerge)
 {
     const QString header = "PrimaryKit,MatchedKit,chr,B37Start,B37End,Segment cM,SNPs,MatchedName,Matched Sex,MatchedEmail";
-    const QString fileA = fx.WriteFile("csvsegmatch_A100001.csv", CrLfLines({
-        header, "A100001,B200002,1,1000000,9000000,12.5,1000,Bob Jones,M,bob@example.com",
-        "A100001,C300003,2,1000000,9000000,10.25,900,Cy Old,F,"}));
-    const QString ooAt = fx.WriteFile("One-to-one_A100001_D400004_at.csv", CrLfLines({
-        "Chr,Start Location,End Location,Centimorgans (cM),SNPs,Ann Tester,Dee New",
-        "3,1000000,8000000,9.5,800", "X,2000000,9000000,15.1,700", "24,1,2,1.0,1"}));
-    const QString ooX = fx.WriteFile("One-to-one_D400004_A100001_X.csv", CrLfLines({
-        "Chr,Start Location,End Location,Centimorgans (cM),SNPs,Dee New,Ann Tester", "X,3000000,9000000,11,600"}));
-    const QString ooKnown = fx.WriteFile("One-to-one_A100001_B200002_at.csv", CrLfLines({
-        "Chr,Start Location,End Location,Centimorgans (cM),SNPs,Ann Tester,Bob Jones", "4,1000000,8000000,9.5,800"}));
+    const QString fileA = fx.WriteFile("csvsegmatch_A100001.csv", CrLfLines({header, "A100001,B200002,1,1000000,9000000,12.5,1000,Bob Jones,M,bob@example.com",
+                                                                             "A100001,C300003,2,1000000,9000000,10.25,900,Cy Old,F,"}));
+    const QString ooAt = fx.WriteFile("One-to-one_A100001_D400004_at.csv", CrLfLines({"Chr,Start Location,End Location,Centimorgans (cM),SNPs,Ann Tester,Dee New",
+                                                                                      "3,1000000,8000000,9.5,800", "X,2000000,9000000,15.1,700", "24,1,2,1.0,1"}));
+    const QString ooX = fx.WriteFile("One-to-one_D400004_A100001_X.csv", CrLfLines({"Chr,Start Location,End Location,Centimorgans (cM),SNPs,Dee New,Ann Tester", "X,3000000,9000000,11,600"}));
+    const QString ooKnown = fx.WriteFile("One-to-one_A100001_B200002_at.csv", CrLfLines({"Chr,Start Location,End Location,Centimorgans (cM),SNPs,Ann Tester,Bob Jones", "4,1000000,8000000,9.5,800"}));
     fx.state.Shared.OneToOneFiles = {ooAt, ooX, ooKnown, fx.Path("One-to-one_A100001_E5_xx.csv")};
     fx.state.Shared.PersonAName = "A100001";
     fx.state.Shared.PersonANameMissing = true;
@@ -267,8 +257,7 @@ TEST_F(ReaderTest, ManyFieldsAndHugeLines)
     for (int i = 0; i < 500; ++i)
         wide += ",extra";
     const QString huge = QString(2000000, 'z');
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile(FtdnaName, CrLfLines({FtdnaHeader, wide, huge,
-        Ftdna("Last", "2", 1, 3000000, "9")})), "A", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile(FtdnaName, CrLfLines({FtdnaHeader, wide, huge, Ftdna("Last", "2", 1, 3000000, "9")})), "A", rows));
     EXPECT_EQ(Names(rows), QStringList({"Last/2/1", "Wide/1/1"}));
 }
 
@@ -295,7 +284,8 @@ TEST_F(ReaderTest, LargeShuffledFileSortsAsCompareMatchesAndKeepsEveryRow)
         expected << name + "/" + chr + "/" + QString::number(start);
     }
     lines << Ftdna("Overlap Ann", "3", 100, 5000, "9") << Ftdna("Overlap Ann", "3", 5000, 9000, "9");
-    expected << "Overlap Ann/3/100" << "Overlap Ann/3/5000";
+    expected << "Overlap Ann/3/100"
+             << "Overlap Ann/3/5000";
     ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile(FtdnaName, CrLfLines(lines)), "A", rows));
 
     ASSERT_EQ(rows.size(), expected.size());
@@ -319,11 +309,25 @@ TEST_F(ReaderTest, OneWindows1252LineAmongUtf8Names)
         return QByteArray("\"") + tester + "\",\"" + match + "\",\"" + QByteArray::number(chr) +
                "\",\"1000000\",\"9000000\",\"12.5\",\"500\"\r\n";
     };
-    const QByteArray bytes = FtdnaHeader.toUtf8() + "\r\n" + line("B\xC3\xB3" "b Tester", "Se\xC3\xA1n \xC3\x93 Briain", 1) +
-                             line("B\xF3" "b Tester", "Zo\xEB Ward", 2) +  // Windows-1252
-                             line("B\xC3\xB3" "b Tester", "\xC3\x85sa \xC3\x96" "berg", 3) +
-                             line("B\xC3\xB3" "b Tester", "Jos\xC3\xA9 N\xC3\xBA\xC3\xB1" "ez", 4) +
-                             line("B\xC3\xB3" "b Tester", "Ann Tester", 5);
+    const QByteArray bytes = FtdnaHeader.toUtf8() + "\r\n" + line("B\xC3\xB3"
+                                                                  "b Tester",
+                                                                  "Se\xC3\xA1n \xC3\x93 Briain", 1) +
+                             line("B\xF3"
+                                  "b Tester",
+                                  "Zo\xEB Ward", 2) +  // Windows-1252
+                             line("B\xC3\xB3"
+                                  "b Tester",
+                                  "\xC3\x85sa \xC3\x96"
+                                  "berg",
+                                  3) +
+                             line("B\xC3\xB3"
+                                  "b Tester",
+                                  "Jos\xC3\xA9 N\xC3\xBA\xC3\xB1"
+                                  "ez",
+                                  4) +
+                             line("B\xC3\xB3"
+                                  "b Tester",
+                                  "Ann Tester", 5);
     const QString file = fx.WriteFile("222_Chromosome_Browser_Results_1.csv", bytes);
 
     QString type, subType, header, tester;

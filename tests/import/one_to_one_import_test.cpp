@@ -40,8 +40,8 @@ const QStringList AutosomalPage = Page(
      "Largest segment = 15.3 cM", "Total of segments > 7 cM = 26.9 cM"});
 
 const QByteArray AutosomalFile = "Chr,Start Location,End Location,Centimorgans (cM),SNPs,*Ann Tester,Dee New\r\n"
-                                  "1,72017245,85283122,11.6,2018\r\n"
-                                  "14,20000000,31500000,15.25,3100\r\n";
+                                 "1,72017245,85283122,11.6,2018\r\n"
+                                 "14,20000000,31500000,15.25,3100\r\n";
 
 struct OneToOneTest : ::testing::Test {
     RunFixture fx;
@@ -128,7 +128,7 @@ TEST(PastedLines, LineEndsPrefixesAndTokens)
     const Case cases[] = {
         {"1\t2 3", {"1", "2", "3", ""}},
         {"\t1\t2", {"\t1", "2", ""}},  // the character at the position is always taken
-        {"1  2", {"1", " 2", ""}},      // so a second delimiter becomes part of the next token
+        {"1  2", {"1", " 2", ""}},     // so a second delimiter becomes part of the next token
         {"12,345\t", {"12,345", "", ""}},
         {"", {"", ""}},
     };
@@ -213,17 +213,16 @@ TEST_F(OneToOneTest, RowsAndTables)
         {"header without rows", {TabHeader}, {}},
         {"header at the very end", {"", TabHeader + "\r\n"}, {}},
         {"thousands separators removed, decimal point kept",
-         {TabHeader, "7\t1,234,567\t12,345,678\t1,012.75\t12,345"}, {"7,1234567,12345678,1012.75,12345"}},
-        {"23 is X, 22 and X stay", {TabHeader, "23\t1\t2\t3\t4", "22\t1\t2\t3\t4", "X\t1\t2\t3\t4"},
-         {"X,1,2,3,4", "22,1,2,3,4", "X,1,2,3,4"}},
+         {TabHeader, "7\t1,234,567\t12,345,678\t1,012.75\t12,345"},
+         {"7,1234567,12345678,1012.75,12345"}},
+        {"23 is X, 22 and X stay", {TabHeader, "23\t1\t2\t3\t4", "22\t1\t2\t3\t4", "X\t1\t2\t3\t4"}, {"X,1,2,3,4", "22,1,2,3,4", "X,1,2,3,4"}},
         {"token 0 ends the table", {TabHeader, r1, "0\t1\t2\t3\t4", r2}, {"1,100,200,7.5,500"}},
         {"three characters end the table", {TabHeader, r1, "100\t1\t2\t3\t4", r2}, {"1,100,200,7.5,500"}},
         {"lower-case x ends the table", {TabHeader, r1, "x\t1\t2\t3\t4", r2}, {"1,100,200,7.5,500"}},
         {"four tokens end the table", {TabHeader, r1, "2\t300\t400\t8.25", r2}, {"1,100,200,7.5,500"}},
         {"SNPs of commas only end the table", {TabHeader, r1, "2\t300\t400\t8.25\t,", r2}, {"1,100,200,7.5,500"}},
         {"blank line ends the table", {TabHeader, r1, "", r2}, {"1,100,200,7.5,500"}},
-        {"further tokens are ignored", {TabHeader, r1 + "\textra\t", r2},
-         {"1,100,200,7.5,500", "2,300,400,8.25,600"}},
+        {"further tokens are ignored", {TabHeader, r1 + "\textra\t", r2}, {"1,100,200,7.5,500", "2,300,400,8.25,600"}},
         {"two tables in order",
          {"Chr Start End cM SNPs", r2, "", "Total 8.25 cM", "Second table:", TabHeader, r1},
          {"2,300,400,8.25,600", "1,100,200,7.5,500"}},

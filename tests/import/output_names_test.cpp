@@ -4,7 +4,9 @@
 
 TEST(OutputNames, BuildOutputFileNameByVendor)
 {
-    struct Case { QString type, a, b, suffix, want; };
+    struct Case {
+        QString type, a, b, suffix, want;
+    };
     const QString d = "/data/dna/";
     const Case cases[] = {
         {"FTDNA", d + "111_Chromosome_Browser_Results_20230101.csv", "", "_single.xlsx",
@@ -30,7 +32,9 @@ TEST(OutputNames, BuildOutputFileNameByVendor)
 
 TEST(OutputNames, OutputBaseAndPeopleFile)
 {
-    struct Case { QString type, a, want; };
+    struct Case {
+        QString type, a, want;
+    };
     const QString d = "/data/";
     const Case cases[] = {
         {"FTDNA", d + "12345_Chromosome_Browser_Results_20210805.csv", d + "QVR_12345_20210805"},

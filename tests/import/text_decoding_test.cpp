@@ -24,23 +24,44 @@ TEST(DecodeInputText, MarksAndFallbacks)
     };
     const Case cases[] = {
         {"empty", "", ""},
-        {"UTF-8 mark skipped", Bytes("\xEF\xBB\xBFL\xC3\xB6" "fquist"), u"Löfquist"_s},
+        {"UTF-8 mark skipped", Bytes("\xEF\xBB\xBFL\xC3\xB6"
+                                     "fquist"),
+         u"Löfquist"_s},
         {"UTF-8 mark alone", Bytes("\xEF\xBB\xBF"), ""},
-        {"UTF-8 without mark", Bytes("L\xC3\xB6" "fquist,Bj\xC3\xB8rn,\xC3\x85ke"), u"Löfquist,Bjørn,Åke"_s},
-        {"Windows-1252 without mark", Bytes("L\xF6" "fquist,Bj\xF8rn,\xC5ke"), u"Löfquist,Bjørn,Åke"_s},
+        {"UTF-8 without mark", Bytes("L\xC3\xB6"
+                                     "fquist,Bj\xC3\xB8rn,\xC3\x85ke"),
+         u"Löfquist,Bjørn,Åke"_s},
+        {"Windows-1252 without mark", Bytes("L\xF6"
+                                            "fquist,Bj\xF8rn,\xC5ke"),
+         u"Löfquist,Bjørn,Åke"_s},
         {"Windows-1252 high range", Bytes("\x80\x8A\x9F\x81\x9D\xA0\xFF"), u"\u20AC\u0160\u0178\u0081\u009D\u00A0\u00FF"_s},
-        {"one invalid byte makes its whole line Windows-1252", Bytes("Bj\xC3\xB8rn,L\xF6" "fquist"), u"BjÃ¸rn,Löfquist"_s},
+        {"one invalid byte makes its whole line Windows-1252", Bytes("Bj\xC3\xB8rn,L\xF6"
+                                                                     "fquist"),
+         u"BjÃ¸rn,Löfquist"_s},
         {"the other lines stay UTF-8, whatever their line ends",
-         Bytes("Se\xC3\xA1n\r\nL\xF6" "f\r\n\xC3\x85ke\nBj\xF8rn\r\rZo\xC3\xAB"), u"Seán\r\nLöf\r\nÅke\nBjørn\r\rZoë"_s},
-        {"a sequence cut by a line end is invalid on both lines", Bytes("a\xC3\r\n\xA9" "b"), u"aÃ\r\n©b"_s},
+         Bytes("Se\xC3\xA1n\r\nL\xF6"
+               "f\r\n\xC3\x85ke\nBj\xF8rn\r\rZo\xC3\xAB"),
+         u"Seán\r\nLöf\r\nÅke\nBjørn\r\rZoë"_s},
+        {"a sequence cut by a line end is invalid on both lines", Bytes("a\xC3\r\n\xA9"
+                                                                        "b"),
+         u"aÃ\r\n©b"_s},
         {"overlong UTF-8 is invalid", Bytes("a\xC0\xAF"), u"aÀ¯"_s},
         {"encoded surrogate is invalid", Bytes("a\xED\xA0\x80"), u"aí\u00A0\u20AC"_s},
         {"truncated sequence at the end is invalid", Bytes("ab\xC3"), u"abÃ"_s},
         {"encoded U+FFFD is valid UTF-8", Bytes("a\xEF\xBF\xBD"), u"a\uFFFD"_s},
-        {"marked UTF-8 is decoded leniently", Bytes("\xEF\xBB\xBF" "a\xC3(b"), u"a\uFFFD(b"_s},
-        {"marked UTF-8 truncated at the end", Bytes("\xEF\xBB\xBF" "ab\xE2\x82"), u"ab\uFFFD\uFFFD"_s},  // one mark per byte
-        {"second UTF-8 mark kept", Bytes("\xEF\xBB\xBF\xEF\xBB\xBF" "a"), u"\uFEFFa"_s},
-        {"UTF-16 LE", Bytes("\xFF\xFE" "A\0\xE9\0\r\0\n\0", 10), u"Aé\r\n"_s},
+        {"marked UTF-8 is decoded leniently", Bytes("\xEF\xBB\xBF"
+                                                    "a\xC3(b"),
+         u"a\uFFFD(b"_s},
+        {"marked UTF-8 truncated at the end", Bytes("\xEF\xBB\xBF"
+                                                    "ab\xE2\x82"),
+         u"ab\uFFFD\uFFFD"_s},  // one mark per byte
+        {"second UTF-8 mark kept", Bytes("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                         "a"),
+         u"\uFEFFa"_s},
+        {"UTF-16 LE", Bytes("\xFF\xFE"
+                            "A\0\xE9\0\r\0\n\0",
+                            10),
+         u"Aé\r\n"_s},
         {"UTF-16 BE", Bytes("\xFE\xFF\0A\0\xE9", 6), u"Aé"_s},
         {"UTF-16 LE surrogate pair", Bytes("\xFF\xFE\x3D\xD8\x00\xDE", 6), u"\U0001F600"_s},
         {"UTF-16 mark alone", Bytes("\xFF\xFE"), ""},
@@ -51,7 +72,10 @@ TEST(DecodeInputText, MarksAndFallbacks)
 
 TEST(DecodeInputText, OddByteAfterUtf16MarkIsReplacedNotLost)
 {
-    for (const QByteArray &bytes : {Bytes("\xFF\xFE" "A\0B", 5), Bytes("\xFE\xFF\0A\0", 5)}) {
+    for (const QByteArray &bytes : {Bytes("\xFF\xFE"
+                                          "A\0B",
+                                          5),
+                                    Bytes("\xFE\xFF\0A\0", 5)}) {
         const QString text = DecodeInputText(bytes);
         ASSERT_FALSE(text.isEmpty());
         EXPECT_EQ(text.front(), u'A');
@@ -61,7 +85,8 @@ TEST(DecodeInputText, OddByteAfterUtf16MarkIsReplacedNotLost)
 
 TEST(ReadStreamText, ReadsFromTheStreamPositionToItsEnd)
 {
-    QByteArray bytes("skip\xEF\xBB\xBF" "Bj\xC3\xB8rn");
+    QByteArray bytes("skip\xEF\xBB\xBF"
+                     "Bj\xC3\xB8rn");
     QBuffer buffer(&bytes);
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
     buffer.seek(4);
@@ -81,10 +106,15 @@ TEST(DecodeRecognitionText, KeepsUtf8MarkAsThreeCharactersAndReadsUtf16As8Bit)
         {"UTF-8 mark", Bytes("\xEF\xBB\xBFPerson1,\xC3\x85ke"), false, u"ï»¿Person1,Åke"_s},
         {"UTF-8 without mark", Bytes("Bj\xC3\xB8rn"), false, u"Bjørn"_s},
         {"Windows-1252", Bytes("Bj\xF8rn"), false, u"Bjørn"_s},
-        {"UTF-16 mark as 8-bit text", Bytes("\xFF\xFE" "A\0", 4), false, QString(u"ÿþA"_s) + QChar(0)},
+        {"UTF-16 mark as 8-bit text", Bytes("\xFF\xFE"
+                                            "A\0",
+                                            4),
+         false, QString(u"ÿþA"_s) + QChar(0)},
         {"cut inside a sequence, more follows", Bytes("Bj\xC3\xB8rn L\xC3"), true, u"Bjørn L"_s},
         {"cut inside a sequence at the end of file", Bytes("Bj\xC3\xB8rn L\xC3"), false, u"BjÃ¸rn LÃ"_s},
-        {"each line decided on its own", Bytes("Name,Se\xC3\xA1n\r\nL\xF6" "f,x\r\nZo\xC3"), true,
+        {"each line decided on its own", Bytes("Name,Se\xC3\xA1n\r\nL\xF6"
+                                               "f,x\r\nZo\xC3"),
+         true,
          u"Name,Seán\r\nLöf,x\r\nZo"_s},
     };
     for (const Case &c : cases)
@@ -126,8 +156,12 @@ TEST(EncodeWindows1252, ReversesDecodingAndRefusesOtherCharacters)
 
 TEST(InputTextPieces, JoinedPiecesAreTheWholeTextAndEndBehindLineEnds)
 {
-    const QByteArray utf16le = Bytes("\xFF\xFE" "a\0\r\0\n\0\x3D\xD8\x00\xDE\r\0b\0", 16);
-    const QByteArray utf16be = Bytes("\xFE\xFF" "\0a\0\n\xD8\x3D\xDE\x00\0\r\0\r\0b", 16);
+    const QByteArray utf16le = Bytes("\xFF\xFE"
+                                     "a\0\r\0\n\0\x3D\xD8\x00\xDE\r\0b\0",
+                                     16);
+    const QByteArray utf16be = Bytes("\xFE\xFF"
+                                     "\0a\0\n\xD8\x3D\xDE\x00\0\r\0\r\0b",
+                                     16);
     struct Case {
         const char *what;
         QByteArray bytes;
@@ -135,11 +169,14 @@ TEST(InputTextPieces, JoinedPiecesAreTheWholeTextAndEndBehindLineEnds)
     const Case cases[] = {
         {"empty", ""},
         {"UTF-8 mark alone", Bytes("\xEF\xBB\xBF")},
-        {"UTF-8 without mark", Bytes("h\r\nL\xC3\xB6" "f,1\r\n\xC3\x85ke\n\rx\r\r\ny\n")},
+        {"UTF-8 without mark", Bytes("h\r\nL\xC3\xB6"
+                                     "f,1\r\n\xC3\x85ke\n\rx\r\r\ny\n")},
         {"invalid UTF-8 late in the file is Windows-1252 on its own line",
-         Bytes("h\r\nL\xC3\xB6" "f\r\nBj\xF8rn\r\nZo\xC3\xAB\r\n")},
+         Bytes("h\r\nL\xC3\xB6"
+               "f\r\nBj\xF8rn\r\nZo\xC3\xAB\r\n")},
         {"UTF-8 mark with invalid sequences next to line ends", Bytes("\xEF\xBB\xBFh\xE2\x82\n\xC3\r\x80\xF0\x9F\x98\x80\n")},
-        {"a second mark is kept", Bytes("\xEF\xBB\xBF\xEF\xBB\xBF" "a\nb")},
+        {"a second mark is kept", Bytes("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                        "a\nb")},
         {"CR only", Bytes("a,b\rc,d\r\re\rf")},
         {"no line end", Bytes("a,b,c,d,e,f,g")},
         {"only line ends", Bytes("\r\n\n\r\r\r\n")},

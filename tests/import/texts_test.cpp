@@ -13,7 +13,11 @@ TEST(Plural, CountedNouns)
 
 TEST(TextRoutines, FieldsAndPositions)
 {
-    struct Case { QString s; int n; QString want; };
+    struct Case {
+        QString s;
+        int n;
+        QString want;
+    };
     for (const Case &c : {Case{"a,,c", 2, ""}, Case{"a,,c", 3, "c"}, Case{"a,,c", 4, ""},
                           Case{"", 1, ""}, Case{"abc", 1, "abc"}, Case{"abc", 0, ""}})
         EXPECT_EQ(ExtractField(c.s, ',', c.n), c.want) << c.s.toStdString() << " " << c.n;
@@ -47,10 +51,10 @@ TEST(TextRoutines, NamesIgnoringCaseFoldFully)
     } cases[] = {
         {u"FRANÇOIS ROUSSEAU", u"François Rousseau", true},
         {u"ann tester", u"ANN TESTER", true},
-        {u"STRASSE", u"Straße", true},       // one letter folds to two
+        {u"STRASSE", u"Straße", true},  // one letter folds to two
         {u"Straẞe", u"strasse", true},
         {u"ΟΔΥΣΣΕΥΣ", u"οδυσσευς", true},  // final sigma
-        {u"\u212Aim", u"kim", true},          // Kelvin sign
+        {u"\u212Aim", u"kim", true},       // Kelvin sign
         {u"ﬁnn", u"FINN", true},
         {u"Ann Tester", u"Ann Teste", false},
         {u"Ann Tester", u"Ann Testér", false},

@@ -8,7 +8,9 @@
 
 TEST(ColourTables, DNAPainterColours)
 {
-    struct Case { QString code, want; };
+    struct Case {
+        QString code, want;
+    };
     for (const Case &c : {Case{"FM", "#AAFFBF"}, Case{"FMMF", "#20DF50"}, Case{"MFF", "#DF9F9F"},
                           Case{"MMFMF", "#BFBF40"}, Case{"MMMM", "#FFFF00"}, Case{"F", ""}, Case{"fm", ""},
                           Case{"FX", ""}, Case{"FMU", ""}, Case{"", ""}})
@@ -19,7 +21,10 @@ TEST(ColourTables, FillColours)
 {
     RunState state;
     FillPathColors(state.Shared);
-    struct Case { QString code; Color want; };
+    struct Case {
+        QString code;
+        Color want;
+    };
     for (const Case &c : {Case{"FMF", 0xAAFFBF}, Case{"Fx", 0xAAFFF4}, Case{"u", 0xF8EAFF}, Case{"X", 0xD4D4D4},
                           Case{"B", 0xD4D4D4}, Case{"x", 0xF4F4F4}, Case{"b", 0xF4F4F4}, Case{"", 0xF4F4F4},
                           Case{"mm", 0xFFFFEA}, Case{"R", 0xDFAAFF}, Case{"fM", 0xEAFFFD}})
@@ -46,7 +51,8 @@ struct PainterTest : ::testing::Test {
     }
 };
 
-const QByteArray Header = "\xEF\xBB\xBF" "Chr,Start,End,cM,SNPs,Match,Conf,Group,Side,Notes,Colour\r\n";
+const QByteArray Header = "\xEF\xBB\xBF"
+                          "Chr,Start,End,cM,SNPs,Match,Conf,Group,Side,Notes,Colour\r\n";
 
 }  // namespace
 
@@ -57,11 +63,11 @@ TEST_F(PainterTest, NestedRunsByteForByte)
     fx.state.Current.PathF.at(1, 12) = "FMF";
     fx.state.Current.PathF.at(1, 13) = "FM";
     EXPECT_EQ(WriteAndRead(), Header +
-              "1,10000000,14000000,,,FTDNA Ann vs Bob,,FM,paternal,,#AAFFBF\r\n"
-              "1,11000000,13000000,,,FTDNA Ann vs Bob,,FMF,paternal,,#9FDFAF\r\n");
+                                  "1,10000000,14000000,,,FTDNA Ann vs Bob,,FM,paternal,,#AAFFBF\r\n"
+                                  "1,11000000,13000000,,,FTDNA Ann vs Bob,,FMF,paternal,,#9FDFAF\r\n");
     const QStringList log = fx.LogFileLines();
     EXPECT_EQ(log.mid(log.size() - 3), QStringList({"", "2 lines written to DNA Painter file:  QVR_x_dnapainter.csv",
-                                                   "Grandparents Mbp assigned:  4 (0.1%) paternal;  0 (0.0%) maternal"}));
+                                                    "Grandparents Mbp assigned:  4 (0.1%) paternal;  0 (0.0%) maternal"}));
 }
 
 TEST_F(PainterTest, BackwardRunAndRunsWithoutExactCode)
@@ -74,11 +80,11 @@ TEST_F(PainterTest, BackwardRunAndRunsWithoutExactCode)
     fx.state.Current.PathF.at(23, 154) = "Fmx";
     fx.state.Current.PathF.at(23, 153) = "F";
     EXPECT_EQ(WriteAndRead(), Header +
-              "2,10000000,11000000,,,FTDNA Ann vs Bob,,MFF,maternal,,#DF9F9F\r\n"
-              "2,10000000,12000000,,,FTDNA Ann vs Bob,,MF,maternal,,#FFAAAA\r\n"
-              "23,0,1000000,,,FTDNA Ann vs Bob,,FMF,paternal,,#9FDFAF\r\n"
-              "23,2000000,3000000,,,FTDNA Ann vs Bob,,FMM,paternal,,#8FEFA8\r\n"
-              "23,154000000,155000000,,,FTDNA Ann vs Bob,,Fmx,paternal,,\r\n");
+                                  "2,10000000,11000000,,,FTDNA Ann vs Bob,,MFF,maternal,,#DF9F9F\r\n"
+                                  "2,10000000,12000000,,,FTDNA Ann vs Bob,,MF,maternal,,#FFAAAA\r\n"
+                                  "23,0,1000000,,,FTDNA Ann vs Bob,,FMF,paternal,,#9FDFAF\r\n"
+                                  "23,2000000,3000000,,,FTDNA Ann vs Bob,,FMM,paternal,,#8FEFA8\r\n"
+                                  "23,154000000,155000000,,,FTDNA Ann vs Bob,,Fmx,paternal,,\r\n");
 }
 
 TEST_F(PainterTest, EmptyTablesGiveHeaderOnlyAndNamesCannotShiftColumns)

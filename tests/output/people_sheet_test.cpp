@@ -22,7 +22,11 @@ TPerson P(const char *name, const char *cluster, double tot, double max)
 
 TEST(PeopleOrder, ClusterTotalsThenNameDescending)
 {
-    struct Case { const char *what; TPerson left, right; int want; };
+    struct Case {
+        const char *what;
+        TPerson left, right;
+        int want;
+    };
     const Case cases[] = {
         {"cluster ascending", P("A", "FM", 1, 1), P("B", "MF", 99, 99), -1},
         {"no cluster after upper-case clusters", P("A", "", 99, 99), P("B", "U", 1, 1), 1},
@@ -158,7 +162,7 @@ TEST_F(PeopleSheetTest, SeparateBRunPage)
     // Cluster order F, FM, FM, M, MF, none; within FM the larger total first.
     EXPECT_EQ(Column(*book, 2), (QStringList{"NAME-C", "##Dora", "Carl", "Finn", "Eve", "Bob", "Gus"}));
     EXPECT_EQ(Column(*book, 5), (QStringList{"STATUS", "C is Father", "Has Triangulations", "In Common With B",
-                                            "C is Mother", "Only AC matches", "Only AC matches"}));
+                                             "C is Mother", "Only AC matches", "Only AC matches"}));
     EXPECT_EQ(Column(*book, 3), (QStringList{"MRCA-C", "F", "FMR", "", "M", "MF", ""}));
     EXPECT_EQ(RowTexts(*book, 3, 16).mid(7),
               (QStringList{"4", "50", "20", "0", "3", "30.5", "12.25", "1.5", "FM: FM,fm,FM"}));
@@ -175,13 +179,9 @@ TEST_F(PeopleSheetTest, SeparateBRunPage)
          QJsonObject{{"People",
                       QJsonObject{{"zoom", 70},
                                   {"freeze", "D2"},
-                                  {"widths", QJsonObject{{"B", 7862 / 256.0}, {"C", 2606 / 256.0}, {"D", 2606 / 256.0},
-                                                         {"E", 5130 / 256.0}, {"L", 2606 / 256.0}, {"O", 2606 / 256.0},
-                                                         {"P", 2121 / 256.0}, {"AL", 2121 / 256.0}}},
-                                  {"fills", QJsonObject{{"E2", Argb("F")}, {"E5", Argb("M")}, {"E3", QJsonValue()},
-                                                        {"A1", QJsonValue()}}},
-                                  {"align", QJsonObject{{"G2", "right"}, {"G7", "right"}, {"L6", "right"},
-                                                        {"O3", "right"}, {"F2", QJsonValue()}, {"G1", QJsonValue()}}},
+                                  {"widths", QJsonObject{{"B", 7862 / 256.0}, {"C", 2606 / 256.0}, {"D", 2606 / 256.0}, {"E", 5130 / 256.0}, {"L", 2606 / 256.0}, {"O", 2606 / 256.0}, {"P", 2121 / 256.0}, {"AL", 2121 / 256.0}}},
+                                  {"fills", QJsonObject{{"E2", Argb("F")}, {"E5", Argb("M")}, {"E3", QJsonValue()}, {"A1", QJsonValue()}}},
+                                  {"align", QJsonObject{{"G2", "right"}, {"G7", "right"}, {"L6", "right"}, {"O3", "right"}, {"F2", QJsonValue()}, {"G1", QJsonValue()}}},
                                   {"borders", QJsonObject{{"AL2", QJsonObject{}}}},
                                   {"conditional", PeopleRules(6, "P2:AL7")}}}}},
     };
@@ -227,7 +227,7 @@ TEST_F(PeopleSheetTest, CombinedRunPersonBColumns)
     state.Current.PairPaths.insert("Bob" + QString(gs) + "Gus", "fm");
     state.Current.PairPaths.insert("Cy \"the\" Kid" + QString(gs) + "Gus", "MF");
     state.Current.PairPaths.insert("Cy the Kid" + QString(gs) + "Finn", "MM");  // not the listed name
-    state.Current.People["Carl"].Prefix = QStringLiteral("##");  // a shared name still finds its pairs
+    state.Current.People["Carl"].Prefix = QStringLiteral("##");                 // a shared name still finds its pairs
 
     ASSERT_TRUE(Write(QStringLiteral("File")));
     auto book = Read();
@@ -241,7 +241,7 @@ TEST_F(PeopleSheetTest, CombinedRunPersonBColumns)
     EXPECT_EQ(RowTexts(*book, 4, 36).mid(34), (QStringList{"", ""}));
     // Pair paths make "In Common With B"; BNSeg does not count in a combined run.
     EXPECT_EQ(Column(*book, 5).mid(1), (QStringList{"C is Father", "Has Triangulations", "Only AC matches",
-                                                   "C is Mother", "Only AC matches", "In Common With B"}));
+                                                    "C is Mother", "Only AC matches", "In Common With B"}));
 
     REQUIRE_OPENPYXL();
     const QJsonObject thick{{"right", "thick"}};
@@ -253,8 +253,7 @@ TEST_F(PeopleSheetTest, CombinedRunPersonBColumns)
                       QJsonObject{{"freeze", "D2"},
                                   {"fills", QJsonObject{{"AI1", "FFFFFFAA"}, {"AJ1", "FFFFFFAA"}, {"AH1", QJsonValue()}}},
                                   {"align", QJsonObject{{"AI6", "right"}, {"AI3", QJsonValue()}, {"G4", "right"}}},
-                                  {"borders", QJsonObject{{"AH1", thick}, {"AH4", thick}, {"AH7", thick},
-                                                          {"AH8", QJsonObject{}}, {"AG4", QJsonObject{}}}},
+                                  {"borders", QJsonObject{{"AH1", thick}, {"AH4", thick}, {"AH7", thick}, {"AH8", QJsonObject{}}, {"AG4", QJsonObject{}}}},
                                   {"widths", QJsonObject{{"AH", 2121 / 256.0}, {"L", 2121 / 256.0}}},
                                   {"conditional", PeopleRules(6, "L2:AJ7")}}}}},
     };

@@ -55,7 +55,11 @@ TAnalysis SideFExample()
 
 TEST(ResultOrder, KeysInTurn)
 {
-    struct Case { const char *what; TAnalysis left, right; int want; };
+    struct Case {
+        const char *what;
+        TAnalysis left, right;
+        int want;
+    };
     auto with = [](auto edit) {
         TAnalysis r = Row(QStringLiteral("05F.001.002"), Status::FullTriangulation);
         r.ACStart = 5000000;
@@ -89,7 +93,11 @@ TEST(ResultOrder, KeysInTurn)
 
 TEST(ResultMap, MapLines)
 {
-    struct Case { const char *what; TAnalysis row; QStringList want; };
+    struct Case {
+        const char *what;
+        TAnalysis row;
+        QStringList want;
+    };
     TAnalysis bc = Row(QStringLiteral("05F.000.001"), Status::MissingAB);
     bc.BCStart = 999999;
     bc.BCEnd = 1000000;
@@ -127,8 +135,7 @@ TEST(ResultMap, MapLines)
 
     const Case cases[] = {
         {"B-C segment over a bin boundary", bc, {"0:b", "1:b"}},
-        {"side F example", SideFExample(),
-         {"10:b", "11:b", "12:f", "13:F", "14:F", "15:f", "16:b", "17:b", "18:b", "19:b", "20:b"}},
+        {"side F example", SideFExample(), {"10:b", "11:b", "12:f", "13:F", "14:F", "15:f", "16:b", "17:b", "18:b", "19:b", "20:b"}},
         {"A-C start outside the valid range", invalidStart, {"3:x", "4:x", "5:m", "6:m"}},
         {"A-C end outside the valid range", invalidEnd, {"3:u", "4:u", "5:x"}},
         {"inferred rows keep only their B-C marks", inferred, {"10:b", "11:b"}},
@@ -136,8 +143,7 @@ TEST(ResultMap, MapLines)
         {"A-B range when there is no valid A-C range", abOnly, {"20:x", "21:x"}},
         {"no valid A-C range and no A-B segment: no mark at bin 0", nothing, {}},
         {"bin 250 is dropped", pastEnd, {"248:f", "249:f"}},
-        {"no group key: no side marks", noGroup,
-         {"10:b", "11:b", "12:b", "13:b", "14:b", "15:b", "16:b", "17:b", "18:b", "19:b", "20:b"}},
+        {"no group key: no side marks", noGroup, {"10:b", "11:b", "12:b", "13:b", "14:b", "15:b", "16:b", "17:b", "18:b", "19:b", "20:b"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Marks(BuildMapLine(c.row)), c.want) << c.what;
@@ -266,17 +272,18 @@ TEST_F(ResultWorkbookTest, LayoutFillsAndConditionalFormatsWithOpenpyxl)
         conditional.append(Rule("D2:D5", QStringLiteral("=and(mid($D1,1,%1)=\"%2\",$M1<>$M2)").arg(qstrlen(f[0])).arg(f[0]), look));
     }
     for (const QJsonValue &r : QJsonArray{
-        Rule("D2:D5", "=mid($D1,1,2)=\"FF\"", Fill("ff")), Rule("D2:D5", "=mid($D1,1,2)=\"FM\"", Fill("fm")),
-        Rule("D2:D5", "=mid($D1,1,2)=\"MF\"", Fill("mf")), Rule("D2:D5", "=mid($D1,1,2)=\"MM\"", Fill("mm")),
-        Rule("D2:D5", "=mid($D1,1,1)=\"F\"", Fill("f")),   Rule("D2:D5", "=mid($D1,1,1)=\"M\"", Fill("m")),
-        Rule("D2:D5", "=mid($D1,1,1)=\"R\"", Fill("r")),   Rule("D2:D5", "=$M1<>$M2", thickBottom),
-        Rule("A2:C5 E2:Q5", "=$M1<>$M2", thickBottom),
+             Rule("D2:D5", "=mid($D1,1,2)=\"FF\"", Fill("ff")),
+             Rule("D2:D5", "=mid($D1,1,2)=\"FM\"", Fill("fm")),
+             Rule("D2:D5", "=mid($D1,1,2)=\"MF\"", Fill("mf")),
+             Rule("D2:D5", "=mid($D1,1,2)=\"MM\"", Fill("mm")),
+             Rule("D2:D5", "=mid($D1,1,1)=\"F\"", Fill("f")),
+             Rule("D2:D5", "=mid($D1,1,1)=\"M\"", Fill("m")),
+             Rule("D2:D5", "=mid($D1,1,1)=\"R\"", Fill("r")),
+             Rule("D2:D5", "=$M1<>$M2", thickBottom),
+             Rule("A2:C5 E2:Q5", "=$M1<>$M2", thickBottom),
          })
         conditional.append(r);
-    const char *mapFills[17][2] = {{"FF", "FF"}, {"FM", "FM"}, {"MF", "MF"}, {"MM", "MM"}, {"ff", "ff"},
-                                   {"fm", "fm"}, {"mf", "mf"}, {"mm", "mm"}, {"F", "F"},   {"M", "M"},
-                                   {"f", "f"},   {"m", "m"},   {"b", "x"},   {"U", "U"},   {"u", "u"},
-                                   {"X", "X"},   {"x", "x"}};
+    const char *mapFills[17][2] = {{"FF", "FF"}, {"FM", "FM"}, {"MF", "MF"}, {"MM", "MM"}, {"ff", "ff"}, {"fm", "fm"}, {"mf", "mf"}, {"mm", "mm"}, {"F", "F"}, {"M", "M"}, {"f", "f"}, {"m", "m"}, {"b", "x"}, {"U", "U"}, {"u", "u"}, {"X", "X"}, {"x", "x"}};
     const struct {
         const char *formula;
         QJsonObject look;
@@ -310,17 +317,36 @@ TEST_F(ResultWorkbookTest, LayoutFillsAndConditionalFormatsWithOpenpyxl)
 
     QJsonObject fills{
         // Row 3, the triangulated side F example with path FM.
-        {"B3", Argb("mf")}, {"C3", Argb("fm")}, {"D3", QJsonValue()}, {"A3", QJsonValue()},
-        {"F3", Argb("fm")}, {"G3", Argb("fm")}, {"H3", Argb("fm")},
-        {"I3", Argb("b")},  {"J3", Argb("b")},  {"K3", Argb("b")},
-        {"L3", Argb("FM")}, {"M3", Argb("FM")}, {"N3", Argb("FM")},
-        {"O3", Argb("FM")}, {"P3", Argb("FM")}, {"Q3", Argb("FM")},
+        {"B3", Argb("mf")},
+        {"C3", Argb("fm")},
+        {"D3", QJsonValue()},
+        {"A3", QJsonValue()},
+        {"F3", Argb("fm")},
+        {"G3", Argb("fm")},
+        {"H3", Argb("fm")},
+        {"I3", Argb("b")},
+        {"J3", Argb("b")},
+        {"K3", Argb("b")},
+        {"L3", Argb("FM")},
+        {"M3", Argb("FM")},
+        {"N3", Argb("FM")},
+        {"O3", Argb("FM")},
+        {"P3", Argb("FM")},
+        {"Q3", Argb("FM")},
         // Row 2, inferred: no A-C cells, the B-C end is the (empty) triangulated end's partner.
-        {"C2", QJsonValue()}, {"F2", QJsonValue()}, {"I2", Argb("b")}, {"L2", Argb("no")},
+        {"C2", QJsonValue()},
+        {"F2", QJsonValue()},
+        {"I2", Argb("b")},
+        {"L2", Argb("no")},
         // Row 4, untriangulated side U.
-        {"F4", Argb("u")}, {"L4", Argb("u")}, {"B4", QJsonValue()}, {"C4", QJsonValue()},
+        {"F4", Argb("u")},
+        {"L4", Argb("u")},
+        {"B4", QJsonValue()},
+        {"C4", QJsonValue()},
         // Row 5, X: the triangulated range lies inside the A-C and A-B segments.
-        {"F5", Argb("mf")}, {"L5", Argb("MF")}, {"O5", Argb("mf")},
+        {"F5", Argb("mf")},
+        {"L5", Argb("MF")},
+        {"O5", Argb("mf")},
         // Map cells carry no fill of their own.
         {"AC3", QJsonValue()},
     };
@@ -332,14 +358,8 @@ TEST_F(ResultWorkbookTest, LayoutFillsAndConditionalFormatsWithOpenpyxl)
                       QJsonObject{{"zoom", 70},
                                   {"freeze", "O2"},
                                   {"max_row", 5},
-                                  {"widths", QJsonObject{{"A", 10.0},      {"B", 7862 / 256.0}, {"C", 7862 / 256.0},
-                                                         {"D", 3181 / 256.0}, {"E", 1353 / 256.0}, {"F", 3181 / 256.0},
-                                                         {"H", 2121 / 256.0}, {"K", 2121 / 256.0}, {"L", 4654 / 256.0},
-                                                         {"M", 3547 / 256.0}, {"N", 3958 / 256.0}, {"P", 3181 / 256.0},
-                                                         {"Q", 2121 / 256.0}, {"R", 1010 / 256.0},
-                                                         {"JG", 1010 / 256.0}}},
-                                  {"align", QJsonObject{{"E1", "center"}, {"E3", "center"}, {"R1", "center"},
-                                                        {"AB3", "center"}, {"A3", QJsonValue()}}},
+                                  {"widths", QJsonObject{{"A", 10.0}, {"B", 7862 / 256.0}, {"C", 7862 / 256.0}, {"D", 3181 / 256.0}, {"E", 1353 / 256.0}, {"F", 3181 / 256.0}, {"H", 2121 / 256.0}, {"K", 2121 / 256.0}, {"L", 4654 / 256.0}, {"M", 3547 / 256.0}, {"N", 3958 / 256.0}, {"P", 3181 / 256.0}, {"Q", 2121 / 256.0}, {"R", 1010 / 256.0}, {"JG", 1010 / 256.0}}},
+                                  {"align", QJsonObject{{"E1", "center"}, {"E3", "center"}, {"R1", "center"}, {"AB3", "center"}, {"A3", QJsonValue()}}},
                                   {"font_size", QJsonObject{{"R1", 10}, {"JG1", 10}, {"A1", 11}}},
                                   {"fills", fills},
                                   {"conditional", conditional}}}}},
@@ -443,8 +463,8 @@ TEST_F(ResultWorkbookTest, CombinedChromosomeWorkbooksGatherPairPaths)
 TEST_F(ResultWorkbookTest, EveryStatusRowKeepsColumnAUnlessInferred)
 {
     const QString statuses[] = {Status::FullTriangulation, Status::MRCAsDiffer, Status::BIsFather, Status::BIsMother,
-                                Status::CIsFather,        Status::CIsMother,   Status::MissingAB, Status::MissingBC,
-                                Status::SingleAC,         Status::SmallAC,     Status::Inferred,  Status::SmallInferred,
+                                Status::CIsFather, Status::CIsMother, Status::MissingAB, Status::MissingBC,
+                                Status::SingleAC, Status::SmallAC, Status::Inferred, Status::SmallInferred,
                                 Status::MRCABadOnX};
     AnalysisList list;
     int i = 0;

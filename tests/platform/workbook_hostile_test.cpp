@@ -40,9 +40,7 @@ QByteArray Repeat(const QByteArray &unit, int times)
 // A People workbook whose parts are the defaults above, some replaced; deflated as usual.
 QString WriteWorkbook(const QTemporaryDir &dir, const char *name, const Parts &replaced)
 {
-    Parts parts = {{"[Content_Types].xml", ContentTypes}, {"_rels/.rels", RootRels},
-                   {"xl/workbook.xml", Workbook},         {"xl/_rels/workbook.xml.rels", WorkbookRels},
-                   {"xl/worksheets/sheet1.xml", Sheet},   {"xl/sharedStrings.xml", Strings}};
+    Parts parts = {{"[Content_Types].xml", ContentTypes}, {"_rels/.rels", RootRels}, {"xl/workbook.xml", Workbook}, {"xl/_rels/workbook.xml.rels", WorkbookRels}, {"xl/worksheets/sheet1.xml", Sheet}, {"xl/sharedStrings.xml", Strings}};
     for (const auto &[part, bytes] : replaced)
         for (auto &p : parts)
             if (QByteArray(p.first) == part)
@@ -76,28 +74,31 @@ TEST(HostileWorkbooks, TagFloodsAreRefusedBeforeTheyBecomeATree)
     } cases[] = {
         {"one row of 600,000 cells",
          {{"xl/worksheets/sheet1.xml", sheetHead + "<row r=\"2\">" + Repeat("<c><v>1</v></c>", 600000) + "</row>" + sheetTail}},
-         true, "a row holds more elements"},
+         true,
+         "a row holds more elements"},
         {"one cell of 600,000 rich runs",
          {{"xl/worksheets/sheet1.xml", sheetHead + "<row><c t=\"inlineStr\"><is>" + Repeat("<r><t>a</t></r>", 600000) +
                                            "</is></c></row>" + sheetTail}},
-         true, "a row holds more elements"},
+         true,
+         "a row holds more elements"},
         {"one shared string of 600,000 rich runs",
          {{"xl/sharedStrings.xml", "<sst><si>" + Repeat("<r><t>a</t></r>", 600000) + "</si></sst>"}},
-         true, "shared strings"},
+         true,
+         "shared strings"},
         {"a sheet list of 1,100,000 entries",
          {{"xl/workbook.xml", "<workbook><sheets>" + Repeat("<sheet/>", 1100000) + "</sheets></workbook>"}},
-         false, "xl/workbook.xml of the workbook holds more elements"},
+         false,
+         "xl/workbook.xml of the workbook holds more elements"},
         {"a relationship of 1,100,000 attributes",
          {{"xl/_rels/workbook.xml.rels", "<Relationships><Relationship " + [] {
-                                                 QByteArray a;
-                                                 for (int i = 0; i < 1100000; ++i)
-                                                     a += "a" + QByteArray::number(i) + "=\"\" ";
-                                                 return a;
-                                             }() + "/></Relationships>"}},
-         false, "workbook.xml.rels of the workbook holds more elements"},
-        {"rows without numbers past the last row",
-         {{"xl/worksheets/sheet1.xml", sheetHead + "<row r=\"1048576\"><c><v>1</v></c></row><row><c><v>1</v></c></row>" + sheetTail}},
-         true, "claims row 1048577"},
+               QByteArray a;
+               for (int i = 0; i < 1100000; ++i)
+                   a += "a" + QByteArray::number(i) + "=\"\" ";
+               return a;
+           }() + "/></Relationships>"}},
+         false,
+         "workbook.xml.rels of the workbook holds more elements"},
+        {"rows without numbers past the last row", {{"xl/worksheets/sheet1.xml", sheetHead + "<row r=\"1048576\"><c><v>1</v></c></row><row><c><v>1</v></c></row>" + sheetTail}}, true, "claims row 1048577"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,8 +150,8 @@ TEST(HostileWorkbooks, ReaderAndCellRewriterAgreeOnRowNumbers)
     QTemporaryDir dir;
     auto sheetWithRow = [](const QByteArray &rowStart) {
         return "<worksheet><sheetData>" + rowStart + "<c t=\"inlineStr\"><is><t>NAME-A (2 X)</t></is></c>"
-               "<c t=\"inlineStr\"><is><t>keep</t></is></c></row><row r=\"2\"><c r=\"A2\"><v>7</v></c></row>"
-               "</sheetData></worksheet>";
+                                                     "<c t=\"inlineStr\"><is><t>keep</t></is></c></row><row r=\"2\"><c r=\"A2\"><v>7</v></c></row>"
+                                                     "</sheetData></worksheet>";
     };
     const char *readable[] = {"<row r=\"1\">", "<row r=\"1.0\">", "<row r=\"1e0\">", "<row r=\" 1\">",
                               "<row r=\"01\">", "<row r=\"&#49;\">", "<row>", "<row x:r=\"5\">"};

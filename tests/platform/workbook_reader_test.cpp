@@ -47,11 +47,16 @@ TEST_F(ForeignWorkbooks, ReadsAnOpenpyxlWorkbook)
         const char *text;
         double number;
     } cells[] = {
-        {1, 1, CellKind::Text, "NAME-A (2 X)", 0}, {1, 3, CellKind::Text, "MRCA-C", 0},
-        {2, 2, CellKind::Text, "##John Roe", 0},   {2, 3, CellKind::Text, "fmr", 0},
-        {2, 6, CellKind::Number, "", 3},           {2, 9, CellKind::Number, "", 42.25},
-        {3, 1, CellKind::Empty, "", 0},            {4, 2, CellKind::Number, "", 17},
-        {4, 4, CellKind::Other, "", 0},            {6, 1, CellKind::Empty, "", 0},
+        {1, 1, CellKind::Text, "NAME-A (2 X)", 0},
+        {1, 3, CellKind::Text, "MRCA-C", 0},
+        {2, 2, CellKind::Text, "##John Roe", 0},
+        {2, 3, CellKind::Text, "fmr", 0},
+        {2, 6, CellKind::Number, "", 3},
+        {2, 9, CellKind::Number, "", 42.25},
+        {3, 1, CellKind::Empty, "", 0},
+        {4, 2, CellKind::Number, "", 17},
+        {4, 4, CellKind::Other, "", 0},
+        {6, 1, CellKind::Empty, "", 0},
         {6, 3, CellKind::Text, "F", 0},
     };
     for (const Expect &e : cells) {
@@ -80,10 +85,10 @@ TEST_F(ForeignWorkbooks, ReadsPrefixedInlineRichAndFormulaText)
     EXPECT_EQ(book.Cell(1, 1).Text, "other");
     ASSERT_TRUE(book.SelectSheet(QStringLiteral("People"))) << book.ErrorString().toStdString();
     EXPECT_EQ(book.Cell(1, 1).Text, "NAME-A (1 X)");
-    EXPECT_EQ(book.Cell(1, 2).Text, "NAME-C");        // rich inline runs, no cell references
-    EXPECT_EQ(book.Cell(1, 3).Text, "MRCA-C");        // a formula's text result
+    EXPECT_EQ(book.Cell(1, 2).Text, "NAME-C");  // rich inline runs, no cell references
+    EXPECT_EQ(book.Cell(1, 3).Text, "MRCA-C");  // a formula's text result
     EXPECT_EQ(book.Cell(1, 5).Text, "   ");
-    EXPECT_EQ(book.Cell(2, 1).Text, "Mary Major");    // shared rich text without its phonetic hint
+    EXPECT_EQ(book.Cell(2, 1).Text, "Mary Major");  // shared rich text without its phonetic hint
     EXPECT_EQ(book.Cell(2, 2).Text, "line\rbreak & more");
     EXPECT_EQ(book.Cell(2, 3).Kind, CellKind::Number);
     EXPECT_EQ(book.Cell(2, 3).Number, 1500);
@@ -98,7 +103,7 @@ TEST_F(ForeignWorkbooks, DamagedWorkbooksGiveAnError)
 {
     struct Case {
         const char *file;
-        bool opens;     // the damage shows only when the sheet is read
+        bool opens;  // the damage shows only when the sheet is read
         const char *mentions;
     } cases[] = {
         {"notzip.xlsx", false, "not a workbook"},

@@ -17,10 +17,10 @@ inline bool HaveOpenpyxl()
     return have;
 }
 
-#define REQUIRE_OPENPYXL()                                                                    \
-    do {                                                                                      \
-        if (!HaveOpenpyxl())                                                                  \
-            GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed";                \
+#define REQUIRE_OPENPYXL()                                                     \
+    do {                                                                       \
+        if (!HaveOpenpyxl())                                                   \
+            GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed"; \
     } while (0)
 
 // Runs tests/platform/workbook_check.py; the output holds its complaints.

@@ -68,11 +68,11 @@ TEST(WorkbookWriter, FormatsAreSharedAndShownFormatFallsBack)
     EXPECT_EQ(book.FormatCount(), 3);
 
     ASSERT_TRUE(book.SetColFormat(5, 5, a));
-    EXPECT_EQ(book.ShownFormatIndex(7, 5), a);          // column default
-    EXPECT_EQ(book.ShownFormatIndex(7, 4), 0);          // workbook default
-    book.WriteText(7, 5, QStringLiteral("C"), green);   // own format
+    EXPECT_EQ(book.ShownFormatIndex(7, 5), a);         // column default
+    EXPECT_EQ(book.ShownFormatIndex(7, 4), 0);         // workbook default
+    book.WriteText(7, 5, QStringLiteral("C"), green);  // own format
     EXPECT_EQ(book.ShownFormatIndex(7, 5), green);
-    book.WriteText(7, 5, QStringLiteral("D"));          // a later plain write keeps it
+    book.WriteText(7, 5, QStringLiteral("D"));  // a later plain write keeps it
     EXPECT_EQ(book.ShownFormatIndex(7, 5), green);
     // Restyling a written cell keeps its value.
     CellFormat thick = book.ShownFormat(7, 5);
@@ -117,7 +117,7 @@ TEST(WorkbookWriter, RoundTripThroughOurReader)
         {2, 6, CellKind::Number, QString(), 249999999},
         {2, 8, CellKind::Number, QString(), 12.345678901234},
         {2, 9, CellKind::Number, QString(), -0.5},
-        {3, 3, CellKind::Text, QStringLiteral("=1+1"), 0},                    // text, never a formula
+        {3, 3, CellKind::Text, QStringLiteral("=1+1"), 0},  // text, never a formula
         {3, 4, CellKind::Text, QStringLiteral("tab\tcr\rlf\nbell\x07 _x0041_ end "), 0},
         {3, 267, CellKind::Text, QStringLiteral("FM"), 0},
         {4, 1, CellKind::Text, QString(40000, u'n'), 0},
@@ -129,7 +129,7 @@ TEST(WorkbookWriter, RoundTripThroughOurReader)
             ASSERT_TRUE(book.WriteReal(v.row, v.col, v.number));
     }
     book.WriteText(2, 1, QStringLiteral("gone"));
-    book.WriteText(2, 1, QString());  // empty text leaves no value
+    book.WriteText(2, 1, QString());                                                        // empty text leaves no value
     book.ApplyFormat(CellRange{6, 1, 6, 3}, book.AddFormat(fill(CellFormat(), 0xD4D4D4)));  // formats only
     book.AddSheet();
     book.SelectSheet(2);
@@ -171,9 +171,9 @@ TEST(WorkbookWriter, AutoFitMeasuresTheWidestValue)
     const int nameWidth = book.ColWidth(1);
     EXPECT_GT(nameWidth, 512 + 28 * 256);  // wider than its 28 characters of average width
     EXPECT_LT(nameWidth, 512 + 28 * 256 * 1.12 * 1.2);
-    EXPECT_LT(book.ColWidth(2), book.ColWidth(3));             // proportional, not a count of characters
-    EXPECT_EQ(book.ColWidth(4), 512 + qRound(9 * 256 * 1.12)); // nine digits of one character each
-    EXPECT_EQ(book.ColWidth(5), 512);                          // nothing to measure: the margin alone
+    EXPECT_LT(book.ColWidth(2), book.ColWidth(3));              // proportional, not a count of characters
+    EXPECT_EQ(book.ColWidth(4), 512 + qRound(9 * 256 * 1.12));  // nine digits of one character each
+    EXPECT_EQ(book.ColWidth(5), 512);                           // nothing to measure: the margin alone
     // A bigger font is wider.
     WorkbookWriter big;
     CellFormat large;
@@ -315,13 +315,11 @@ TEST(WorkbookWriter, OpenpyxlAgreesOnAResultWorkbook)
     ASSERT_TRUE(book.Save(path)) << book.ErrorString().toStdString();
 
     const QJsonObject result{
-        {"cells", QJsonObject{{"A1", "NAME-A"}, {"R1", 0}, {"JG1", 249}, {"F2", 2000000}, {"H3", 12.5}, {"AD2", "fm"},
-                              {"E3", 7}, {"B2", QJsonValue()}}},
+        {"cells", QJsonObject{{"A1", "NAME-A"}, {"R1", 0}, {"JG1", 249}, {"F2", 2000000}, {"H3", 12.5}, {"AD2", "fm"}, {"E3", 7}, {"B2", QJsonValue()}}},
         {"max_row", 3},
         {"zoom", 70},
         {"freeze", "O2"},
-        {"widths", QJsonObject{{"B", 7862 / 256.0}, {"C", 7862 / 256.0}, {"E", 1353 / 256.0}, {"R", 1010 / 256.0},
-                               {"JG", 1010 / 256.0}}},
+        {"widths", QJsonObject{{"B", 7862 / 256.0}, {"C", 7862 / 256.0}, {"E", 1353 / 256.0}, {"R", 1010 / 256.0}, {"JG", 1010 / 256.0}}},
         {"fills", QJsonObject{{"F2", "FFAAFFBF"}, {"F3", "FFEAFFEF"}, {"A2", QJsonValue()}}},
         {"align", QJsonObject{{"E2", "center"}, {"E1", "center"}, {"AD2", "center"}, {"R1", "center"}, {"A2", QJsonValue()}}},
         {"font_size", QJsonObject{{"R1", 10}, {"A1", 11}}},
@@ -339,8 +337,7 @@ TEST(WorkbookWriter, OpenpyxlAgreesOnAResultWorkbook)
         {"cells", QJsonObject{{"A1", "NAME-A (2 X)"}, {"AH2", "FM"}, {"AH3", QJsonValue()}}},
         {"zoom", 70},
         {"freeze", "D2"},
-        {"borders", QJsonObject{{"AH1", QJsonObject{{"right", "thick"}}}, {"AH3", QJsonObject{{"right", "thick"}}},
-                                {"AG1", QJsonObject{}}}},
+        {"borders", QJsonObject{{"AH1", QJsonObject{{"right", "thick"}}}, {"AH3", QJsonObject{{"right", "thick"}}}, {"AG1", QJsonObject{}}}},
         {"conditional", QJsonArray{}},
     };
     const QJsonObject expect{
@@ -394,9 +391,14 @@ TEST(WorkbookWriter, NumbersReadBackAsSixteenDigitsStoreThem)
         double value;
         const char *text;
     } cases[] = {
-        {249999999, "249999999"}, {-0.5, "-0.5"}, {12.345678901234, "12.345678901234"},
-        {0.1 + 0.2, "0.3"},       {28.3 - 1e-14, "28.29999999999999"}, {1e20, "1e+20"},
-        {1.5e-7, "1.5e-07"},      {123456789012345678.0, "1.234567890123457e+17"},
+        {249999999, "249999999"},
+        {-0.5, "-0.5"},
+        {12.345678901234, "12.345678901234"},
+        {0.1 + 0.2, "0.3"},
+        {28.3 - 1e-14, "28.29999999999999"},
+        {1e20, "1e+20"},
+        {1.5e-7, "1.5e-07"},
+        {123456789012345678.0, "1.234567890123457e+17"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(xlsx::NumberText(c.value), QByteArray(c.text)) << c.text;

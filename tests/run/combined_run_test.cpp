@@ -99,7 +99,7 @@ TEST(CombinedRows, OrderAndMerge)
                          Row("Full Triangulation", "05F")};
     std::sort(rows.begin(), rows.end(), [](const TAnalysis &l, const TAnalysis &r) { return CompareCombinedRows(l, r) < 0; });
     EXPECT_EQ(Sides(rows), QStringList({"C is Father:05F:", "Full Triangulation:05F:", "Full Triangulation:05M:",
-                                       "Missing AB:05U:"}));
+                                        "Missing AB:05U:"}));
 
     PathTable merged, first, second, third;
     first.at(2, 7) = "FM";
@@ -125,11 +125,10 @@ TEST(CombinedRows, SegmentSizeSummaryBuckets)
     TAnalysis small = Row("Full Triangulation", "06X", "Di");
     small.AcM = 3;  // counted, below Min Triang: never printed
     state.Current.AnalysisByChr[6].append(small);
-    EXPECT_EQ(SegmentSizeSummary(state), QStringList({
-        "At least 25 cM: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 0 Inferred",
-        "24-24.99 cM: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 0 Inferred",
-        "7-7.99 cM: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 0 Inferred",
-        "Total: 3 F, 0 M, 0 U, 0 X, 3 total, 0.0% excluded, 1 Inferred (1 without cM)"}));
+    EXPECT_EQ(SegmentSizeSummary(state), QStringList({"At least 25 cM: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 0 Inferred",
+                                                      "24-24.99 cM: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 0 Inferred",
+                                                      "7-7.99 cM: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 0 Inferred",
+                                                      "Total: 3 F, 0 M, 0 U, 0 X, 3 total, 0.0% excluded, 1 Inferred (1 without cM)"}));
 }
 
 // A male Person A's X segments reaching to 250 Mb, past the chromosome's last bin (154), in a
@@ -178,7 +177,6 @@ TEST(CombinedRows, SegmentSizeSummaryOutOfRangeCM)
     TAnalysis inferred = Row("Inferred", "06F", "Di", 1);
     inferred.BcM = 1e30;
     state.Current.AnalysisByChr[6].append(inferred);
-    EXPECT_EQ(SegmentSizeSummary(state), QStringList({
-        "At least 25 cM: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 1 Inferred",
-        "Total: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 1 Inferred (0 without cM)"}));
+    EXPECT_EQ(SegmentSizeSummary(state), QStringList({"At least 25 cM: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 1 Inferred",
+                                                      "Total: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 1 Inferred (0 without cM)"}));
 }

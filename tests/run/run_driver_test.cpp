@@ -235,7 +235,9 @@ TEST_F(RunTest, PeopleWorkbookMrcasAreReadCheckedAndKept)
     const QStringList copies = QDir(Path("A")).entryList({"QVR_111_20230101_people_before_rebuild_*.xlsx"});
     ASSERT_EQ(copies.size(), 1);
     EXPECT_TRUE(QRegularExpression("^QVR_111_20230101_people_before_rebuild_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.xlsx$")
-                    .match(copies[0]).hasMatch()) << copies[0].toStdString();
+                    .match(copies[0])
+                    .hasMatch())
+        << copies[0].toStdString();
     EXPECT_TRUE(log.contains("** The previous People file was kept as: " + Out(copies[0])));
     EXPECT_TRUE(log.contains("** 2 MRCAs carried into the new People file; 2 entries of its MRCA column only in the copy."));
     EXPECT_TRUE(Window().contains("** The previous People file was kept as: " + Out(copies[0])));
@@ -598,7 +600,7 @@ TEST_F(RunTest, PersonBFoundInFileAIgnoringCaseBeyondAscii)
                                            Seg{"Cy Cousin", "1", 10000000, 40000000, 31}}));
     const QString b = Write("B/21_Chromosome_Browser_Results_20230202.csv",
                             FtdnaFile("FRANÇOIS ROUSSEAU", {Seg{"Ann Tester", "1", 11000000, 39000000, 30},
-                                                           Seg{"Cy Cousin", "1", 12000000, 38000000, 28}}));
+                                                            Seg{"Cy Cousin", "1", 12000000, 38000000, 28}}));
     Start();
     ChooseFileA(fileA);
     ChooseFileB(b);

@@ -8,8 +8,13 @@ TEST(ProgramVersion, PartsAndCaption)
     const struct {
         const char *fileVersion, *expected;
     } cases[] = {
-        {"5.2.0.0", "5.2"}, {"5.2.0.3", "5.2.0.3"}, {"5.2.1.0", "5.2.1"}, {"5.2.1", "5.2.1"},
-        {"5.2", "5.2"},     {" 6.0.0.0 ", "6.0"},   {"", ""},
+        {"5.2.0.0", "5.2"},
+        {"5.2.0.3", "5.2.0.3"},
+        {"5.2.1.0", "5.2.1"},
+        {"5.2.1", "5.2.1"},
+        {"5.2", "5.2"},
+        {" 6.0.0.0 ", "6.0"},
+        {"", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatProgramVersion(c.fileVersion), c.expected) << c.fileVersion;
@@ -388,10 +393,18 @@ TEST_F(WindowTest, ThresholdSeparatorsColoursAndStoredIndexes)
         int picked, selected;
         Color colour;
     } cases[] = {
-        {true, 7, 8, ColorGreen},   {true, 9, 8, ColorGreen}, {true, 4, 4, ColorRed},
-        {true, 5, 5, ColorGrey},    {true, 6, 6, ColorGrey},  {true, 15, 15, ColorGreen},
-        {false, 11, 12, ColorGreen}, {false, 13, 12, ColorGreen}, {false, 8, 8, ColorRed},
-        {false, 9, 9, ColorGrey},   {false, 10, 10, ColorGrey}, {false, 14, 14, ColorGreen},
+        {true, 7, 8, ColorGreen},
+        {true, 9, 8, ColorGreen},
+        {true, 4, 4, ColorRed},
+        {true, 5, 5, ColorGrey},
+        {true, 6, 6, ColorGrey},
+        {true, 15, 15, ColorGreen},
+        {false, 11, 12, ColorGreen},
+        {false, 13, 12, ColorGreen},
+        {false, 8, 8, ColorRed},
+        {false, 9, 9, ColorGrey},
+        {false, 10, 10, ColorGrey},
+        {false, 14, 14, ColorGreen},
     };
     for (const auto &c : cases) {
         if (c.triang)
@@ -456,8 +469,7 @@ TEST_F(WindowTest, WindowCommands)
     model->PeopleFileButtonClick();
     EXPECT_TRUE(host.Opened.isEmpty()) << "missing targets open nothing";
     // Only the missing guide is worth a word: Help was asked for, and the user learns where it should be.
-    EXPECT_EQ(host.MessageTexts(), QStringList{"The user guide is not where it belongs:\n\n"
-                                               + QDir::toNativeSeparators(Folder("program") + "/" + HelpFileName)});
+    EXPECT_EQ(host.MessageTexts(), QStringList{"The user guide is not where it belongs:\n\n" + QDir::toNativeSeparators(Folder("program") + "/" + HelpFileName)});
     host.Messages.clear();
 
     Write(QStringLiteral("program/") + HelpFileName, "help");

@@ -50,7 +50,8 @@ bool WriteFormulaWorkbook(const QString &path, const QByteArray &cachedText)
          "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
         {"xl/worksheets/sheet1.xml",
          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-         "<row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"" + cachedText + "\"</f><v>" + cachedText +
+         "<row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"" +
+             cachedText + "\"</f><v>" + cachedText +
              "</v></c></row></sheetData></worksheet>"},
     };
     int err = 0;
@@ -98,8 +99,7 @@ TEST_F(PeopleTest, FileATakesSexFromA1)
         const char *a1;
         int sex;
     } cases[] = {
-        {"NAME-A (1 X)", 0},  {" NAME-A (1 X) ", 0}, {"NAME-A (2 X)", 1},
-        {"NAME-A (3 X)", -2}, {"NAME-A", -2},       {"", -2},  // -2: the list stays as it was
+        {"NAME-A (1 X)", 0}, {" NAME-A (1 X) ", 0}, {"NAME-A (2 X)", 1}, {"NAME-A (3 X)", -2}, {"NAME-A", -2}, {"", -2},  // -2: the list stays as it was
     };
     Start();
     for (const auto &c : cases) {

@@ -17,16 +17,16 @@ struct RecordedMessage {
 class RecordingHost : public Host {
 public:
     QList<RecordedMessage> Messages;
-    QList<MsgResult> Answers;          // taken in order; when empty: Yes for questions, else OK
+    QList<MsgResult> Answers;  // taken in order; when empty: Yes for questions, else OK
     int PumpCount = 0;
-    std::function<void()> OnPump;      // runs at each pump, e.g. to press Cancel
+    std::function<void()> OnPump;                            // runs at each pump, e.g. to press Cancel
     std::function<void(const RecordedMessage &)> OnMessage;  // runs while a box is shown, e.g. to close a file
     QList<bool> CursorChanges;
     QStringList Opened;
     bool CanOpen = true;  // what ShellOpen answers: false as on a desktop without an opener
     QString Clipboard;
     QList<FileDialogRequest> FileDialogs;
-    QStringList FileDialogAnswers;     // taken in order; when empty: cancelled
+    QStringList FileDialogAnswers;  // taken in order; when empty: cancelled
     QStringList FolderDialogAnswers;
 
     MsgResult MessageBox(const QString &text, const QString &caption, MsgButtons buttons, MsgIcon icon) override

@@ -80,11 +80,14 @@ TEST(Examples, PerFileAndCombinedRunsComplete)
         QTemporaryDir dir;
         ASSERT_TRUE(CopyTree(Examples, dir.path())) << c.name;
         const BatchResult r = RunBatch(QStringList{"--file-a", dir.filePath(FileAName), "--folder-b", dir.filePath("B"),
-                                                   "--dna-painter"} + c.extra);
-        EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.err.toStdString();
+                                                   "--dna-painter"} +
+                                       c.extra);
+        EXPECT_EQ(r.exitCode, 0) << c.name << "\n"
+                                 << r.err.toStdString();
         EXPECT_TRUE(r.out.contains("Completed processing for 6 FTDNA Person B files.")) << c.name << "\n"
-                                                                                       << r.out.toStdString();
-        EXPECT_FALSE(r.out.contains("***")) << c.name << "\n" << r.out.toStdString();
+                                                                                        << r.out.toStdString();
+        EXPECT_FALSE(r.out.contains("***")) << c.name << "\n"
+                                            << r.out.toStdString();
         EXPECT_TRUE(QFileInfo::exists(dir.filePath(c.expectedFile))) << c.name;
         const QStringList painter = QDir(dir.path()).entryList({"*_dnapainter.csv"}, QDir::Files);
         EXPECT_EQ(painter.size(), c.extra.isEmpty() ? 6 : 1) << c.name;

@@ -81,9 +81,12 @@ TEST(BatchVendors, EveryLayoutRunsPerFileAndCombined)
         for (const QStringList &mode : {QStringList{}, QStringList{"--combine"}}) {
             const BatchResult r = RunBatch(QStringList{"--file-a", fileA, "--folder-b", folderB, "--dna-painter"} + mode);
             const std::string what = std::string(qvrsim::VendorWord(vendor)) + " " + mode.join(' ').toStdString();
-            EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.err.toStdString();
-            EXPECT_TRUE(r.out.contains("Completed processing for 4 ")) << what << "\n" << r.out.toStdString();
-            EXPECT_FALSE(r.out.contains("***")) << what << "\n" << r.out.toStdString();
+            EXPECT_EQ(r.exitCode, 0) << what << "\n"
+                                     << r.err.toStdString();
+            EXPECT_TRUE(r.out.contains("Completed processing for 4 ")) << what << "\n"
+                                                                       << r.out.toStdString();
+            EXPECT_FALSE(r.out.contains("***")) << what << "\n"
+                                                << r.out.toStdString();
             if (vendor == Vendor::GedmatchNew) {
                 EXPECT_TRUE(r.out.contains("Added 1 One-to-one person that was not in the segment match file."))
                     << r.out.toStdString();

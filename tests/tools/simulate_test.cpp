@@ -126,7 +126,7 @@ print(ws["A1"].value); print(ws["B1"].value); print(ws["C1"].value)
 for row in ws.iter_rows(min_row=2, values_only=True):
     print("%s\t%s\t%s" % (row[0], row[1], row[2] or ""))
 )",
-                                         workbook});
+                                      workbook});
     if (!python.waitForFinished(60000))
         return {};
     return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);

@@ -48,13 +48,11 @@ private:
             return;
 
         QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.Status) + " Canned\r\nConnection: close\r\n"
-                         "Content-Type: application/octet-stream\r\n";
+                                                                           "Content-Type: application/octet-stream\r\n";
         if (!answer.Location.isEmpty())
             out += "Location: " + answer.Location + "\r\n";
         if (answer.SendLength)
-            out += "Content-Length: "
-                   + QByteArray::number(answer.AnnouncedLength >= 0 ? answer.AnnouncedLength : answer.Body.size())
-                   + "\r\n";
+            out += "Content-Length: " + QByteArray::number(answer.AnnouncedLength >= 0 ? answer.AnnouncedLength : answer.Body.size()) + "\r\n";
         out += "\r\n";
         socket->write(out);
 
@@ -87,13 +85,15 @@ LocalHttpServer::LocalHttpServer()
     thread_.start();
     worker_ = new ServerWorker(this);
     worker_->moveToThread(&thread_);
-    QMetaObject::invokeMethod(worker_, [this] { port_ = worker_->Listen(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [this] { port_ = worker_->Listen(); }, Qt::BlockingQueuedConnection);
 }
 
 LocalHttpServer::~LocalHttpServer()
 {
     ServerWorker *worker = worker_;
-    QMetaObject::invokeMethod(worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
 }

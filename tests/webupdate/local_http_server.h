@@ -18,8 +18,8 @@ struct CannedAnswer {
     qint64 SendBytes = -1;        // -1: the whole body; then the connection closes
     int ChunkSize = 0;            // 0: everything at once
     int ChunkDelayMs = 0;
-    QByteArray Location;          // sent as a Location header when set
-    bool NeverAnswer = false;     // takes the request and keeps the connection open, silent
+    QByteArray Location;       // sent as a Location header when set
+    bool NeverAnswer = false;  // takes the request and keeps the connection open, silent
 };
 
 struct RecordedRequest {

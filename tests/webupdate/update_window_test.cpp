@@ -48,8 +48,7 @@ struct UpdateFixture : WebFixture {
     }
     QString CannotAccessText() const
     {
-        return QStringLiteral("Cannot access the setup file at ") + Host()
-            + QStringLiteral(".\n\nPlease download the new version manually from QVR's website.");
+        return QStringLiteral("Cannot access the setup file at ") + Host() + QStringLiteral(".\n\nPlease download the new version manually from QVR's website.");
     }
 };
 }  // namespace
@@ -257,8 +256,7 @@ TEST(UpdateButtonClick, StartsTheInstallerWithItsParametersAndEnds)
     UpdateFixture fx;
     const QString record = fx.dir.filePath("arguments.txt");
     // Written aside and moved, so that the test never reads a half-written record.
-    const QByteArray script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
-        + record.toUtf8() + ".part'\nmv '" + record.toUtf8() + ".part' '" + record.toUtf8() + "'\n";
+    const QByteArray script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record.toUtf8() + ".part'\nmv '" + record.toUtf8() + ".part' '" + record.toUtf8() + "'\n";
     fx.server.Serve("/QVR-setup.exe", Installer(script));
     fx.window.UpdateButtonClick();
 
@@ -283,8 +281,7 @@ TEST(UpdateButtonClick, AnInstallerThatCannotStartDoesNotEndTheProgram)
     fx.window.UpdateButtonClick();
     ASSERT_EQ(fx.host.Messages.size(), 2);
     EXPECT_EQ(fx.host.Messages[0].Text, CompleteQuestion);
-    EXPECT_TRUE(fx.host.Messages[1].Text.startsWith(CouldNotRunStart + "The installer " + fx.window.InstallerFile()
-                                                    + " could not be started.\n\n"))
+    EXPECT_TRUE(fx.host.Messages[1].Text.startsWith(CouldNotRunStart + "The installer " + fx.window.InstallerFile() + " could not be started.\n\n"))
         << fx.host.Messages[1].Text.toStdString();
     EXPECT_FALSE(fx.host.Messages[1].Text.contains("locked"));
     EXPECT_EQ(fx.host.Messages[1].Icon, MsgIcon::Error);
@@ -299,8 +296,7 @@ TEST(UpdateButtonClick, UnwritableTemporaryFileIsReported)
     fx.window.TempFolder = fx.dir.filePath("no such folder") + QLatin1Char('/');
     fx.window.UpdateButtonClick();
     ASSERT_EQ(fx.host.Messages.size(), 1);
-    EXPECT_EQ(fx.host.Messages[0].Text, CouldNotRunStart + "No folder to save the installer in could be made in "
-                                            + fx.window.TempFolder + ".\n\nNo such file or directory");
+    EXPECT_EQ(fx.host.Messages[0].Text, CouldNotRunStart + "No folder to save the installer in could be made in " + fx.window.TempFolder + ".\n\nNo such file or directory");
     EXPECT_TRUE(fx.window.UpdateButton.Enabled);
     EXPECT_FALSE(fx.state.Web.Downloading);
     EXPECT_EQ(fx.endRequests, 0);
@@ -316,12 +312,12 @@ TEST(DownloadProgress, TextsAndBankersRounding)
     };
     const Case cases[] = {
         {0, 20000, 0.1, "0", "0 sec.", "", 0},
-        {8193, 20000, 0.5, "8193", "0 sec.", "", 41},        // 0.5 s rounds to 0
+        {8193, 20000, 0.5, "8193", "0 sec.", "", 41},          // 0.5 s rounds to 0
         {10000, 20000, 1.5, "10000", "2 sec.", "2 sec.", 50},  // 1.5 s rounds to 2; estimate 1.5 to 2
-        {1, 8, 1.49, "1", "1 sec.", "", 12},                  // 12.5 % rounds to 12
-        {1, 8, 2.5, "1", "2 sec.", "18 sec.", 12},            // 17.5 s rounds to 18
-        {3, 8, 3.0, "3", "3 sec.", "5 sec.", 38},             // 37.5 % rounds to 38
-        {0, 8, 5.0, "0", "5 sec.", "", 0},                    // nothing yet: no estimate
+        {1, 8, 1.49, "1", "1 sec.", "", 12},                   // 12.5 % rounds to 12
+        {1, 8, 2.5, "1", "2 sec.", "18 sec.", 12},             // 17.5 s rounds to 18
+        {3, 8, 3.0, "3", "3 sec.", "5 sec.", 38},              // 37.5 % rounds to 38
+        {0, 8, 5.0, "0", "5 sec.", "", 0},                     // nothing yet: no estimate
         {8, 8, 4.0, "8", "4 sec.", "0 sec.", 100},
         {2147483647, 2147483647, 2.0, "2147483647", "2 sec.", "0 sec.", 100},
         {3000000000, 4000000000, 10.0, "3000000000", "10 sec.", "3 sec.", 75},
@@ -383,9 +379,7 @@ namespace {
 bool IsPrivateFolder(const QString &path)
 {
     const QFileInfo info(path);
-    return info.isDir() && !info.isSymLink()
-        && info.permissions() == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                  | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    return info.isDir() && !info.isSymLink() && info.permissions() == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 }  // namespace
 
@@ -440,9 +434,8 @@ TEST(UpdateButtonClick, ABodyLargerThanTheLimitIsRefused)
     fx.window.UpdateButtonClick();
     ASSERT_EQ(fx.host.Messages.size(), 1);
     EXPECT_EQ(fx.host.Messages[0].Text,
-              "Cannot access the setup file at " + fx.Host()
-                  + ".\n\nThe site sends 20000 bytes or more; no installer is larger than 10000 bytes."
-                    "\n\nPlease download the new version manually from QVR's website.");
+              "Cannot access the setup file at " + fx.Host() + ".\n\nThe site sends 20000 bytes or more; no installer is larger than 10000 bytes."
+                                                               "\n\nPlease download the new version manually from QVR's website.");
     EXPECT_EQ(fx.host.Messages[0].Icon, MsgIcon::Warning);
     EXPECT_TRUE(QDir(fx.window.TempFolder).isEmpty()) << "nothing was saved";
     EXPECT_EQ(fx.endRequests, 0);

@@ -120,8 +120,7 @@ Options ParseArguments(const QStringList &args)
             o.jobs = value(i).toInt(&ok);
             if (!ok || o.jobs < 1)
                 Refuse(QStringLiteral("--jobs takes a whole number of at least 1"));
-        }
-        else if (a == QLatin1String("--sex")) {
+        } else if (a == QLatin1String("--sex")) {
             const QString s = value(i);
             if (s == QLatin1String("male"))
                 o.sex = 0;

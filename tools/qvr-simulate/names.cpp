@@ -7,6 +7,7 @@ namespace qvrsim {
 namespace {
 // Given names and surnames as they occur in North American and European family trees; some carry
 // accented letters, a few are of two words.
+// clang-format off
 const char *const kMale[] = {
     "James", "John", "Robert", "Michael", "William", "David", "Richard", "Joseph", "Thomas", "Charles",
     "Christopher", "Daniel", "Matthew", "Anthony", "Mark", "Donald", "Steven", "Paul", "Andrew", "Joshua",
@@ -19,6 +20,8 @@ const char *const kMale[] = {
     "André", "Søren", "Jürgen", "Ramón", "Łukasz", "François", "Björn", "Hans", "Pieter", "Lars",
     "Mikael", "Giovanni", "Matteo", "Seán", "Tomás", "Dmitri", "Kazimierz", "Olaf", "Émile", "Niels",
 };
+// clang-format on
+// clang-format off
 const char *const kFemale[] = {
     "Mary", "Patricia", "Jennifer", "Linda", "Elizabeth", "Barbara", "Susan", "Jessica", "Sarah", "Karen",
     "Lisa", "Nancy", "Betty", "Margaret", "Sandra", "Ashley", "Kimberly", "Emily", "Donna", "Michelle",
@@ -30,6 +33,8 @@ const char *const kFemale[] = {
     "Zoë", "Renée", "Chloé", "Hélène", "Ágnes", "Inês", "Małgorzata", "Ingrid", "Astrid", "Siobhán",
     "Margit", "Annelies", "Giulia", "Francesca", "Karin", "Brigitte", "Mary Ann", "Anne Marie", "Signe", "Åsa",
 };
+// clang-format on
+// clang-format off
 const char *const kSurnames[] = {
     "Smith", "Johnson", "Williams", "Brown", "Jones", "Miller", "Davis", "Wilson", "Anderson", "Taylor",
     "Thomas", "Moore", "Martin", "Jackson", "Thompson", "White", "Harris", "Clark", "Lewis", "Robinson",
@@ -52,6 +57,7 @@ const char *const kSurnames[] = {
     "Ivanov", "Petrov", "Sokolov", "Lebedev", "Kozlov", "Novikov", "Morozov", "Volkov", "Pavlov", "Orlov",
     "Lindsay", "Cameron", "Douglas", "Forbes", "Grant", "Hamill", "Innes", "Keir", "Munro", "Sinclair",
 };
+// clang-format on
 }  // namespace
 
 NameParts RandomName(Rng &rng, bool male)

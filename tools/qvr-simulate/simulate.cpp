@@ -23,9 +23,12 @@ namespace qvrsim {
 bool ParseVendor(const std::string &word, Vendor &vendor)
 {
     static const std::pair<const char *, Vendor> words[] = {
-        {"ftdna", Vendor::FtdnaNew},           {"ftdna-old", Vendor::FtdnaOld},
-        {"gedmatch", Vendor::GedmatchNew},     {"gedmatch-old", Vendor::GedmatchOld},
-        {"23andme", Vendor::TwentyThreeAndMe}, {"dnagedcom", Vendor::DnaGedcom},
+        {"ftdna", Vendor::FtdnaNew},
+        {"ftdna-old", Vendor::FtdnaOld},
+        {"gedmatch", Vendor::GedmatchNew},
+        {"gedmatch-old", Vendor::GedmatchOld},
+        {"23andme", Vendor::TwentyThreeAndMe},
+        {"dnagedcom", Vendor::DnaGedcom},
         {"myheritage", Vendor::MyHeritage},
     };
     for (const auto &[w, v] : words)
@@ -84,12 +87,12 @@ std::string Hex(uint64_t v, int digits)
 
 struct Identity {
     NameParts parts;
-    std::string name;     // display name
+    std::string name;  // display name
     bool male = false;
-    std::string gedName;  // GEDmatch: empty for a kit-only person, '?' for lost letters
-    std::string kit;      // GEDmatch kit
-    std::string ftKit;    // FTDNA kit number
-    std::string mhId;     // MyHeritage member id, 8 hex digits
+    std::string gedName;           // GEDmatch: empty for a kit-only person, '?' for lost letters
+    std::string kit;               // GEDmatch kit
+    std::string ftKit;             // FTDNA kit number
+    std::string mhId;              // MyHeritage member id, 8 hex digits
     uint64_t profile[2] = {0, 0};  // profile id
     std::string email;
     int birthYear = 0;

@@ -9,7 +9,13 @@
 
 namespace qvrsim {
 
-enum class Vendor { FtdnaNew, FtdnaOld, GedmatchNew, GedmatchOld, TwentyThreeAndMe, DnaGedcom, MyHeritage };
+enum class Vendor { FtdnaNew,
+                    FtdnaOld,
+                    GedmatchNew,
+                    GedmatchOld,
+                    TwentyThreeAndMe,
+                    DnaGedcom,
+                    MyHeritage };
 
 // "ftdna", "ftdna-old", ...; false for an unknown word.
 bool ParseVendor(const std::string &word, Vendor &vendor);
@@ -19,10 +25,10 @@ struct Options {
     std::string outDir;
     uint64_t seed = 1;
     Vendor vendor = Vendor::FtdnaNew;
-    int testers = 12;       // tested relatives besides Person A
-    int unrelated = 2000;   // distant matches anchored on each tester
-    double minCm = 5.0;     // smallest segment reported
-    bool timing = false;    // also time a plain write of the same bytes
+    int testers = 12;      // tested relatives besides Person A
+    int unrelated = 2000;  // distant matches anchored on each tester
+    double minCm = 5.0;    // smallest segment reported
+    bool timing = false;   // also time a plain write of the same bytes
 };
 
 // xoshiro256** seeded through splitmix64: the same numbers on every platform and library.
@@ -30,8 +36,8 @@ class Rng {
 public:
     explicit Rng(uint64_t seed);
     uint64_t Next();
-    double Uniform();                 // [0, 1)
-    uint32_t Below(uint32_t n);       // [0, n)
+    double Uniform();            // [0, 1)
+    uint32_t Below(uint32_t n);  // [0, n)
     bool Chance(double p) { return Uniform() < p; }
     double Exponential(double mean);
     int Poisson(double mean);
@@ -70,17 +76,17 @@ struct Genome {
 struct Individual {
     bool male = false;
     int father = -1, mother = -1;
-    std::string path;     // Person A's ancestors: F/M path from A ("" for A); others empty
+    std::string path;  // Person A's ancestors: F/M path from A ("" for A); others empty
     bool ancestor = false;
-    std::string mrca;     // the code a genealogist types for a tested relative
-    std::string relation; // "Father", "2nd cousin", ...
+    std::string mrca;      // the code a genealogist types for a tested relative
+    std::string relation;  // "Father", "2nd cousin", ...
     Genome genome;
 };
 
 struct Pedigree {
     std::vector<Individual> people;  // parents always come before their children
     int personA = -1;
-    std::vector<int> testers;        // Person A first
+    std::vector<int> testers;  // Person A first
 };
 
 // Interval of a chromosome in cM.
@@ -110,7 +116,7 @@ struct Summary {
     double plainWriteSeconds = 0.0;  // only with Options::timing
     std::string fileA;
     std::string peopleFile;
-    int people = 0;                  // distinct people in File A
+    int people = 0;  // distinct people in File A
 };
 
 // Writes everything into options.outDir. False with a message in error when it cannot.

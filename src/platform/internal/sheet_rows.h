@@ -16,7 +16,9 @@
 
 namespace xlsx {
 
-enum class Fragment { Parsed, Malformed, TooLarge };
+enum class Fragment { Parsed,
+                      Malformed,
+                      TooLarge };
 
 // The element at xml[span] parsed as a document of its own.
 Fragment ParseFragment(const QByteArray &xml, const ElementSpan &span, pugi::xml_document &doc);
@@ -29,7 +31,10 @@ struct SheetRow {
 };
 
 // Why a walk stopped before its end; None when the visit stopped it or it ran to the end.
-enum class RowProblem { None, Malformed, TooLarge, OutOfRange };
+enum class RowProblem { None,
+                        Malformed,
+                        TooLarge,
+                        OutOfRange };
 
 struct RowWalk {
     ContainerInfo info;
@@ -43,7 +48,9 @@ struct RowWalk {
 bool ForEachSheetRow(const QByteArray &xml, RowWalk &walk, const std::function<bool(const SheetRow &)> &visit,
                      QString *error);
 
-enum class CellProblem { None, BadReference, OutOfRange };
+enum class CellProblem { None,
+                         BadReference,
+                         OutOfRange };
 
 // Visits the <c> cells of a row with their column: the one their reference gives, or the one after
 // the previous cell. The visit returns false to stop. A reference that is malformed or names another
