@@ -35,14 +35,7 @@ OrderedWorkers::~OrderedWorkers()
                 windowWakes_.wait_for(lock, PumpInterval);
                 continue;
             }
-            Question *q = questions_.front();
-            questions_.pop_front();
-            lock.unlock();
-            const MsgResult a = window_.MessageBox(q->Text, q->Caption, q->Buttons, q->Icon);
-            lock.lock();
-            q->Answer = a;
-            q->Answered = true;
-            questionAnswered_.notify_all();
+            AnswerFirstQuestion(lock);
         }
         stopping_ = true;
     }
@@ -89,21 +82,26 @@ void OrderedWorkers::WorkerLoop()
     }
 }
 
+// The box is shown without the lock, so that workers go on while the user reads it.
+void OrderedWorkers::AnswerFirstQuestion(std::unique_lock<std::mutex> &lock)
+{
+    Question *q = questions_.front();
+    questions_.pop_front();
+    lock.unlock();
+    const MsgResult a = window_.MessageBox(q->Text, q->Caption, q->Buttons, q->Icon);
+    lock.lock();
+    q->Answer = a;
+    q->Answered = true;
+    questionAnswered_.notify_all();
+}
+
 void OrderedWorkers::ServeOnce(const std::function<void(int)> *done)
 {
     std::unique_lock lock(mutex_);
     if (questions_.empty() && !finished_.count(handedOver_))
         windowWakes_.wait_for(lock, PumpInterval);
-    while (!questions_.empty()) {
-        Question *q = questions_.front();
-        questions_.pop_front();
-        lock.unlock();
-        const MsgResult a = window_.MessageBox(q->Text, q->Caption, q->Buttons, q->Icon);
-        lock.lock();
-        q->Answer = a;
-        q->Answered = true;
-        questionAnswered_.notify_all();
-    }
+    while (!questions_.empty())
+        AnswerFirstQuestion(lock);
     while (done) {
         auto it = finished_.find(handedOver_);
         if (it == finished_.end())

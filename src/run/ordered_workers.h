@@ -59,6 +59,7 @@ private:
     void WorkerLoop();
     // One round of the window thread's waiting: answer questions, hand over what is due, pump.
     void ServeOnce(const std::function<void(int)> *done);
+    void AnswerFirstQuestion(std::unique_lock<std::mutex> &lock);
 
     Host &window_;
     TaskHostImpl taskHost_;
