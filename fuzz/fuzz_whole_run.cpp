@@ -68,18 +68,6 @@ std::string_view TakeLine(std::string_view &rest)
     return line;
 }
 
-// The list item "N cM" when there is one, else N typed into the box (as qvr-batch does).
-void ChooseThreshold(WindowModel &model, ComboBoxState &box, int cm, void (WindowModel::*handler)())
-{
-    const int index = int(box.Items.indexOf(QStringLiteral("%1 cM").arg(cm)));
-    if (index >= 0) {
-        SelectComboItem(box, index);
-    } else {
-        box.ItemIndex = -1;
-        box.Text = QString::number(cm);
-    }
-    (model.*handler)();
-}
 
 // A workbook the run wrote that its own reader cannot read back is a finding.
 void CheckReadsBack(const QString &path, const QString &sheet)

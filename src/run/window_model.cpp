@@ -70,6 +70,18 @@ void SelectComboItem(ComboBoxState &box, int index)
     box.Text = box.ItemIndex >= 0 ? box.Items[box.ItemIndex] : QString();
 }
 
+void ChooseThreshold(WindowModel &model, ComboBoxState &box, int cm, void (WindowModel::*handler)())
+{
+    const int index = int(box.Items.indexOf(QStringLiteral("%1 cM").arg(cm)));
+    if (index >= 0) {
+        SelectComboItem(box, index);
+    } else {
+        box.ItemIndex = -1;
+        box.Text = QString::number(cm);
+    }
+    (model.*handler)();
+}
+
 WindowModel::WindowModel(Host &host, const QString &settingsFolder)
     : reg_(settingsFolder)
 {

@@ -55,8 +55,13 @@ QStringList MinSingleItems();
 constexpr int MinTriangDefaultIndex = 8;   // "7 cM"
 constexpr int MinSingleDefaultIndex = 12;  // "15 cM"
 
+class WindowModel;
+
 // Selects an item of a drop-down list from the program: its text follows; no handler runs.
 void SelectComboItem(ComboBoxState &box, int index);
+// Sets a threshold box as a user would: the list item "N cM" when there is one, else N typed into
+// the box; then runs its change handler.
+void ChooseThreshold(WindowModel &model, ComboBoxState &box, int cm, void (WindowModel::*handler)());
 
 class WindowModel {
 public:

@@ -140,18 +140,6 @@ Options ParseArguments(const QStringList &args)
     return o;
 }
 
-// The list item "N cM" when there is one, else the number typed into the box.
-void ChooseThreshold(WindowModel &model, ComboBoxState &box, int cm, void (WindowModel::*handler)())
-{
-    const int index = int(box.Items.indexOf(QStringLiteral("%1 cM").arg(cm)));
-    if (index >= 0) {
-        SelectComboItem(box, index);
-    } else {
-        box.ItemIndex = -1;
-        box.Text = QString::number(cm);
-    }
-    (model.*handler)();
-}
 
 QString Absolute(const QString &path)
 {
