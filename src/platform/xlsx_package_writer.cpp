@@ -53,6 +53,14 @@ void borderSide(QByteArray &x, const char *side, BorderStyle s)
     x += '>';
 }
 
+void borderSides(QByteArray &x, const CellFormat &f)
+{
+    borderSide(x, "left", f.Left);
+    borderSide(x, "right", f.Right);
+    borderSide(x, "top", f.Top);
+    borderSide(x, "bottom", f.Bottom);
+}
+
 bool hasBorder(const CellFormat &f)
 {
     return f.Left != BorderStyle::None || f.Right != BorderStyle::None || f.Top != BorderStyle::None || f.Bottom != BorderStyle::None;
@@ -171,10 +179,7 @@ QByteArray StylesXml(const std::vector<CellFormat> &formats, const std::vector<C
     s += "</fills><borders count=\"" + QByteArray::number(qsizetype(borders.size())) + "\">";
     for (const CellFormat &b : borders) {
         s += "<border>";
-        borderSide(s, "left", b.Left);
-        borderSide(s, "right", b.Right);
-        borderSide(s, "top", b.Top);
-        borderSide(s, "bottom", b.Bottom);
+        borderSides(s, b);
         s += "<diagonal/></border>";
     }
     s += "</borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
@@ -211,10 +216,7 @@ QByteArray StylesXml(const std::vector<CellFormat> &formats, const std::vector<C
         }
         if (hasBorder(f)) {
             s += "<border>";
-            borderSide(s, "left", f.Left);
-            borderSide(s, "right", f.Right);
-            borderSide(s, "top", f.Top);
-            borderSide(s, "bottom", f.Bottom);
+            borderSides(s, f);
             s += "</border>";
         }
         s += "</dxf>";
