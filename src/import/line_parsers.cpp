@@ -104,7 +104,7 @@ void NextCsvField(TextPos &p, TextPos end, QStringView &field)
 void NextChromosome(TextPos &p, TextPos end, QString &chromosome)
 {
     // Shared texts, so that a row's chromosome costs no allocation.
-    static const QString Names[24] = {
+    static const QString names[24] = {
         QString(), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
         QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
         QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
@@ -130,7 +130,7 @@ void NextChromosome(TextPos &p, TextPos end, QString &chromosome)
             number = 23;  // "98" is X
     }
     if (number > 0)
-        chromosome = Names[number];
+        chromosome = names[number];
     else
         chromosome = QString(BadChromosomePrefix).append(field);
 }

@@ -107,8 +107,8 @@ QStringView PastedLines::NextToken(qsizetype &pos) const
 
 QString OneToOneKind(QStringView text)
 {
-    static const QString Marker = QStringLiteral(u"GEDmatch\u00AE");
-    const qsizetype at = text.left(255).indexOf(Marker);
+    static const QString marker = QStringLiteral(u"GEDmatch\u00AE");
+    const qsizetype at = text.left(255).indexOf(marker);
     if (at < 0)
         return QString();
     const QStringView from = text.sliced(at);
@@ -146,14 +146,14 @@ bool ParseGEDmatchOneToOne(Host &host, QStringView text, OneToOneComparison &wor
     work.CsvLines = {QStringLiteral("Chr,Start Location,End Location,Centimorgans (cM),SNPs,") +
                      CsvField(work.Name1) + u',' + CsvField(work.Name2)};
 
-    static const QString ChromosomeStarts = QStringLiteral("123456789X");
+    static const QString chromosomeStarts = QStringLiteral("123456789X");
     while (!lines.AtEnd()) {
         qsizetype pos = 0;
         QStringView chr = lines.NextToken(pos);
         if (chr.size() == 1 || chr.size() == 2) {
             if (chr == u"23")
                 chr = u"X";
-            if (ChromosomeStarts.contains(chr[0])) {
+            if (chromosomeStarts.contains(chr[0])) {
                 // start, end, centimorgans and SNPs, their thousands separators removed
                 QString row = chr.toString();
                 qsizetype snpsFrom = 0;

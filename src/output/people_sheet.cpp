@@ -96,9 +96,9 @@ void AddPeopleConditionalFormats(const RunShared &run, Comparison &comp, Workboo
 
 int ComparePeople(const TPerson &Left, const TPerson &Right)
 {
-    static const QString NoCluster = QStringLiteral("ZZ");
-    const QString &leftCluster = Left.Cluster.isEmpty() ? NoCluster : Left.Cluster;
-    const QString &rightCluster = Right.Cluster.isEmpty() ? NoCluster : Right.Cluster;
+    static const QString noCluster = QStringLiteral("ZZ");
+    const QString &leftCluster = Left.Cluster.isEmpty() ? noCluster : Left.Cluster;
+    const QString &rightCluster = Right.Cluster.isEmpty() ? noCluster : Right.Cluster;
     if (int c = QString::compare(leftCluster, rightCluster, Qt::CaseSensitive))
         return c;
     if (int c = CompareDescending(Left.ACTot, Right.ACTot))

@@ -144,25 +144,25 @@ TEST(SimulateInheritance, FathersGiveTheirXWholeToDaughtersAndNoneToSons)
             if (child.father < 0)
                 continue;
             const Individual &father = ped.people[size_t(child.father)];
-            const Haplotype &x = child.genome.pat[kX];
+            const Haplotype &x = child.genome.pat[XIndex];
             if (child.male) {
                 EXPECT_TRUE(x.empty());
                 ++fatherSon;
             } else {
-                ASSERT_EQ(x.size(), father.genome.mat[kX].size());
+                ASSERT_EQ(x.size(), father.genome.mat[XIndex].size());
                 for (size_t i = 0; i < x.size(); ++i) {
-                    EXPECT_EQ(x[i].label, father.genome.mat[kX][i].label);
-                    EXPECT_EQ(x[i].start, father.genome.mat[kX][i].start);
+                    EXPECT_EQ(x[i].label, father.genome.mat[XIndex][i].label);
+                    EXPECT_EQ(x[i].start, father.genome.mat[XIndex][i].start);
                 }
                 ++fatherDaughter;
             }
             // A mother's X is recombined from her two.
             const Individual &mother = ped.people[size_t(child.mother)];
-            for (const qvrsim::Run &r : child.genome.mat[kX]) {
+            for (const qvrsim::Run &r : child.genome.mat[XIndex]) {
                 const auto has = [&](const Haplotype &h) {
                     return std::any_of(h.begin(), h.end(), [&](const qvrsim::Run &m) { return m.label == r.label; });
                 };
-                EXPECT_TRUE(has(mother.genome.pat[kX]) || has(mother.genome.mat[kX]));
+                EXPECT_TRUE(has(mother.genome.pat[XIndex]) || has(mother.genome.mat[XIndex]));
             }
         }
         EXPECT_GT(fatherSon, 0);
@@ -180,22 +180,22 @@ TEST(SimulateInheritance, ParentAndChildShareTheWholeGenome)
         for (const char *parentCode : {"F", "M"}) {
             const Individual &parent = ped.people[size_t(FindTester(ped, parentCode))];
             double autosomal = 0.0;
-            for (int c = 0; c < kX; ++c) {
+            for (int c = 0; c < XIndex; ++c) {
                 const std::vector<Interval> shared = MergePieces(SharedPieces(a, parent, c));
                 ASSERT_EQ(shared.size(), 1u) << "chromosome " << c + 1;
                 autosomal += Length(shared);
             }
             EXPECT_NEAR(autosomal, AutosomalCm(), 1e-6);
-            const double x = Length(MergePieces(SharedPieces(a, parent, kX)));
+            const double x = Length(MergePieces(SharedPieces(a, parent, XIndex)));
             const bool fromFather = parentCode[0] == 'F';
-            EXPECT_NEAR(x, fromFather && a.male ? 0.0 : GeneticMap()[kX].lengthCm, 1e-6) << parentCode;
+            EXPECT_NEAR(x, fromFather && a.male ? 0.0 : GeneticMap()[XIndex].lengthCm, 1e-6) << parentCode;
         }
     }
 }
 
 TEST(SimulateInheritance, SiblingsShareHalfOfEachParentsHaplotype)
 {
-    double haplotypeShare = 0.0, union_ = 0.0;
+    double haplotypeShare = 0.0, unionCm = 0.0;
     const int seeds = 30;
     for (uint64_t seed = 1; seed <= seeds; ++seed) {
         Rng rng(seed);
@@ -205,20 +205,20 @@ TEST(SimulateInheritance, SiblingsShareHalfOfEachParentsHaplotype)
         ASSERT_GE(sib, 0);
         const Individual &b = ped.people[size_t(sib)];
         double shared = 0.0, any = 0.0;
-        for (int c = 0; c < kX; ++c) {
+        for (int c = 0; c < XIndex; ++c) {
             shared += HaplotypeShare(a.genome.pat[c], b.genome.pat[c], c);
             shared += HaplotypeShare(a.genome.mat[c], b.genome.mat[c], c);
             any += Length(MergePieces(SharedPieces(a, b, c)));
         }
         haplotypeShare += shared / (2 * AutosomalCm());
-        union_ += any;
+        unionCm += any;
         EXPECT_GT(any, 1900.0) << "seed " << seed;
         EXPECT_LT(any, 3391.4) << "seed " << seed;
     }
     EXPECT_NEAR(haplotypeShare / seeds, 0.5, 0.04);
     // Half-identical or identical regions: about three quarters, as vendors report for siblings.
-    EXPECT_GT(union_ / seeds, 2300.0);
-    EXPECT_LT(union_ / seeds, 2800.0);
+    EXPECT_GT(unionCm / seeds, 2300.0);
+    EXPECT_LT(unionCm / seeds, 2800.0);
 }
 
 TEST(SimulateFiles, SameSeedSameFilesOtherSeedOtherFiles)

@@ -71,7 +71,7 @@ struct ChrFacts {
     int32_t length, first, cenStart, cenEnd, last;  // cenStart 0: acrocentric, map starts at first
     double cm;
 };
-constexpr ChrFacts kFacts[kChromosomes] = {
+constexpr ChrFacts ChromosomeFacts[Chromosomes] = {
     {249250621, 752566, 121500000, 142600000, 249218992, 267.7},
     {243199373, 15000, 90500000, 96800000, 243052331, 251.7},
     {198022430, 60000, 87900000, 93900000, 197962381, 218.2},
@@ -97,11 +97,11 @@ constexpr ChrFacts kFacts[kChromosomes] = {
     {155270560, 2700000, 58100000, 61000000, 154900000, 180.0},
 };
 
-std::array<ChromosomeMap, kChromosomes> MakeMap()
+std::array<ChromosomeMap, Chromosomes> MakeMap()
 {
-    std::array<ChromosomeMap, kChromosomes> maps;
-    for (int c = 0; c < kChromosomes; ++c) {
-        const ChrFacts &f = kFacts[c];
+    std::array<ChromosomeMap, Chromosomes> maps;
+    for (int c = 0; c < Chromosomes; ++c) {
+        const ChrFacts &f = ChromosomeFacts[c];
         ChromosomeMap &m = maps[c];
         m.lengthBp = f.length;
         m.lengthCm = f.cm;
@@ -138,16 +138,16 @@ int32_t ChromosomeMap::BpAt(double cm, bool isStart) const
     return knotBp.back();
 }
 
-const std::array<ChromosomeMap, kChromosomes> &GeneticMap()
+const std::array<ChromosomeMap, Chromosomes> &GeneticMap()
 {
-    static const std::array<ChromosomeMap, kChromosomes> maps = MakeMap();
+    static const std::array<ChromosomeMap, Chromosomes> maps = MakeMap();
     return maps;
 }
 
 double AutosomalCm()
 {
     double total = 0.0;
-    for (int c = 0; c < kX; ++c)
+    for (int c = 0; c < XIndex; ++c)
         total += GeneticMap()[c].lengthCm;
     return total;
 }
@@ -173,7 +173,7 @@ Haplotype Meiosis(Rng &rng, const Individual &parent, int chr, bool childMale)
 {
     const Haplotype &pat = parent.genome.pat[chr];
     const Haplotype &mat = parent.genome.mat[chr];
-    if (chr == kX && parent.male)
+    if (chr == XIndex && parent.male)
         return childMale ? Haplotype() : mat;  // a father's only X goes whole to daughters
     const double length = GeneticMap()[chr].lengthCm;
     std::vector<double> points(size_t(rng.Poisson(length / 100.0)));
@@ -265,8 +265,8 @@ public:
         const int index = int(ped_.people.size());
         Individual person;
         person.male = male;
-        for (int c = 0; c < kChromosomes; ++c) {
-            if (!(c == kX && male))
+        for (int c = 0; c < Chromosomes; ++c) {
+            if (!(c == XIndex && male))
                 person.genome.pat[c] = {{0.0, 2 * index}};
             person.genome.mat[c] = {{0.0, 2 * index + 1}};
         }
@@ -280,7 +280,7 @@ public:
         child.male = male;
         child.father = father;
         child.mother = mother;
-        for (int c = 0; c < kChromosomes; ++c) {
+        for (int c = 0; c < Chromosomes; ++c) {
             child.genome.pat[c] = Meiosis(rng_, ped_.people[size_t(father)], c, male);
             child.genome.mat[c] = Meiosis(rng_, ped_.people[size_t(mother)], c, male);
         }
@@ -291,15 +291,15 @@ public:
     // Person A and the ancestors up to great-great-grandparents, who are the founders.
     void BuildAncestors()
     {
-        constexpr int kDepth = 4;
-        for (int depth = kDepth; depth >= 0; --depth) {
+        constexpr int AncestorDepth = 4;
+        for (int depth = AncestorDepth; depth >= 0; --depth) {
             for (int bits = 0; bits < (1 << depth); ++bits) {
                 std::string path;
                 for (int k = depth - 1; k >= 0; --k)
                     path += (bits >> k) & 1 ? 'M' : 'F';
                 const bool male = depth == 0 ? rng_.Chance(0.5) : path.back() == 'F';
-                const int index = depth == kDepth ? AddFounder(male)
-                                                  : AddChild(ancestors_.at(path + "F"), ancestors_.at(path + "M"), male);
+                const int index = depth == AncestorDepth ? AddFounder(male)
+                                                         : AddChild(ancestors_.at(path + "F"), ancestors_.at(path + "M"), male);
                 Individual &person = ped_.people[size_t(index)];
                 person.path = path;
                 person.ancestor = true;
@@ -353,7 +353,7 @@ struct Candidate {
 
 // In the order in which relatives are tested: parents, cousins on all four grandparent lines,
 // a sibling, then further and half relatives.
-constexpr Candidate kCandidates[] = {
+constexpr Candidate Candidates[] = {
     {"F", 0, 0, 0},
     {"M", 0, 0, 0},
     {"FF", 1, 3, 0},
@@ -412,11 +412,11 @@ Pedigree BuildPedigree(Rng &rng, int testers)
     PedigreeBuilder builder(rng, ped);
     builder.BuildAncestors();
     ped.testers.push_back(ped.personA);
-    const int available = int(std::size(kCandidates));
+    const int available = int(std::size(Candidates));
     for (int i = 0; i < testers; ++i) {
         // Beyond the list: further 3rd cousins from new lines.
         static const char *const thirdCousinLines[] = {"FFF", "FFM", "FMF", "FMM", "MFF", "MFM", "MMF", "MMM"};
-        const Candidate c = i < available ? kCandidates[i]
+        const Candidate c = i < available ? Candidates[i]
                                           : Candidate{thirdCousinLines[(i - available) % 8], 1, 4, 1 + (i - available) / 8};
         int index;
         std::string code = c.p;

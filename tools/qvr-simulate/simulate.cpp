@@ -303,12 +303,12 @@ struct LabelRun {
     double start, end;
     int hap;
 };
-using LabelIndex = std::array<std::vector<LabelRun>, kChromosomes>;
+using LabelIndex = std::array<std::vector<LabelRun>, Chromosomes>;
 
 LabelIndex IndexLabels(const Individual &person)
 {
     LabelIndex index;
-    for (int c = 0; c < kChromosomes; ++c) {
+    for (int c = 0; c < Chromosomes; ++c) {
         const double length = GeneticMap()[size_t(c)].lengthCm;
         const Haplotype *haps[2] = {&person.genome.pat[size_t(c)], &person.genome.mat[size_t(c)]};
         for (int h = 0; h < 2; ++h)
@@ -344,8 +344,8 @@ int PickChromosome(Rng &rng)
     static const std::vector<double> cumulative = [] {
         std::vector<double> c;
         double total = 0.0;
-        for (int i = 0; i < kChromosomes; ++i)
-            c.push_back(total += GeneticMap()[size_t(i)].lengthCm * (i == kX ? 0.5 : 1.0));
+        for (int i = 0; i < Chromosomes; ++i)
+            c.push_back(total += GeneticMap()[size_t(i)].lengthCm * (i == XIndex ? 0.5 : 1.0));
         return c;
     }();
     const double u = rng.Uniform() * cumulative.back();
@@ -470,7 +470,7 @@ void AppendQuoted(std::string &b, const std::string &s)
 
 std::string ChrText(int chr, Vendor v)
 {
-    if (chr == kX)
+    if (chr == XIndex)
         return v == Vendor::GedmatchOld ? "23" : "X";
     return std::to_string(chr + 1);
 }
@@ -834,7 +834,7 @@ void AddRelativeMatches(DataSet &data, double minCm)
             const Individual &a = data.Tester(i);
             const Individual &b = data.Tester(j);
             std::vector<Segment> segs;
-            for (int c = 0; c < kChromosomes; ++c) {
+            for (int c = 0; c < Chromosomes; ++c) {
                 const std::vector<Piece> pieces = SharedPieces(a, b, c);
                 for (const Interval &iv : MergePieces(pieces)) {
                     if (iv.end - iv.start < minCm)
@@ -1013,7 +1013,7 @@ bool WriteOneToOneFiles(const DataSet &data, const std::string &dir, Summary &su
             "Chr,Start Location,End Location,Centimorgans (cM),SNPs," + idA.gedName + "," + other.gedName + "\r\n";
         int rows = 0;
         for (const Segment &s : fm ? fm->segs : std::vector<Segment>()) {
-            if ((s.chr == kX) != x)
+            if ((s.chr == XIndex) != x)
                 continue;
             AppendSegmentFields(text, s, Vendor::GedmatchNew, ",", false, 1);
             text += "\r\n";
@@ -1110,7 +1110,7 @@ bool WriteTruth(const DataSet &data, const std::string &dir, std::vector<PeopleR
             spans.push_back({it->second, s.chr, s.startBp, s.endBp});
         for (const Segment &s : fm.segs) {
             ++row.segments;
-            (s.chr == kX ? row.xTotal : row.total) += s.Cm();
+            (s.chr == XIndex ? row.xTotal : row.total) += s.Cm();
             row.max = std::max(row.max, s.Cm());
             AppendTruthLines(truth, data.ped, s, name);
         }

@@ -46,8 +46,8 @@ private:
     uint64_t s_[4];
 };
 
-constexpr int kChromosomes = 23;  // index 0..21 autosomes 1..22, 22 is X
-constexpr int kX = 22;
+constexpr int Chromosomes = 23;  // index 0..21 autosomes 1..22, 22 is X
+constexpr int XIndex = 22;
 
 // A piecewise-linear genetic map: bp knots against cM; flat across a centromere.
 struct ChromosomeMap {
@@ -58,7 +58,7 @@ struct ChromosomeMap {
     // Position of a cM value; a start lies after a flat stretch, an end before it.
     int32_t BpAt(double cm, bool isStart) const;
 };
-const std::array<ChromosomeMap, kChromosomes> &GeneticMap();
+const std::array<ChromosomeMap, Chromosomes> &GeneticMap();
 double AutosomalCm();
 
 // A haplotype: runs of founder labels along one chromosome in cM; a run lasts until the next one
@@ -70,7 +70,7 @@ struct Run {
 using Haplotype = std::vector<Run>;
 
 struct Genome {
-    std::array<Haplotype, kChromosomes> pat, mat;
+    std::array<Haplotype, Chromosomes> pat, mat;
 };
 
 struct Individual {
