@@ -1,3 +1,4 @@
+#include "analysis/path_bins.h"
 #include "output/colour_tables.h"
 #include "run/window_fixture.h"
 
@@ -48,8 +49,15 @@ TEST_F(WindowTest, StartWithoutSettings)
     EXPECT_FALSE(F().ViewFolderAButton.Enabled);
     EXPECT_FALSE(F().AncestorFileCheckBox.Visible);
     EXPECT_EQ(F().NewVersionLabel.Caption, "Check online for new version");
-    EXPECT_EQ(S().Shared.PathColors, DefaultPathColors());
-    EXPECT_EQ(S().Shared.TotalMbSlots, 3047);
+    // The fills the workbooks give path codes.
+    EXPECT_EQ(PathFillColor(S().Shared, "FMF"), Color(0xAAFFBF));
+    EXPECT_EQ(PathFillColor(S().Shared, "u"), Color(0xF8EAFF));
+    // Every bin of every chromosome assigned reads as the whole genome.
+    for (int c = 1; c <= ChromosomeCount; ++c)
+        for (int bin = 0; bin <= ChromosomeMbp[c]; ++bin)
+            S().Current.PathF.at(c, bin) = "FM";
+    EXPECT_EQ(GrandparentsSummary(S().Shared, S().Current),
+              "Grandparents Mbp assigned:  3047 (100.0%) paternal;  0 (0.0%) maternal");
     EXPECT_TRUE(S().FormReady);
     EXPECT_TRUE(host.Messages.isEmpty());
 
