@@ -6,20 +6,6 @@
 
 #include <memory>
 
-namespace {
-
-TPerson P(const char *name, const char *cluster, double tot, double max)
-{
-    TPerson p;
-    p.Name = QString::fromUtf8(name);
-    p.Cluster = QString::fromUtf8(cluster);
-    p.ACTot = tot;
-    p.ACMax = max;
-    return p;
-}
-
-}  // namespace
-
 TEST(PeopleOrder, ClusterTotalsThenNameDescending)
 {
     struct Case {
@@ -28,14 +14,23 @@ TEST(PeopleOrder, ClusterTotalsThenNameDescending)
         int want;
     };
     const Case cases[] = {
-        {"cluster ascending", P("A", "FM", 1, 1), P("B", "MF", 99, 99), -1},
-        {"no cluster after upper-case clusters", P("A", "", 99, 99), P("B", "U", 1, 1), 1},
-        {"a lower-case cluster after no cluster", P("A", "fm", 99, 99), P("B", "", 1, 1), 1},
-        {"larger total first", P("A", "F", 20, 1), P("B", "F", 10, 5), -1},
-        {"totals within the tolerance tie, larger maximum first", P("A", "F", 100, 1), P("B", "F", 100 + 1e-11, 2), 1},
-        {"name descending", P("Bob", "F", 10, 5), P("Ann", "F", 10, 5), -1},
-        {"lower-case initial before upper-case", P("ann", "F", 10, 5), P("Bob", "F", 10, 5), -1},
-        {"equal", P("Ann", "F", 10, 5), P("Ann", "F", 10, 5), 0},
+        {"cluster ascending", TPerson{.Name = "A", .Cluster = "FM", .ACTot = 1, .ACMax = 1},
+         TPerson{.Name = "B", .Cluster = "MF", .ACTot = 99, .ACMax = 99}, -1},
+        {"no cluster after upper-case clusters", TPerson{.Name = "A", .ACTot = 99, .ACMax = 99},
+         TPerson{.Name = "B", .Cluster = "U", .ACTot = 1, .ACMax = 1}, 1},
+        {"a lower-case cluster after no cluster", TPerson{.Name = "A", .Cluster = "fm", .ACTot = 99, .ACMax = 99},
+         TPerson{.Name = "B", .ACTot = 1, .ACMax = 1}, 1},
+        {"larger total first", TPerson{.Name = "A", .Cluster = "F", .ACTot = 20, .ACMax = 1},
+         TPerson{.Name = "B", .Cluster = "F", .ACTot = 10, .ACMax = 5}, -1},
+        {"totals within the tolerance tie, larger maximum first",
+         TPerson{.Name = "A", .Cluster = "F", .ACTot = 100, .ACMax = 1},
+         TPerson{.Name = "B", .Cluster = "F", .ACTot = 100 + 1e-11, .ACMax = 2}, 1},
+        {"name descending", TPerson{.Name = "Bob", .Cluster = "F", .ACTot = 10, .ACMax = 5},
+         TPerson{.Name = "Ann", .Cluster = "F", .ACTot = 10, .ACMax = 5}, -1},
+        {"lower-case initial before upper-case", TPerson{.Name = "ann", .Cluster = "F", .ACTot = 10, .ACMax = 5},
+         TPerson{.Name = "Bob", .Cluster = "F", .ACTot = 10, .ACMax = 5}, -1},
+        {"equal", TPerson{.Name = "Ann", .Cluster = "F", .ACTot = 10, .ACMax = 5},
+         TPerson{.Name = "Ann", .Cluster = "F", .ACTot = 10, .ACMax = 5}, 0},
     };
     for (const Case &c : cases) {
         const int got = ComparePeople(c.left, c.right);
