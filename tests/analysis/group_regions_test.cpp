@@ -1,5 +1,6 @@
 #include "analysis/group_regions.h"
 #include "run/run_state.h"
+#include "support/record_builders.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -49,25 +50,6 @@ TEST(MakeGroupCode, ChromosomeAndSide)
     }
 }
 
-TAnalysis Row(const QString &chromosome, const QString &group, int32_t validStart, int32_t validEnd,
-              int32_t triStart = 0, int32_t triEnd = 0)
-{
-    TAnalysis row;
-    row.Chromosome = chromosome;
-    row.TGroup = group;
-    row.ValidACStart = validStart;
-    row.ValidACEnd = validEnd;
-    row.TriStart = triStart;
-    row.TriEnd = triEnd;
-    return row;
-}
-
-// A triangulated row whose triangulated and valid ranges are the same.
-TAnalysis TriRow(const QString &chromosome, const QString &group, int32_t start, int32_t end)
-{
-    return Row(chromosome, group, start, end, start, end);
-}
-
 QString Counts(const CoverageRow &row, int from, int to)
 {
     QStringList out;
@@ -79,14 +61,22 @@ QString Counts(const CoverageRow &row, int from, int to)
 TEST(CountGroupCoverage, RowsCoveringBinsWholly)
 {
     const AnalysisList rows = {
-        TriRow("5", "05F", 1500000, 4200000),  // bins 2..3
-        TriRow("5", "05F", 2000000, 6000000),  // bins 3..5
-        TriRow("5", "05M", 1000000, 9000000),  // other side
-        Row("5", "05F", 1000000, 9000000),     // not triangulated
-        TriRow("6", "06F", 1000000, 9000000),  // other chromosome
-        TriRow("5", "05F", 7100000, 7900000),  // inside one bin: covers none
-        TriRow("5", "05F", 8100000, 9900000),  // two bins: covers none
-        TriRow("5", "05", 1000000, 9000000),   // no side letter
+        // bins 2..3
+        Triangulated({.Chromosome = "5", .ValidACStart = 1500000, .ValidACEnd = 4200000, .TGroup = "05F"}),
+        // bins 3..5
+        Triangulated({.Chromosome = "5", .ValidACStart = 2000000, .ValidACEnd = 6000000, .TGroup = "05F"}),
+        // other side
+        Triangulated({.Chromosome = "5", .ValidACStart = 1000000, .ValidACEnd = 9000000, .TGroup = "05M"}),
+        // not triangulated
+        TAnalysis{.Chromosome = "5", .ValidACStart = 1000000, .ValidACEnd = 9000000, .TGroup = "05F"},
+        // other chromosome
+        Triangulated({.Chromosome = "6", .ValidACStart = 1000000, .ValidACEnd = 9000000, .TGroup = "06F"}),
+        // inside one bin: covers none
+        Triangulated({.Chromosome = "5", .ValidACStart = 7100000, .ValidACEnd = 7900000, .TGroup = "05F"}),
+        // two bins: covers none
+        Triangulated({.Chromosome = "5", .ValidACStart = 8100000, .ValidACEnd = 9900000, .TGroup = "05F"}),
+        // no side letter
+        Triangulated({.Chromosome = "5", .ValidACStart = 1000000, .ValidACEnd = 9000000, .TGroup = "05"}),
     };
     CoverageTable counts;
     CountGroupCoverage(rows, u'F', 5, counts);
@@ -98,7 +88,9 @@ TEST(CountGroupCoverage, RowsCoveringBinsWholly)
 
     // A repeated count starts afresh, also in the entry after the last bin (51). A row reaching past
     // the chromosome's end covers bins up to the last one; a row wholly past it covers none.
-    const AnalysisList lastBin = {TriRow("22", "22M", 49200000, 250000000), TriRow("22", "22M", 52200000, 250000000)};
+    const AnalysisList lastBin = {
+        Triangulated({.Chromosome = "22", .ValidACStart = 49200000, .ValidACEnd = 250000000, .TGroup = "22M"}),
+        Triangulated({.Chromosome = "22", .ValidACStart = 52200000, .ValidACEnd = 250000000, .TGroup = "22M"})};
     CountGroupCoverage(lastBin, u'M', 22, counts);
     CountGroupCoverage(lastBin, u'M', 22, counts);
     EXPECT_EQ(Counts(counts[22], 48, 52), "0,0,1,1,-1");  // bins 50..51
@@ -145,30 +137,34 @@ TEST(CutGroupRegions, RegionsFromCoverage)
 AnalysisList PiledUpRows()
 {
     return {
-        TriRow("22", "22F", 1000000, 4000000),
-        TriRow("22", "22F", 1000000, 4000000),
-        TriRow("22", "22F", 5000000, 8000000),
-        TriRow("22", "22F", 5000000, 8000000),
-        TriRow("22", "22F", 5000000, 8000000),
-        TriRow("22", "22F", 6000000, 8000000),
+        Triangulated({.Chromosome = "22", .ValidACStart = 1000000, .ValidACEnd = 4000000, .TGroup = "22F"}),
+        Triangulated({.Chromosome = "22", .ValidACStart = 1000000, .ValidACEnd = 4000000, .TGroup = "22F"}),
+        Triangulated({.Chromosome = "22", .ValidACStart = 5000000, .ValidACEnd = 8000000, .TGroup = "22F"}),
+        Triangulated({.Chromosome = "22", .ValidACStart = 5000000, .ValidACEnd = 8000000, .TGroup = "22F"}),
+        Triangulated({.Chromosome = "22", .ValidACStart = 5000000, .ValidACEnd = 8000000, .TGroup = "22F"}),
+        Triangulated({.Chromosome = "22", .ValidACStart = 6000000, .ValidACEnd = 8000000, .TGroup = "22F"}),
     };
 }
 
 TEST(AssignGroupRegions, RowSuffixes)
 {
     AnalysisList rows = PiledUpRows();
-    TAnalysis inferred = Row("22", "22F", 0, 0);
-    inferred.BCStart = 5500000;
-    inferred.BCEnd = 9000000;
-    rows << Row("22", "22F", 1500000, 4200000)  // the example row
-         << Row("22", "22F", 30000000, 40000000)
-         << Row("22", "22F", 4500000, 5400000)    // short: start above end
-         << Row("22", "22F", 60000000, 60500000)  // past the last bin (51): reads the last bin
-         << Row("22", "22F", 100000, 900000)      // T below 0: reads 0
+    const TAnalysis inferred{.Chromosome = "22", .BCStart = 5500000, .BCEnd = 9000000, .TGroup = "22F"};
+    // the example row
+    rows << TAnalysis{.Chromosome = "22", .ValidACStart = 1500000, .ValidACEnd = 4200000, .TGroup = "22F"}
+         << TAnalysis{.Chromosome = "22", .ValidACStart = 30000000, .ValidACEnd = 40000000, .TGroup = "22F"}
+         // short: start above end
+         << TAnalysis{.Chromosome = "22", .ValidACStart = 4500000, .ValidACEnd = 5400000, .TGroup = "22F"}
+         // past the last bin (51): reads the last bin
+         << TAnalysis{.Chromosome = "22", .ValidACStart = 60000000, .ValidACEnd = 60500000, .TGroup = "22F"}
+         // T below 0: reads 0
+         << TAnalysis{.Chromosome = "22", .ValidACStart = 100000, .ValidACEnd = 900000, .TGroup = "22F"}
          << inferred
-         << Row("22", "22M", 1500000, 4200000)  // other side
-         << Row("5", "05F", 1500000, 4200000)   // other chromosome
-         << Row("22", "22U.000.051", 1500000, 4200000);
+         // other side
+         << TAnalysis{.Chromosome = "22", .ValidACStart = 1500000, .ValidACEnd = 4200000, .TGroup = "22M"}
+         // other chromosome
+         << TAnalysis{.Chromosome = "5", .ValidACStart = 1500000, .ValidACEnd = 4200000, .TGroup = "05F"}
+         << TAnalysis{.Chromosome = "22", .ValidACStart = 1500000, .ValidACEnd = 4200000, .TGroup = "22U.000.051"};
     PathTable paths;
     AssignGroupRegions(rows, u'F', 22, paths);
     const QStringList expected = {
@@ -210,8 +206,10 @@ TEST(AssignGroupRegions, RegionVotesWeighBinsByCoverage)
 
 TEST(AssignGroupRegions, NoCoverageMeansOneRegionAndNoVote)
 {
-    AnalysisList rows = {Row("22", "22M", 1500000, 4200000), Row("22", "22M", 40000000, 50000000),
-                         TriRow("22", "22F", 1000000, 9000000)};
+    AnalysisList rows = {
+        TAnalysis{.Chromosome = "22", .ValidACStart = 1500000, .ValidACEnd = 4200000, .TGroup = "22M"},
+        TAnalysis{.Chromosome = "22", .ValidACStart = 40000000, .ValidACEnd = 50000000, .TGroup = "22M"},
+        Triangulated({.Chromosome = "22", .ValidACStart = 1000000, .ValidACEnd = 9000000, .TGroup = "22F"})};
     PathTable paths;
     paths.at(22, 3) = "MF";
     AssignGroupRegions(rows, u'M', 22, paths);
@@ -224,8 +222,10 @@ TEST(AssignGroupRegions, NoCoverageMeansOneRegionAndNoVote)
 
 TEST(AssignGroupRegions, LastBinsOfChromosomeOneStayInsideTheTables)
 {
-    AnalysisList rows = {TriRow("1", "01F", 247000000, 250000000), TriRow("1", "01F", 249500000, 250000000),
-                         Row("1", "01F", 248000000, 250000000)};
+    AnalysisList rows = {
+        Triangulated({.Chromosome = "1", .ValidACStart = 247000000, .ValidACEnd = 250000000, .TGroup = "01F"}),
+        Triangulated({.Chromosome = "1", .ValidACStart = 249500000, .ValidACEnd = 250000000, .TGroup = "01F"}),
+        TAnalysis{.Chromosome = "1", .ValidACStart = 248000000, .ValidACEnd = 250000000, .TGroup = "01F"}};
     PathTable paths;
     paths.at(1, 248) = "FM";
     AssignGroupRegions(rows, u'F', 1, paths);
