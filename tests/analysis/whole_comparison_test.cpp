@@ -18,13 +18,6 @@ QString Line(const QString &tester, const QString &match, const QString &chr, in
         .arg(tester, match, chr, QString::number(start), QString::number(end), QString::number(cM));
 }
 
-struct Expected {
-    QString name, chromosome, status;
-    int32_t acStart, acEnd, validStart, validEnd, bcStart, bcEnd, abStart, abEnd, triStart, triEnd;
-    double bcM;
-    QString group, path;
-};
-
 }  // namespace
 
 TEST(WholeComparison, RowsAndBins)
@@ -55,41 +48,52 @@ TEST(WholeComparison, RowsAndBins)
     ASSERT_EQ(s.Current.BMrca, "FM");
     TriangulateWithB(s.Shared, s.Current);
 
-    const std::vector<Expected> want = {
-        {"Cy", "1", "Full Triangulation", 20000000, 40000000, 20000000, 40000000, 25000000, 45000000, 10000000,
-         60000000, 25000000, 40000000, 18, "01F.000.040", "FM"},
-        {"Dee", "1", "Single AC", 45000000, 55000000, 45000000, 55000000, 0, 0, 0, 0, 0, 0, 0, "01M.000.249", "MF"},
-        {"Eve", "2", "Small AC", 10000000, 20000000, 10000000, 20000000, 0, 0, 0, 0, 0, 0, 0, "02X.000.243", ""},
-        {"Fay", "1", "Missing AB", 100000000, 130000000, 100000000, 130000000, 100000000, 130000000, 0, 0, 0, 0, 25,
-         "01M.000.249", "M"},
-        {"Gus", "3", "Inferred", 0, 0, 0, 0, 10000000, 20000000, 0, 0, 0, 0, 0, "03F.000.199", "not FM"},
-        {"Gus", "3", "Inferred", 0, 0, 0, 0, 30000000, 40000000, 0, 0, 0, 0, 0, "03F.000.199", "not FM"},
-        {"Gus", "3", "Missing AB", 20000000, 30000000, 20000000, 30000000, 10000000, 40000000, 0, 0, 0, 0, 30,
-         "03M.000.199", "M"},
+    // B_MRCA, MatchNamePrefix, MRCA, AcM and ABcM are not compared.
+    // clang-format off
+    const AnalysisList want = {
+        {.PersonB_Name = "Bob", .MatchName = "Cy", .Chromosome = "1", .ACStart = 20000000, .ACEnd = 40000000,
+         .ValidACStart = 20000000, .ValidACEnd = 40000000, .BCStart = 25000000, .BCEnd = 45000000, .BcM = 18,
+         .ABStart = 10000000, .ABEnd = 60000000, .TriStart = 25000000, .TriEnd = 40000000, .TGroup = "01F.000.040",
+         .Status = "Full Triangulation", .AncestPath = "FM"},
+        {.MatchName = "Dee", .Chromosome = "1", .ACStart = 45000000, .ACEnd = 55000000, .ValidACStart = 45000000,
+         .ValidACEnd = 55000000, .TGroup = "01M.000.249", .Status = "Single AC", .AncestPath = "MF"},
+        {.MatchName = "Eve", .Chromosome = "2", .ACStart = 10000000, .ACEnd = 20000000, .ValidACStart = 10000000,
+         .ValidACEnd = 20000000, .TGroup = "02X.000.243", .Status = "Small AC"},
+        {.PersonB_Name = "Bob", .MatchName = "Fay", .Chromosome = "1", .ACStart = 100000000, .ACEnd = 130000000,
+         .ValidACStart = 100000000, .ValidACEnd = 130000000, .BCStart = 100000000, .BCEnd = 130000000, .BcM = 25,
+         .TGroup = "01M.000.249", .Status = "Missing AB", .AncestPath = "M"},
+        {.PersonB_Name = "Bob", .MatchName = "Gus", .Chromosome = "3", .BCStart = 10000000, .BCEnd = 20000000,
+         .TGroup = "03F.000.199", .Status = "Inferred", .AncestPath = "not FM"},
+        {.PersonB_Name = "Bob", .MatchName = "Gus", .Chromosome = "3", .BCStart = 30000000, .BCEnd = 40000000,
+         .TGroup = "03F.000.199", .Status = "Inferred", .AncestPath = "not FM"},
+        {.PersonB_Name = "Bob", .MatchName = "Gus", .Chromosome = "3", .ACStart = 20000000, .ACEnd = 30000000,
+         .ValidACStart = 20000000, .ValidACEnd = 30000000, .BCStart = 10000000, .BCEnd = 40000000, .BcM = 30,
+         .TGroup = "03M.000.199", .Status = "Missing AB", .AncestPath = "M"},
     };
+    // clang-format on
     const AnalysisList &rows = s.Current.Analyses;
-    ASSERT_EQ(rows.size(), qsizetype(want.size()));
-    for (size_t i = 0; i < want.size(); ++i) {
-        const TAnalysis &r = rows[qsizetype(i)];
-        const Expected &w = want[i];
-        SCOPED_TRACE(i);
-        EXPECT_EQ(r.MatchName, w.name);
-        EXPECT_EQ(r.Chromosome, w.chromosome);
-        EXPECT_EQ(r.Status, w.status);
-        EXPECT_EQ(r.ACStart, w.acStart);
-        EXPECT_EQ(r.ACEnd, w.acEnd);
-        EXPECT_EQ(r.ValidACStart, w.validStart);
-        EXPECT_EQ(r.ValidACEnd, w.validEnd);
-        EXPECT_EQ(r.BCStart, w.bcStart);
-        EXPECT_EQ(r.BCEnd, w.bcEnd);
-        EXPECT_EQ(r.ABStart, w.abStart);
-        EXPECT_EQ(r.ABEnd, w.abEnd);
-        EXPECT_EQ(r.TriStart, w.triStart);
-        EXPECT_EQ(r.TriEnd, w.triEnd);
-        EXPECT_EQ(r.BcM, w.bcM);
-        EXPECT_EQ(r.TGroup, w.group);
-        EXPECT_EQ(r.AncestPath, w.path);
-        EXPECT_EQ(r.PersonB_Name, w.status == "Single AC" || w.status == "Small AC" ? "" : "Bob");
+    ASSERT_EQ(rows.size(), want.size());
+    for (qsizetype i = 0; i < want.size(); ++i) {
+        const TAnalysis &r = rows[i];
+        const TAnalysis &w = want[i];
+        SCOPED_TRACE(QStringLiteral("row %1, %2 %3").arg(i).arg(w.MatchName, w.Status).toStdString());
+        EXPECT_EQ(r.PersonB_Name, w.PersonB_Name);
+        EXPECT_EQ(r.MatchName, w.MatchName);
+        EXPECT_EQ(r.Chromosome, w.Chromosome);
+        EXPECT_EQ(r.Status, w.Status);
+        EXPECT_EQ(r.ACStart, w.ACStart);
+        EXPECT_EQ(r.ACEnd, w.ACEnd);
+        EXPECT_EQ(r.ValidACStart, w.ValidACStart);
+        EXPECT_EQ(r.ValidACEnd, w.ValidACEnd);
+        EXPECT_EQ(r.BCStart, w.BCStart);
+        EXPECT_EQ(r.BCEnd, w.BCEnd);
+        EXPECT_EQ(r.ABStart, w.ABStart);
+        EXPECT_EQ(r.ABEnd, w.ABEnd);
+        EXPECT_EQ(r.TriStart, w.TriStart);
+        EXPECT_EQ(r.TriEnd, w.TriEnd);
+        EXPECT_EQ(r.BcM, w.BcM);
+        EXPECT_EQ(r.TGroup, w.TGroup);
+        EXPECT_EQ(r.AncestPath, w.AncestPath);
     }
 
     // Bin by bin: every table, every chromosome.
