@@ -176,31 +176,67 @@ void WritePeopleHeaders(const RunShared &run, WorkbookWriter &book, const Layout
     }
 }
 
+// A combined run's pair paths by Person C: for each, the Person B columns with a path and the path.
+// Looked up once per person, as a key built for every person and Person B made most of the People
+// workbook's time.
+using PairPathsByName = QHash<QString, std::vector<std::pair<int, const QString *>>>;
+
+PairPathsByName IndexPairPaths(const RunShared &run, const Comparison &comp)
+{
+    PairPathsByName index;
+    if (!run.CombineAll || comp.PairPaths.isEmpty())
+        return index;
+    QHash<QString, std::vector<int>> columns;  // a Person B's columns
+    for (qsizetype j = 0; j < run.PersonBNames.size(); ++j)
+        columns[run.PersonBNames[j]].push_back(int(j));
+    for (auto it = comp.PairPaths.cbegin(); it != comp.PairPaths.cend(); ++it) {
+        const QString &key = it.key();
+        // Every split at a separator whose left part names a Person B: exactly the keys the
+        // columns would look up.
+        for (qsizetype at = key.indexOf(PairKeySeparator); at >= 0; at = key.indexOf(PairKeySeparator, at + 1)) {
+            const auto b = columns.constFind(key.left(at));
+            if (b == columns.cend())
+                continue;
+            auto &paths = index[key.mid(at + 1)];
+            for (const int j : *b)
+                paths.emplace_back(j, &it.value());
+        }
+    }
+    for (auto &paths : index)
+        std::sort(paths.begin(), paths.end());
+    return index;
+}
+
 // A combined run's column per Person B: the paths that B and the person share. True when there is one.
-bool WritePairPaths(const RunShared &run, const Comparison &comp, WorkbookWriter &book, const Layout &layout,
-                    const Formats &formats, int r, const TPerson &p)
+bool WritePairPaths(const RunShared &run, const PairPathsByName &pairPaths, WorkbookWriter &book,
+                    const Layout &layout, const Formats &formats, int r, const TPerson &p)
 {
     bool inCommon = false;
     if (!run.CombineAll)
         return inCommon;
+    const auto found = pairPaths.constFind(p.Name);
+    const std::vector<std::pair<int, const QString *>> none;
+    const auto &paths = found != pairPaths.cend() ? *found : none;
+    auto next = paths.cbegin();
     for (qsizetype j = 0; j < run.PersonBNames.size(); ++j) {
         const QString &personB = run.PersonBNames[j];
         const int col = layout.firstB + int(j);
+        while (next != paths.cend() && next->first < j)
+            ++next;
         if (p.Name == personB) {
             book.WriteText(r, col, QStringLiteral("----"), formats.right);
             continue;
         }
-        auto pair = comp.PairPaths.constFind(personB + PairKeySeparator + p.Name);
-        if (pair != comp.PairPaths.constEnd()) {
+        if (next != paths.cend() && next->first == j) {
             inCommon = true;
-            book.WriteText(r, col, PathCellText(pair.value()));
+            book.WriteText(r, col, PathCellText(*next->second));
         }
     }
     return inCommon;
 }
 
-void WritePeopleRow(const RunShared &run, const Comparison &comp, WorkbookWriter &book, const Layout &layout,
-                    const Formats &formats, int r, const TPerson &p)
+void WritePeopleRow(const RunShared &run, const PairPathsByName &pairPaths, WorkbookWriter &book,
+                    const Layout &layout, const Formats &formats, int r, const TPerson &p)
 {
     book.WriteText(r, 1, run.PersonAName);
     book.WriteText(r, NameCol, p.Prefix + p.Name);
@@ -228,7 +264,7 @@ void WritePeopleRow(const RunShared &run, const Comparison &comp, WorkbookWriter
         if (!p.ACChrAncPath[size_t(c)].isEmpty())
             book.WriteText(r, layout.ac1 + c - 1, PathCellText(p.ACChrAncPath[size_t(c)]));
 
-    const bool inCommon = WritePairPaths(run, comp, book, layout, formats, r, p);
+    const bool inCommon = WritePairPaths(run, pairPaths, book, layout, formats, r, p);
 
     if (p.Name == run.FatherName) {
         book.WriteText(r, StatusCol, QStringLiteral("C is Father"), formats.fatherFill);
@@ -290,9 +326,10 @@ void CreatePeoplePageOrFile(const RunShared &run, Comparison &comp, WorkbookWrit
     const Layout layout = PeopleLayout(run, separateB);
     const Formats formats = AddPeopleFormats(run, comp, book);
     WritePeopleHeaders(run, book, layout, formats);
+    const PairPathsByName pairPaths = IndexPairPaths(run, comp);
     int r = 1;
     for (const TPerson *p : rows)
-        WritePeopleRow(run, comp, book, layout, formats, ++r, *p);
+        WritePeopleRow(run, pairPaths, book, layout, formats, ++r, *p);
     const int n = r - 1;
     FormatPeopleColumns(run, book, layout, formats, n);
 
