@@ -65,8 +65,9 @@ TEST(InferredSegments, Walk)
         t.Person("Cy", "FM").Prefix = "##";
         MatchList a;
         for (const Span &s : c.ac)
-            a << CM("Cy", "5", s.start, s.end, s.cM);
-        t.Lists(a, {CM("Cy", c.bcChromosome, c.bc.start, c.bc.end, c.bc.cM)}, {});
+            a << Segment{.match = "Cy", .chr = "5", .start = s.start, .end = s.end, .cM = s.cM};
+        t.Lists(a, {Segment{.match = "Cy", .chr = c.bcChromosome, .start = c.bc.start, .end = c.bc.end, .cM = c.bc.cM}},
+                {});
         t.Run();
         std::vector<Stretch> got;
         for (const TAnalysis &r : t.s.Current.Analyses) {
@@ -96,13 +97,13 @@ TEST(InferredSegments, NoneWithoutBCSegmentsOrNotPath)
         QString bMrca, cMrca;
         MatchList b;
     };
-    for (const Case &c : {Case{"R", "FM", {CM("Ed", "5", 20000000, 40000000, 30)}},
-                          Case{"FM", "FF", {CM("Cy", "5", 20000000, 40000000, 30)}}}) {
+    for (const Case &c : {Case{"R", "FM", {Segment{.match = "Ed", .chr = "5", .start = 20000000, .end = 40000000, .cM = 30}}},
+                          Case{"FM", "FF", {Segment{.match = "Cy", .chr = "5", .start = 20000000, .end = 40000000, .cM = 30}}}}) {
         TriangulationState t;
         t.s.Current.BMrca = c.bMrca;
         t.Person("Cy", c.cMrca);
         t.Person("Ed");
-        t.Lists({CM("Cy", "5", 25000000, 35000000, 10)}, c.b, {});
+        t.Lists({Segment{.match = "Cy", .chr = "5", .start = 25000000, .end = 35000000, .cM = 10}}, c.b, {});
         t.Run();
         ASSERT_EQ(t.s.Current.Analyses.size(), 1);
         EXPECT_EQ(t.s.Current.Analyses[0].Status, "Single AC");
@@ -118,10 +119,12 @@ TEST(InferredSegments, WalkStartsAtPersonCsOwnSegments)
     t.Person("Cy", "FM");
     t.Person("Al");
     t.Person("Zoe", "MF");
-    t.Lists({CM("Al", "5", 1000000, 9000000, 10), CM("Cy", "5", 25000000, 35000000, 10),
-             CM("Zoe", "2", 25000000, 35000000, 10)},
-            {CM("Al", "5", 1000000, 9000000, 10), CM("Cy", "5", 20000000, 40000000, 30),
-             CM("Zoe", "1", 20000000, 40000000, 30)},
+    t.Lists({Segment{.match = "Al", .chr = "5", .start = 1000000, .end = 9000000, .cM = 10},
+             Segment{.match = "Cy", .chr = "5", .start = 25000000, .end = 35000000, .cM = 10},
+             Segment{.match = "Zoe", .chr = "2", .start = 25000000, .end = 35000000, .cM = 10}},
+            {Segment{.match = "Al", .chr = "5", .start = 1000000, .end = 9000000, .cM = 10},
+             Segment{.match = "Cy", .chr = "5", .start = 20000000, .end = 40000000, .cM = 30},
+             Segment{.match = "Zoe", .chr = "1", .start = 20000000, .end = 40000000, .cM = 30}},
             {});
     t.Run();
     QStringList got;

@@ -1,6 +1,6 @@
 #include "analysis/overlap_walks.h"
-#include "analysis_fixtures.h"
 #include "run/run_state.h"
+#include "support/record_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +16,30 @@ struct WalkCase {
 
 TEST(AdvanceACBC, MarginNamesAndChromosomes)
 {
-    const TMatch a = Segment("Carol", "5", 20000000, 30000000);
+    const TMatch a = Segment{.match = "Carol", .chr = "5", .start = 20000000, .end = 30000000};
     const WalkCase cases[] = {
-        {"B starts 1.4 Mb before A ends", a, Segment("Carol", "5", 28400000, 40000000), true, true},
-        {"B starts exactly 1.5 Mb before A ends", a, Segment("Carol", "5", 28500000, 40000000), true, false},
-        {"B ends 1.5 Mb after A starts", a, Segment("Carol", "5", 10000000, 21500000), false, false},
-        {"B ends one bp later", a, Segment("Carol", "5", 10000000, 21500001), true, true},
-        {"B after A", a, Segment("Carol", "5", 35000000, 40000000), true, false},
-        {"short A inside long B", Segment("Carol", "5", 10000000, 10500000),
-         Segment("Carol", "5", 0, 20000000), true, true},
-        {"B on a later chromosome", Segment("Carol", "2", 1, 2), Segment("Carol", "10", 1, 2), true, false},
-        {"B on 22, A on X", Segment("Carol", "X", 1, 2), Segment("Carol", "22", 1, 2), false, false},
-        {"B's name sorts first", Segment("Charles", "5", 1, 2), Segment("Adam", "5", 1, 2), false, false},
-        {"lower case sorts after upper case", Segment("alice", "5", 1, 2), Segment("Bob", "5", 1, 2), false,
+        {"B starts 1.4 Mb before A ends", a, Segment{.match = "Carol", .chr = "5", .start = 28400000, .end = 40000000},
+         true, true},
+        {"B starts exactly 1.5 Mb before A ends", a,
+         Segment{.match = "Carol", .chr = "5", .start = 28500000, .end = 40000000}, true, false},
+        {"B ends 1.5 Mb after A starts", a, Segment{.match = "Carol", .chr = "5", .start = 10000000, .end = 21500000},
+         false, false},
+        {"B ends one bp later", a, Segment{.match = "Carol", .chr = "5", .start = 10000000, .end = 21500001}, true,
+         true},
+        {"B after A", a, Segment{.match = "Carol", .chr = "5", .start = 35000000, .end = 40000000}, true, false},
+        {"short A inside long B", Segment{.match = "Carol", .chr = "5", .start = 10000000, .end = 10500000},
+         Segment{.match = "Carol", .chr = "5", .start = 0, .end = 20000000}, true, true},
+        {"B on a later chromosome", Segment{.match = "Carol", .chr = "2", .start = 1, .end = 2},
+         Segment{.match = "Carol", .chr = "10", .start = 1, .end = 2}, true, false},
+        {"B on 22, A on X", Segment{.match = "Carol", .chr = "X", .start = 1, .end = 2},
+         Segment{.match = "Carol", .chr = "22", .start = 1, .end = 2}, false, false},
+        {"B's name sorts first", Segment{.match = "Charles", .chr = "5", .start = 1, .end = 2},
+         Segment{.match = "Adam", .chr = "5", .start = 1, .end = 2}, false, false},
+        {"lower case sorts after upper case", Segment{.match = "alice", .chr = "5", .start = 1, .end = 2},
+         Segment{.match = "Bob", .chr = "5", .start = 1, .end = 2}, false,
          false},
-        {"B's name sorts later", Segment("Adam", "5", 20000000, 30000000),
-         Segment("Charles", "5", 20000000, 30000000), true, false},
+        {"B's name sorts later", Segment{.match = "Adam", .chr = "5", .start = 20000000, .end = 30000000},
+         Segment{.match = "Charles", .chr = "5", .start = 20000000, .end = 30000000}, true, false},
     };
     for (const WalkCase &c : cases) {
         RunState state;
@@ -46,8 +54,8 @@ TEST(AdvanceACBC, MarginNamesAndChromosomes)
 TEST(AdvanceACBC, ExhaustedLists)
 {
     RunState state;
-    state.Shared.MatchesA = {Segment("Carol", "5", 20000000, 30000000)};
-    state.Current.MatchesB = {Segment("Carol", "5", 20000000, 30000000)};
+    state.Shared.MatchesA = {Segment{.match = "Carol", .chr = "5", .start = 20000000, .end = 30000000}};
+    state.Current.MatchesB = {Segment{.match = "Carol", .chr = "5", .start = 20000000, .end = 30000000}};
     struct Case {
         int ia, jb;
         bool result;
@@ -68,17 +76,19 @@ TEST(AdvanceACAB, ChildRangeOnlyAndRejectedSegments)
         bool overlap;
     };
     const Case cases[] = {
-        {"overlapping child range", SharedSegment("5", 25000000, 40000000), true, true},
-        {"rejected segment right across A", SharedSegment("5", 0, 60000000, 0, 0), false, false},
+        {"overlapping child range", ABSegment{.chr = "5", .start = 25000000, .end = 40000000}, true, true},
+        {"rejected segment right across A",
+         ABSegment{.chr = "5", .start = 0, .end = 60000000, .childStart = 0, .childEnd = 0}, false, false},
         {"narrowed child range after A; the full range would overlap",
-         SharedSegment("5", 0, 60000000, 40000000, 60000000), true, false},
-        {"narrowed child range before A", SharedSegment("5", 0, 60000000, 1000000, 15000000), false, false},
-        {"later chromosome", SharedSegment("6", 1000000, 2000000), true, false},
-        {"earlier chromosome", SharedSegment("4", 1000000, 90000000), false, false},
+         ABSegment{.chr = "5", .start = 0, .end = 60000000, .childStart = 40000000, .childEnd = 60000000}, true, false},
+        {"narrowed child range before A",
+         ABSegment{.chr = "5", .start = 0, .end = 60000000, .childStart = 1000000, .childEnd = 15000000}, false, false},
+        {"later chromosome", ABSegment{.chr = "6", .start = 1000000, .end = 2000000}, true, false},
+        {"earlier chromosome", ABSegment{.chr = "4", .start = 1000000, .end = 90000000}, false, false},
     };
     for (const Case &c : cases) {
         RunState state;
-        state.Shared.MatchesA = {Segment("Carol", "5", 20000000, 30000000)};
+        state.Shared.MatchesA = {Segment{.match = "Carol", .chr = "5", .start = 20000000, .end = 30000000}};
         state.Current.MatchesB = state.Shared.MatchesA;
         state.Current.MatchesAB = {c.s};
         bool overlap = !c.overlap;
@@ -93,8 +103,8 @@ TEST(AdvanceACAB, ChildRangeOnlyAndRejectedSegments)
 TEST(AdvanceACAB, ExhaustedLists)
 {
     RunState state;
-    state.Shared.MatchesA = {Segment("Carol", "5", 20000000, 30000000)};
-    state.Current.MatchesAB = {SharedSegment("5", 20000000, 30000000)};
+    state.Shared.MatchesA = {Segment{.match = "Carol", .chr = "5", .start = 20000000, .end = 30000000}};
+    state.Current.MatchesAB = {ABSegment{.chr = "5", .start = 20000000, .end = 30000000}};
     bool overlap = true;
     EXPECT_TRUE(AdvanceACAB(state.Shared, state.Current, 5, 1, overlap));
     EXPECT_FALSE(overlap);
@@ -106,11 +116,14 @@ TEST(AdvanceACAB, ExhaustedLists)
 TEST(AdvanceACBC, WalkFindsPartnersOfEachSegment)
 {
     RunState state;
-    state.Shared.MatchesA = {Segment("Bea", "1", 10000000, 20000000), Segment("Carol", "3", 10000000, 20000000),
-                             Segment("Carol", "X", 5000000, 9000000)};
-    state.Current.MatchesB = {Segment("Adam", "1", 10000000, 20000000), Segment("Bea", "1", 1000000, 5000000),
-                              Segment("Bea", "1", 15000000, 25000000), Segment("Carol", "3", 40000000, 50000000),
-                              Segment("Carol", "X", 1000000, 7000000)};
+    state.Shared.MatchesA = {Segment{.match = "Bea", .chr = "1", .start = 10000000, .end = 20000000},
+                             Segment{.match = "Carol", .chr = "3", .start = 10000000, .end = 20000000},
+                             Segment{.match = "Carol", .chr = "X", .start = 5000000, .end = 9000000}};
+    state.Current.MatchesB = {Segment{.match = "Adam", .chr = "1", .start = 10000000, .end = 20000000},
+                              Segment{.match = "Bea", .chr = "1", .start = 1000000, .end = 5000000},
+                              Segment{.match = "Bea", .chr = "1", .start = 15000000, .end = 25000000},
+                              Segment{.match = "Carol", .chr = "3", .start = 40000000, .end = 50000000},
+                              Segment{.match = "Carol", .chr = "X", .start = 1000000, .end = 7000000}};
     const bool expectedOverlap[] = {true, false, true};
     const int expectedIndex[] = {2, 3, 4};
     int jb = 0;

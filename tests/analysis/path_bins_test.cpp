@@ -1,7 +1,7 @@
 #include "analysis/path_bins.h"
-#include "analysis_fixtures.h"
 #include "import/chromosomes.h"
 #include "run/run_state.h"
+#include "support/record_builders.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -210,7 +210,7 @@ TEST(PaintSegment, ParentRangeOfTheSharedSegment)
         auto state = NewState();
         state->Shared.FatherName = c.fatherName;
         state->Shared.MotherName = c.motherName;
-        TMatchAB ab = SharedSegment("5", 10000000, 40000000);
+        TMatchAB ab = ABSegment{.chr = "5", .start = 10000000, .end = 40000000};
         ab.FatherStart = ab.MotherStart = c.parentStart;
         ab.FatherEnd = ab.MotherEnd = c.parentEnd;
         state->Current.MatchesAB = {ab};

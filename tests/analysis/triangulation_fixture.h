@@ -3,26 +3,11 @@
 // Min Triang 5 cM and Min Single 7 cM, a recording host and an open run log.
 
 #include "analysis/triangulation.h"
-#include "analysis_fixtures.h"
+#include "support/record_builders.h"
 #include "support/recording_host.h"
 #include "support/run_fixture.h"
 
 #include <QLocale>
-
-inline TMatch CM(const QString &matchName, const QString &chromosome, int32_t start, int32_t end, double cM)
-{
-    TMatch m = Segment(matchName, chromosome, start, end);
-    m.Centimorgans = cM;
-    return m;
-}
-
-// An A-B segment that the parent check left whole.
-inline TMatchAB AB(const QString &chromosome, int32_t start, int32_t end, double cM = 30)
-{
-    TMatchAB s = SharedSegment(chromosome, start, end);
-    s.Centimorgans = cM;
-    return s;
-}
 
 struct TriangulationState {
     RunFixture fx;

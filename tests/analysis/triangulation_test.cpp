@@ -50,9 +50,10 @@ TEST(Triangulation, SweepOverTwoBCSegments)
                           Case{20000000, {{12000000, 20000000}}}}) {
         TriangulationState t;
         t.Person("Cy").Prefix = "##";
-        t.Lists({CM("Cy", "5", 10000000, 50000000, 40)},
-                {CM("Cy", "5", 12000000, 30000000, 20), CM("Cy", "5", 25000000, 45000000, 22)},
-                {AB("5", 5000000, c.abEnd, 33)});
+        t.Lists({Segment{.match = "Cy", .chr = "5", .start = 10000000, .end = 50000000, .cM = 40}},
+                {Segment{.match = "Cy", .chr = "5", .start = 12000000, .end = 30000000, .cM = 20},
+                 Segment{.match = "Cy", .chr = "5", .start = 25000000, .end = 45000000, .cM = 22}},
+                {ABSegment{.chr = "5", .start = 5000000, .end = c.abEnd, .cM = 33}});
         const AnalysisList &rows = t.Run();
         EXPECT_EQ(TriRanges(rows), c.tri) << c.abEnd;
         for (const TAnalysis &r : rows) {
@@ -81,8 +82,9 @@ TEST(Triangulation, MrcasDifferPaintNoTriangulation)
     TriangulationState t;
     t.s.Current.BMrca = "FM";
     t.Person("Cy", "FF");
-    t.Lists({CM("Cy", "5", 10000000, 50000000, 40)}, {CM("Cy", "5", 10000000, 50000000, 40)},
-            {AB("5", 10000000, 30000000)});
+    t.Lists({Segment{.match = "Cy", .chr = "5", .start = 10000000, .end = 50000000, .cM = 40}},
+            {Segment{.match = "Cy", .chr = "5", .start = 10000000, .end = 50000000, .cM = 40}},
+            {ABSegment{.chr = "5", .start = 10000000, .end = 30000000, .cM = 30}});
     const AnalysisList &rows = t.Run();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].Status, "MRCAs Differ");
@@ -99,12 +101,14 @@ TEST(Triangulation, PersonBIsTheFather)
     t.s.Current.BMrca = "F";
     t.Person("Cy", "MF");
     t.Person("Dee", "FM");
-    TMatchAB s = AB("5", 10000000, 60000000);
+    TMatchAB s = ABSegment{.chr = "5", .start = 10000000, .end = 60000000, .cM = 30};
     s.FatherStart = s.StartLocation;
     s.FatherEnd = s.EndLocation;
-    t.Lists({CM("Cy", "5", 10000000, 50000000, 40), CM("Dee", "7", 20000000, 40000000, 20)},
-            {CM("Cy", "5", 20000000, 55000000, 30), CM("Dee", "7", 25000000, 35000000, 12)},
-            {s, AB("7", 1000000, 90000000)});
+    t.Lists({Segment{.match = "Cy", .chr = "5", .start = 10000000, .end = 50000000, .cM = 40},
+             Segment{.match = "Dee", .chr = "7", .start = 20000000, .end = 40000000, .cM = 20}},
+            {Segment{.match = "Cy", .chr = "5", .start = 20000000, .end = 55000000, .cM = 30},
+             Segment{.match = "Dee", .chr = "7", .start = 25000000, .end = 35000000, .cM = 12}},
+            {s, ABSegment{.chr = "7", .start = 1000000, .end = 90000000, .cM = 30}});
     t.s.Current.MatchesAB[1].FatherStart = 1000000;
     t.s.Current.MatchesAB[1].FatherEnd = 90000000;
     const AnalysisList &rows = t.Run();
@@ -138,11 +142,13 @@ TEST(Triangulation, DeeperCodeWinsAndShortenedPaints)
         t.s.Current.BMrca = c.bMrca;
         t.Person("Cy", c.cMrca);
         if (c.bMrca == "FMR")
-            t.Lists({CM("Cy", "5", 20000000, 30000000, 20)}, {CM("Cy", "5", 20000000, 30000000, 20)},
-                    {AB("5", 10000000, 40000000)});
+            t.Lists({Segment{.match = "Cy", .chr = "5", .start = 20000000, .end = 30000000, .cM = 20}},
+                    {Segment{.match = "Cy", .chr = "5", .start = 20000000, .end = 30000000, .cM = 20}},
+                    {ABSegment{.chr = "5", .start = 10000000, .end = 40000000, .cM = 30}});
         else
-            t.Lists({CM("Cy", "5", 10000000, 50000000, 40)}, {CM("Cy", "5", 10000000, 30000000, 20)},
-                    {AB("5", 10000000, 30000000)});
+            t.Lists({Segment{.match = "Cy", .chr = "5", .start = 10000000, .end = 50000000, .cM = 40}},
+                    {Segment{.match = "Cy", .chr = "5", .start = 10000000, .end = 30000000, .cM = 20}},
+                    {ABSegment{.chr = "5", .start = 10000000, .end = 30000000, .cM = 30}});
         const AnalysisList &rows = t.Run();
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows[0].Status, "Full Triangulation");
@@ -165,7 +171,7 @@ TEST(Triangulation, BadMrcaOnX)
         TriangulationState t;
         t.s.Shared.SexA = c.sexA;
         t.Person("Cy", c.mrca);
-        t.Lists({CM("Cy", "X", 10000000, 30000000, 20)}, {}, {});
+        t.Lists({Segment{.match = "Cy", .chr = "X", .start = 10000000, .end = 30000000, .cM = 20}}, {}, {});
         const AnalysisList &rows = t.Run();
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows[0].Status, c.bad ? "MRCA Bad on X" : "Single AC") << c.sexA << " " << c.mrca.toStdString();
@@ -203,14 +209,14 @@ TEST(Triangulation, SegmentsThatDoNotTriangulate)
         MatchList b;
         MatchABList ab;
         if (c.around == ABHere)
-            ab << AB("5", 15000000, 40000000, 21);
+            ab << ABSegment{.chr = "5", .start = 15000000, .end = 40000000, .cM = 21};
         if (c.around == BCHere || c.around == BCHereABElsewhere)
-            b << CM("Cy", "5", 12000000, 35000000, 17);
+            b << Segment{.match = "Cy", .chr = "5", .start = 12000000, .end = 35000000, .cM = 17};
         if (c.inFileB)
-            b << CM("Cy", "9", 12000000, 35000000, 17);
+            b << Segment{.match = "Cy", .chr = "9", .start = 12000000, .end = 35000000, .cM = 17};
         if (c.around == BCHereABElsewhere)
-            ab << AB("9", 15000000, 40000000);
-        t.Lists({CM("Cy", "5", 10000000, 30000000, c.cM)}, b, ab);
+            ab << ABSegment{.chr = "9", .start = 15000000, .end = 40000000, .cM = 30};
+        t.Lists({Segment{.match = "Cy", .chr = "5", .start = 10000000, .end = 30000000, .cM = c.cM}}, b, ab);
         const AnalysisList &rows = t.Run();
         ASSERT_EQ(rows.size(), 1);
         const TAnalysis &r = rows[0];
@@ -239,8 +245,9 @@ TEST(Triangulation, SiblingMissingABGetsInferredTwin)
         TriangulationState t;
         t.s.Current.BMrca = "FM";
         t.Person("Sis", "R").ACTot = 2500.4;
-        t.Lists({CM("Sis", "5", 10000000, 30000000, 20)}, {CM("Sis", "5", 10000000, 30000000, c.bcCM)},
-                {AB("9", 15000000, 40000000)});
+        t.Lists({Segment{.match = "Sis", .chr = "5", .start = 10000000, .end = 30000000, .cM = 20}},
+                {Segment{.match = "Sis", .chr = "5", .start = 10000000, .end = 30000000, .cM = c.bcCM}},
+                {ABSegment{.chr = "9", .start = 15000000, .end = 40000000, .cM = 30}});
         const AnalysisList &rows = t.Run();
         ASSERT_EQ(rows.size(), 2);
         EXPECT_EQ(rows[0].Status, "Missing AB");
@@ -264,7 +271,7 @@ TEST(Triangulation, PersonBAsSiblingIsNoted)
 {
     TriangulationState t;
     t.Person("Bob", "R").ACTot = 2600.5;  // halves go to the even neighbour
-    t.Lists({CM("Cy", "5", 10000000, 30000000, 20)}, {}, {});
+    t.Lists({Segment{.match = "Cy", .chr = "5", .start = 10000000, .end = 30000000, .cM = 20}}, {}, {});
     t.Run();
     EXPECT_TRUE(t.fx.LogFileLines().contains("Person B is assumed to be sibling of Person A: Bob sharing 2600 cM"));
 }
@@ -275,12 +282,14 @@ TEST(Triangulation, PersonBsOwnRowsGiveNoRows)
     for (const QString &personB : {QString("Aaron"), QString("Dan"), QString("Zed")}) {
         TriangulationState t;
         t.s.Current.PersonBName = personB;
-        MatchList a = {CM("Cy", "1", 10000000, 30000000, 20), CM("Cy", "2", 10000000, 30000000, 20),
-                       CM("Eve", "1", 10000000, 30000000, 20)};
-        const MatchList own = {CM(personB, "1", 10000000, 30000000, 40), CM(personB, "3", 10000000, 30000000, 40)};
+        MatchList a = {Segment{.match = "Cy", .chr = "1", .start = 10000000, .end = 30000000, .cM = 20},
+                       Segment{.match = "Cy", .chr = "2", .start = 10000000, .end = 30000000, .cM = 20},
+                       Segment{.match = "Eve", .chr = "1", .start = 10000000, .end = 30000000, .cM = 20}};
+        const MatchList own = {Segment{.match = personB, .chr = "1", .start = 10000000, .end = 30000000, .cM = 40},
+                               Segment{.match = personB, .chr = "3", .start = 10000000, .end = 30000000, .cM = 40}};
         a << own;
         std::stable_sort(a.begin(), a.end(), [](const TMatch &l, const TMatch &r) { return l.MatchName < r.MatchName; });
-        t.Lists(a, {}, {AB("1", 10000000, 30000000)});
+        t.Lists(a, {}, {ABSegment{.chr = "1", .start = 10000000, .end = 30000000, .cM = 30}});
         const AnalysisList &rows = t.Run();
         ASSERT_EQ(rows.size(), 3) << personB.toStdString();
         for (const TAnalysis &r : rows)
@@ -295,7 +304,9 @@ TEST(Triangulation, RejectedSharedSegmentPaintsNothing)
     TriangulationState t;
     t.s.Shared.MotherName = "Mum";  // the check ran for the mother only; BMrca is on the father's side
     t.s.Current.BMrca = "FM";
-    t.Lists({CM("Cy", "1", 10000000, 30000000, 20)}, {}, {AB("3", 0, 0), AB("4", 20000000, 40000000)});
+    t.Lists({Segment{.match = "Cy", .chr = "1", .start = 10000000, .end = 30000000, .cM = 20}}, {},
+            {ABSegment{.chr = "3", .start = 0, .end = 0, .cM = 30},
+             ABSegment{.chr = "4", .start = 20000000, .end = 40000000, .cM = 30}});
     t.s.Current.MatchesAB[0].StartLocation = 10000000;
     t.s.Current.MatchesAB[0].EndLocation = 30000000;
     t.Run();
@@ -314,11 +325,11 @@ TEST(Triangulation, PumpEveryThousandRows)
         TriangulationState t;
         MatchList a, b;
         for (int i = 0; i < c.singles; ++i)
-            a << CM(QString("A%1").arg(i, 4, 10, QChar('0')), "1", 10000000, 30000000, 20);
-        a << CM("Cy", "5", 10000000, 50000000, 40);
+            a << Segment{.match = QString("A%1").arg(i, 4, 10, QChar('0')), .chr = "1", .start = 10000000, .end = 30000000, .cM = 20};
+        a << Segment{.match = "Cy", .chr = "5", .start = 10000000, .end = 50000000, .cM = 40};
         for (int k = 0; k < 4; ++k)
-            b << CM("Cy", "5", 12000000 + k * 1000000, 45000000 + k * 1000000, 20);
-        t.Lists(a, b, {AB("5", 5000000, 60000000)});
+            b << Segment{.match = "Cy", .chr = "5", .start = 12000000 + k * 1000000, .end = 45000000 + k * 1000000, .cM = 20};
+        t.Lists(a, b, {ABSegment{.chr = "5", .start = 5000000, .end = 60000000, .cM = 30}});
         t.Run();
         EXPECT_EQ(t.s.Current.Analyses.size(), c.singles + 4);
         EXPECT_EQ(t.host.PumpCount, c.wantPumps) << c.singles;
@@ -333,8 +344,9 @@ TEST(Triangulation, FileAOnlyPass)
     t.s.Shared.SexA = 0;
     t.Person("Cy", "FM");
     t.Person("Dee", "FF");
-    t.Lists({CM("Cy", "5", 10000000, 30000000, 20), CM("Cy", "6", 10000000, 30000000, 6),
-             CM("Dee", "X", 10000000, 30000000, 20)},
+    t.Lists({Segment{.match = "Cy", .chr = "5", .start = 10000000, .end = 30000000, .cM = 20},
+             Segment{.match = "Cy", .chr = "6", .start = 10000000, .end = 30000000, .cM = 6},
+             Segment{.match = "Dee", .chr = "X", .start = 10000000, .end = 30000000, .cM = 20}},
             {}, {});
     const AnalysisList &rows = t.Run();
     ASSERT_EQ(rows.size(), 3);
@@ -352,12 +364,19 @@ TEST(Triangulation, CountsAndSummaryLines)
     t.s.Current.BMrca = "FM";
     t.Person("Cy", "FF");
     t.Person("Dee", "FMM");
-    t.Lists({CM("Cy", "1", 10000000, 30000000, 20), CM("Cy", "2", 10000000, 30000000, 20),
-             CM("Cy", "3", 10000000, 30000000, 6), CM("Dee", "1", 10000000, 30000000, 20),
-             CM("Dee", "4", 10000000, 30000000, 8), CM("Dee", "5", 10000000, 30000000, 8)},
-            {CM("Cy", "1", 10000000, 30000000, 20), CM("Cy", "2", 10000000, 30000000, 20),
-             CM("Dee", "1", 10000000, 30000000, 20), CM("Dee", "5", 10000000, 30000000, 8)},
-            {AB("1", 10000000, 30000000), AB("2", 10000000, 30000000), AB("4", 10000000, 30000000)});
+    t.Lists({Segment{.match = "Cy", .chr = "1", .start = 10000000, .end = 30000000, .cM = 20},
+             Segment{.match = "Cy", .chr = "2", .start = 10000000, .end = 30000000, .cM = 20},
+             Segment{.match = "Cy", .chr = "3", .start = 10000000, .end = 30000000, .cM = 6},
+             Segment{.match = "Dee", .chr = "1", .start = 10000000, .end = 30000000, .cM = 20},
+             Segment{.match = "Dee", .chr = "4", .start = 10000000, .end = 30000000, .cM = 8},
+             Segment{.match = "Dee", .chr = "5", .start = 10000000, .end = 30000000, .cM = 8}},
+            {Segment{.match = "Cy", .chr = "1", .start = 10000000, .end = 30000000, .cM = 20},
+             Segment{.match = "Cy", .chr = "2", .start = 10000000, .end = 30000000, .cM = 20},
+             Segment{.match = "Dee", .chr = "1", .start = 10000000, .end = 30000000, .cM = 20},
+             Segment{.match = "Dee", .chr = "5", .start = 10000000, .end = 30000000, .cM = 8}},
+            {ABSegment{.chr = "1", .start = 10000000, .end = 30000000, .cM = 30},
+             ABSegment{.chr = "2", .start = 10000000, .end = 30000000, .cM = 30},
+             ABSegment{.chr = "4", .start = 10000000, .end = 30000000, .cM = 30}});
     t.Run();
     QStringList statuses;
     for (const TAnalysis &r : t.s.Current.Analyses)
@@ -382,11 +401,14 @@ TEST(Triangulation, OverlappingACSegmentsEachMeetEveryBCSegment)
     t.s.Current.BMrca = "FM";
     t.Person("Cy", "FMF");
     t.Person("Dee", "FMF");
-    t.Lists({CM("Cy", "1", 10000000, 60000000, 50), CM("Cy", "1", 20000000, 40000000, 20),
-             CM("Cy", "2", 20000000, 40000000, 20), CM("Dee", "1", 20000000, 40000000, 20)},
-            {CM("Cy", "1", 22000000, 38000000, 15), CM("Cy", "2", 50000000, 70000000, 15),
-             CM("Dee", "1", 22000000, 38000000, 15)},
-            {AB("1", 5000000, 100000000)});
+    t.Lists({Segment{.match = "Cy", .chr = "1", .start = 10000000, .end = 60000000, .cM = 50},
+             Segment{.match = "Cy", .chr = "1", .start = 20000000, .end = 40000000, .cM = 20},
+             Segment{.match = "Cy", .chr = "2", .start = 20000000, .end = 40000000, .cM = 20},
+             Segment{.match = "Dee", .chr = "1", .start = 20000000, .end = 40000000, .cM = 20}},
+            {Segment{.match = "Cy", .chr = "1", .start = 22000000, .end = 38000000, .cM = 15},
+             Segment{.match = "Cy", .chr = "2", .start = 50000000, .end = 70000000, .cM = 15},
+             Segment{.match = "Dee", .chr = "1", .start = 22000000, .end = 38000000, .cM = 15}},
+            {ABSegment{.chr = "1", .start = 5000000, .end = 100000000, .cM = 30}});
     const AnalysisList &rows = t.Run();
     QStringList got;
     for (const TAnalysis &r : rows)
@@ -434,15 +456,17 @@ TEST(Triangulation, ParentPaintsOnlyTheTriangulatedRange)
         t.Person(cName, c.bIsFather ? "FMF" : "F");
         MatchABList ab;
         for (const Range &r : c.ab) {
-            TMatchAB s = AB("1", r.start * 1000000, r.end * 1000000);
+            TMatchAB s = ABSegment{.chr = "1", .start = r.start * 1000000, .end = r.end * 1000000, .cM = 30};
             s.FatherStart = s.ChildStartLocation;
             s.FatherEnd = s.ChildEndLocation;
             ab << s;
         }
         MatchList bc;
         for (const Range &r : c.bc)
-            bc << CM(cName, "1", r.start * 1000000, r.end * 1000000, 20);
-        t.Lists({c.bIsFather ? CM(cName, "1", 50000000, 80000000, 30) : CM(cName, "1", 1000000, 248000000, 250)}, bc, ab);
+            bc << Segment{.match = cName, .chr = "1", .start = r.start * 1000000, .end = r.end * 1000000, .cM = 20};
+        const TMatch ac = c.bIsFather ? Segment{.match = cName, .chr = "1", .start = 50000000, .end = 80000000, .cM = 30}
+                                      : Segment{.match = cName, .chr = "1", .start = 1000000, .end = 248000000, .cM = 250};
+        t.Lists({ac}, bc, ab);
         const AnalysisList &rows = t.Run();
         ASSERT_EQ(rows.size(), qsizetype(c.bc.size())) << c.what;
         for (const TAnalysis &r : rows)

@@ -145,9 +145,11 @@ TEST(CombinedRows, SegmentsPastTheChromosomesEnd)
     for (const QString personB : {"Bob", "Dan"}) {
         s.Current.PersonBName = personB;
         s.Current.BMrca = "M";
-        t.Lists({CM("Al", "X", 150000000, 250000000, 40), CM("Cy", "X", 140000000, 250000000, 60)},
-                {CM("Al", "X", 150000000, 250000000, 40), CM("Cy", "X", 140000000, 250000000, 60)},
-                {AB("X", 140000000, 250000000)});
+        t.Lists({Segment{.match = "Al", .chr = "X", .start = 150000000, .end = 250000000, .cM = 40},
+                 Segment{.match = "Cy", .chr = "X", .start = 140000000, .end = 250000000, .cM = 60}},
+                {Segment{.match = "Al", .chr = "X", .start = 150000000, .end = 250000000, .cM = 40},
+                 Segment{.match = "Cy", .chr = "X", .start = 140000000, .end = 250000000, .cM = 60}},
+                {ABSegment{.chr = "X", .start = 140000000, .end = 250000000, .cM = 30}});
         TriangulateWithB(s.Shared, s.Current);
         MergeCombinedPaths(s.Current.PathF, combinedF);
         MergeCombinedPaths(s.Current.PathM, combinedM);
