@@ -1,4 +1,5 @@
 #include "analysis/compare_with_b.h"
+#include "support/record_builders.h"
 #include "support/run_fixture.h"
 
 #include <QLocale>
@@ -7,18 +8,6 @@
 namespace {
 
 const QString FtdnaHeader = "Name,Match Name,Chromosome,Start Location,End Location,Centimorgans,Matching SNPs";
-
-TMatch Row(const QString &name, const QString &match, const QString &chr, int start, int end, double cm)
-{
-    TMatch m;
-    m.Name = name;
-    m.MatchName = match;
-    m.Chromosome = chr;
-    m.StartLocation = start;
-    m.EndLocation = end;
-    m.Centimorgans = cm;
-    return m;
-}
 
 QString FtdnaLine(const TMatch &m)
 {
@@ -61,11 +50,14 @@ struct CompareTest : ::testing::Test {
 
 TEST_F(CompareTest, SharedSegmentsFromFileACrossCheckedAndTotals)
 {
-    SetFileA({Row("Ann Tester", "bob smith", "1", 1000000, 20000000, 30),
-              Row("Ann Tester", "Cy", "2", 5000000, 15000000, 12)});
+    SetFileA({Segment{.tester = "Ann Tester", .match = "bob smith", .chr = "1", .start = 1000000, .end = 20000000, .cM = 30},
+              Segment{.tester = "Ann Tester", .match = "Cy", .chr = "2", .start = 5000000, .end = 15000000, .cM = 12}});
     fx.state.Shared.People["bob smith"].MRCA = "FM";
-    const QString fileB = WriteFileB("Bob Smith", {Row("", "Ann Tester", "1", 1000000, 20000000, 30), Row("", "Cy", "2", 5000000, 15000000, 12),
-                                                   Row("", "Cy", "X", 1000000, 9000000, 8), Row("", "Stranger", "3", 1, 9000000, 20)});
+    const QString fileB = WriteFileB("Bob Smith",
+                                     {Segment{.match = "Ann Tester", .chr = "1", .start = 1000000, .end = 20000000, .cM = 30},
+                                      Segment{.match = "Cy", .chr = "2", .start = 5000000, .end = 15000000, .cM = 12},
+                                      Segment{.match = "Cy", .chr = "X", .start = 1000000, .end = 9000000, .cM = 8},
+                                      Segment{.match = "Stranger", .chr = "3", .start = 1, .end = 9000000, .cM = 20}});
     ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, fileB));
     EXPECT_EQ(fx.state.Current.PersonBName, "bob smith");  // File A's spelling wins
     EXPECT_EQ(fx.state.Form.FileBLabel.Caption, "bob smith");
@@ -89,8 +81,9 @@ TEST_F(CompareTest, SharedSegmentsFromFileACrossCheckedAndTotals)
 
 TEST_F(CompareTest, CrossCheckListsDifferentRows)
 {
-    SetFileA({Row("Ann Tester", "Bob", "1", 1000000, 20000000, 30)});
-    const QString fileB = WriteFileB("Bob", {Row("", "Ann Tester", "1", 1000000, 20000000, 30.5)});
+    SetFileA({Segment{.tester = "Ann Tester", .match = "Bob", .chr = "1", .start = 1000000, .end = 20000000, .cM = 30}});
+    const QString fileB = WriteFileB("Bob",
+                                     {Segment{.match = "Ann Tester", .chr = "1", .start = 1000000, .end = 20000000, .cM = 30.5}});
     ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, fileB));
     EXPECT_EQ(fx.state.Current.MatchesAB[0].Centimorgans, 30);
     const QStringList log = fx.LogFileLines();
@@ -102,8 +95,10 @@ TEST_F(CompareTest, CrossCheckListsDifferentRows)
 
 TEST_F(CompareTest, SharedSegmentsFromFileBOrNone)
 {
-    SetFileA({Row("Ann Tester", "Cy", "2", 5000000, 15000000, 12)});
-    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, WriteFileB("Bob", {Row("", "ann tester", "4", 1000000, 9000000, 9)})));
+    SetFileA({Segment{.tester = "Ann Tester", .match = "Cy", .chr = "2", .start = 5000000, .end = 15000000, .cM = 12}});
+    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current,
+                                 WriteFileB("Bob",
+                                            {Segment{.match = "ann tester", .chr = "4", .start = 1000000, .end = 9000000, .cM = 9}})));
     EXPECT_EQ(fx.state.Shared.PersonAName, "ann tester");
     ASSERT_EQ(fx.state.Current.MatchesAB.size(), 1);
     EXPECT_EQ(fx.state.Current.MatchesAB[0].Name, "Bob");
@@ -117,7 +112,8 @@ TEST_F(CompareTest, SharedSegmentsFromFileBOrNone)
     other.state.Shared.MatchesA = fx.state.Shared.MatchesA;
     other.state.Shared.People = fx.state.Shared.People;
     const QString f = other.WriteFile("333_Chromosome_Browser_Results_1.csv",
-                                      CrLfLines({FtdnaHeader, FtdnaLine(Row("Bob", "Cy", "2", 1, 9000000, 9))}));
+                                      CrLfLines({FtdnaHeader,
+                                                 FtdnaLine(Segment{.tester = "Bob", .match = "Cy", .chr = "2", .start = 1, .end = 9000000, .cM = 9})}));
     ASSERT_TRUE(CompareWithFileB(other.state.Shared, other.state.Current, f));
     EXPECT_TRUE(other.state.Current.MatchesAB.isEmpty());
     EXPECT_TRUE(other.WindowLines().contains("Person B's file does not have any segment matches with Person A. Person A and B do not match."));
@@ -127,8 +123,8 @@ TEST_F(CompareTest, SharedSegmentsFromFileBOrNone)
 TEST_F(CompareTest, GedmatchKitNamesAndPersonAsOwnFile)
 {
     const QString header = "PrimaryKit,MatchedKit,chr,B37Start,B37End,Segment cM,SNPs,MatchedName,Matched Sex,MatchedEmail";
-    SetFileA({Row("A100001", "B200002 Bob B200002", "1", 1000000, 9000000, 10),
-              Row("A100001", "Bob Jones B200002", "1", 1000000, 9000000, 10)});
+    SetFileA({Segment{.tester = "A100001", .match = "B200002 Bob B200002", .chr = "1", .start = 1000000, .end = 9000000, .cM = 10},
+              Segment{.tester = "A100001", .match = "Bob Jones B200002", .chr = "1", .start = 1000000, .end = 9000000, .cM = 10}});
     fx.state.Shared.PersonAName = "A100001";
     fx.state.Shared.PersonANameMissing = true;
     const QString fileB = fx.WriteFile("csvsegmatch_B200002.csv", CrLfLines({header, "B200002,A100001,1,1000000,9000000,10,500,Ann Tester,F,"}));
@@ -148,12 +144,17 @@ TEST_F(CompareTest, GedmatchKitNamesAndPersonAsOwnFile)
 
 TEST_F(CompareTest, ParentCheckWithBothParents)
 {
-    SetFileA({Row("Ann Tester", "Bob", "3", 8000000, 40000000, 40), Row("Ann Tester", "Bob", "4", 1000000, 9000000, 10),
-              Row("Ann Tester", "Dad", "1", 1, 200000000, 250), Row("Ann Tester", "Mum", "1", 1, 200000000, 250)});
+    SetFileA({Segment{.tester = "Ann Tester", .match = "Bob", .chr = "3", .start = 8000000, .end = 40000000, .cM = 40},
+              Segment{.tester = "Ann Tester", .match = "Bob", .chr = "4", .start = 1000000, .end = 9000000, .cM = 10},
+              Segment{.tester = "Ann Tester", .match = "Dad", .chr = "1", .start = 1, .end = 200000000, .cM = 250},
+              Segment{.tester = "Ann Tester", .match = "Mum", .chr = "1", .start = 1, .end = 200000000, .cM = 250}});
     fx.state.Shared.FatherName = "Dad";
     fx.state.Shared.MotherName = "Mum";
-    const QString fileB = WriteFileB("Bob", {Row("", "Ann Tester", "3", 8000000, 40000000, 40), Row("", "Ann Tester", "4", 1000000, 9000000, 10),
-                                             Row("", "Dad", "3", 10000000, 30000000, 20), Row("", "Mum", "3", 5000000, 25000000, 20)});
+    const QString fileB = WriteFileB("Bob",
+                                     {Segment{.match = "Ann Tester", .chr = "3", .start = 8000000, .end = 40000000, .cM = 40},
+                                      Segment{.match = "Ann Tester", .chr = "4", .start = 1000000, .end = 9000000, .cM = 10},
+                                      Segment{.match = "Dad", .chr = "3", .start = 10000000, .end = 30000000, .cM = 20},
+                                      Segment{.match = "Mum", .chr = "3", .start = 5000000, .end = 25000000, .cM = 20}});
     ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, fileB));
     const TMatchAB s = fx.state.Current.MatchesAB[0];
     EXPECT_EQ(s.ChildStartLocation, 8000000);
@@ -177,16 +178,20 @@ TEST_F(CompareTest, ParentCheckWithFatherOnlyAndMargin)
         QString remark;
     };
     for (const Case &c : {Case{11000000, 11000000, ", start increased to 11000000"}, Case{11500000, 10000000, ""}}) {
+        SCOPED_TRACE(QStringLiteral("the father's B-C segment starts at %1").arg(c.fatherStart).toStdString());
         RunFixture f;
         f.state.Shared.PersonAName = "Ann Tester";
         f.state.Shared.FatherName = "Dad";
         f.state.Shared.MotherName = "None";
-        f.state.Shared.MatchesA = {Row("Ann Tester", "Bob", "3", 10000000, 40000000, 40), Row("Ann Tester", "Dad", "1", 1, 9000000, 10)};
+        f.state.Shared.MatchesA = {Segment{.tester = "Ann Tester", .match = "Bob", .chr = "3", .start = 10000000, .end = 40000000, .cM = 40},
+                                   Segment{.tester = "Ann Tester", .match = "Dad", .chr = "1", .start = 1, .end = 9000000, .cM = 10}};
         f.state.Shared.People["Bob"].Name = "Bob";
         f.state.Shared.People["Dad"].Name = "Dad";
-        const QString fileB = f.WriteFile("222_Chromosome_Browser_Results_1.csv", CrLfLines({FtdnaHeader,
-                                                                                             FtdnaLine(Row("Bob", "Ann Tester", "3", 10000000, 40000000, 40)),
-                                                                                             FtdnaLine(Row("Bob", "Dad", "3", c.fatherStart, 50000000, 30))}));
+        const QString fileB = f.WriteFile(
+            "222_Chromosome_Browser_Results_1.csv",
+            CrLfLines({FtdnaHeader,
+                       FtdnaLine(Segment{.tester = "Bob", .match = "Ann Tester", .chr = "3", .start = 10000000, .end = 40000000, .cM = 40}),
+                       FtdnaLine(Segment{.tester = "Bob", .match = "Dad", .chr = "3", .start = c.fatherStart, .end = 50000000, .cM = 30})}));
         ASSERT_TRUE(CompareWithFileB(f.state.Shared, f.state.Current, fileB));
         EXPECT_EQ(f.state.Current.MatchesAB[0].ChildStartLocation, c.wantChildStart);
         EXPECT_TRUE(f.LogFileLines().contains("Ch 3, 10000000 to 40000000, 40 cM, with father, may also be with mother" + c.remark));
@@ -195,10 +200,14 @@ TEST_F(CompareTest, ParentCheckWithFatherOnlyAndMargin)
 
 TEST_F(CompareTest, PersonBIsTheFather)
 {
-    SetFileA({Row("Ann Tester", "Dad", "3", 1000000, 9000000, 10), Row("Ann Tester", "Dad", "5", 1000000, 9000000, 10)});
+    SetFileA({Segment{.tester = "Ann Tester", .match = "Dad", .chr = "3", .start = 1000000, .end = 9000000, .cM = 10},
+              Segment{.tester = "Ann Tester", .match = "Dad", .chr = "5", .start = 1000000, .end = 9000000, .cM = 10}});
     fx.state.Shared.FatherName = "Dad";
     fx.state.Shared.MotherName = "Mum";
-    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, WriteFileB("Dad", {Row("", "Ann Tester", "3", 1000000, 9000000, 10), Row("", "Ann Tester", "5", 1000000, 9000000, 10)})));
+    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current,
+                                 WriteFileB("Dad",
+                                            {Segment{.match = "Ann Tester", .chr = "3", .start = 1000000, .end = 9000000, .cM = 10},
+                                             Segment{.match = "Ann Tester", .chr = "5", .start = 1000000, .end = 9000000, .cM = 10}})));
     for (const TMatchAB &s : fx.state.Current.MatchesAB) {
         EXPECT_EQ(s.FatherStart, s.StartLocation);
         EXPECT_EQ(s.ChildEndLocation, s.EndLocation);
