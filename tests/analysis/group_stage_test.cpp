@@ -3,36 +3,21 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 enum Flags { NoFlags,
              FatherFlags,
              BothFlags };
 
-TAnalysis Row(const QString &status, const QString &mrca, bool triangulated)
+// A row on chromosome 5 whose A-C and valid range is 20..40 Mb.
+TAnalysis OnChr5(TAnalysis row)
 {
-    TAnalysis r;
-    r.Chromosome = "5";
-    r.Status = status;
-    r.MRCA = mrca;
-    r.ACStart = r.ValidACStart = 20000000;
-    r.ACEnd = r.ValidACEnd = 40000000;
-    if (triangulated) {
-        r.TriStart = 22000000;
-        r.TriEnd = 38000000;
-    }
-    return r;
-}
-
-TAnalysis InferredRow(const QString &chromosome, const QString &notPath)
-{
-    TAnalysis r;
-    r.Chromosome = chromosome;
-    r.Status = "Inferred";
-    r.AncestPath = "not " + notPath;
-    r.BCStart = 20000000;
-    r.BCEnd = 40000000;
-    return r;
+    row.Chromosome = "5";
+    row.ACStart = row.ValidACStart = 20000000;
+    row.ACEnd = row.ValidACEnd = 40000000;
+    return row;
 }
 
 }  // namespace
@@ -46,20 +31,25 @@ TEST(GroupStage, RowSide)
         QString bMrca;
         QChar want;
     };
-    const TAnalysis inferred = InferredRow("5", "MF");
+    const TAnalysis inferred{.Chromosome = "5", .BCStart = 20000000, .BCEnd = 40000000, .Status = "Inferred", .AncestPath = "not MF"};
     const std::vector<Case> cases = {
-        {"triangulated on the father's side only", FatherFlags, Row("Full Triangulation", "MF", true), "", u'F'},
-        {"both sides, C coded MF", BothFlags, Row("Full Triangulation", "MF", true), "FM", u'M'},
-        {"both sides, only BMrca", BothFlags, Row("Full Triangulation", "", true), "FM", u'F'},
-        {"both sides, no codes", BothFlags, Row("MRCAs Differ", "", true), "", u'U'},
-        {"Single AC beside the father's side", FatherFlags, Row("Single AC", "", false), "", u'M'},
-        {"Single AC coded F beside the father's side", FatherFlags, Row("Single AC", "FM", false), "", u'U'},
-        {"Missing AB, nothing triangulated, BMrca FM", NoFlags, Row("Missing AB", "", false), "FM", u'M'},
-        {"Single AC, nothing triangulated, BMrca FM", NoFlags, Row("Single AC", "", false), "FM", u'U'},
-        {"Missing BC coded MF", NoFlags, Row("Missing BC", "MF", false), "FM", u'M'},
-        {"Missing BC in both sides", BothFlags, Row("Missing BC", "MF", false), "FM", u'U'},
+        {"triangulated on the father's side only", FatherFlags,
+         OnChr5({.MRCA = u"MF"_s, .TriStart = 22000000, .TriEnd = 38000000, .Status = "Full Triangulation"}), "", u'F'},
+        {"both sides, C coded MF", BothFlags,
+         OnChr5({.MRCA = u"MF"_s, .TriStart = 22000000, .TriEnd = 38000000, .Status = "Full Triangulation"}), "FM", u'M'},
+        {"both sides, only BMrca", BothFlags,
+         OnChr5({.TriStart = 22000000, .TriEnd = 38000000, .Status = "Full Triangulation"}), "FM", u'F'},
+        {"both sides, no codes", BothFlags,
+         OnChr5({.TriStart = 22000000, .TriEnd = 38000000, .Status = "MRCAs Differ"}), "", u'U'},
+        {"Single AC beside the father's side", FatherFlags, OnChr5({.Status = "Single AC"}), "", u'M'},
+        {"Single AC coded F beside the father's side", FatherFlags,
+         OnChr5({.MRCA = u"FM"_s, .Status = "Single AC"}), "", u'U'},
+        {"Missing AB, nothing triangulated, BMrca FM", NoFlags, OnChr5({.Status = "Missing AB"}), "FM", u'M'},
+        {"Single AC, nothing triangulated, BMrca FM", NoFlags, OnChr5({.Status = "Single AC"}), "FM", u'U'},
+        {"Missing BC coded MF", NoFlags, OnChr5({.MRCA = u"MF"_s, .Status = "Missing BC"}), "FM", u'M'},
+        {"Missing BC in both sides", BothFlags, OnChr5({.MRCA = u"MF"_s, .Status = "Missing BC"}), "FM", u'U'},
         {"Inferred not MF", NoFlags, inferred, "FM", u'M'},
-        {"Small AC", FatherFlags, Row("Small AC", "FM", false), "FM", u'X'},
+        {"Small AC", FatherFlags, OnChr5({.MRCA = u"FM"_s, .Status = "Small AC"}), "FM", u'X'},
     };
     for (const Case &c : cases) {
         TriangulationState t;
@@ -76,11 +66,11 @@ TEST(GroupStage, KeysPathsAndOnePump)
 {
     TriangulationState t;
     t.s.Shared.SexA = 0;
-    TAnalysis tri = Row("Full Triangulation", "FM", true);
+    TAnalysis tri = OnChr5({.MRCA = u"FM"_s, .TriStart = 22000000, .TriEnd = 38000000, .Status = "Full Triangulation"});
     tri.ValidACStart = 22000000;
     tri.ValidACEnd = 38000000;
-    TAnalysis small = Row("Small AC", "FM", false);
-    const TAnalysis inferred = InferredRow("X", "FM");
+    TAnalysis small = OnChr5({.MRCA = u"FM"_s, .Status = "Small AC"});
+    const TAnalysis inferred{.Chromosome = "X", .BCStart = 20000000, .BCEnd = 40000000, .Status = "Inferred", .AncestPath = "not FM"};
     t.s.Current.Analyses = {tri, small, inferred};
     for (int b = 22; b <= 38; ++b) {
         t.s.Current.TriangulatedF.at(5, b) = true;

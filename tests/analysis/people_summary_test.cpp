@@ -6,20 +6,6 @@
 
 namespace {
 
-TAnalysis Row(const QString &name, const QString &chromosome, int32_t acStart, bool triangulated, QChar side,
-              const QString &status, const QString &path)
-{
-    TAnalysis r;
-    r.MatchName = name;
-    r.Chromosome = chromosome;
-    r.ACStart = acStart;
-    r.TriStart = triangulated ? acStart : 0;
-    r.TGroup = QString(chromosome.size() == 1 ? "0" : "") + chromosome + side;
-    r.Status = status;
-    r.AncestPath = path;
-    return r;
-}
-
 TPerson &Add(RunState &s, const QString &name, const QString &mrca = QString())
 {
     TPerson &p = s.Current.People[name];
@@ -57,15 +43,15 @@ TEST(SummarizePeople, Individual)
     old.TriSeg = 5;
     old.ACChrAncPath[3] = "FM";
     s.Current.Analyses = {
-        Row("Cy", "1", 10, true, u'F', "Full Triangulation", "FM"),
-        Row("Cy", "1", 20, false, u'M', "Single AC", "MF"),
-        Row("Cy", "1", 30, false, u'U', "Missing AB", "FM"),
-        Row("Cy", "X", 0, false, u'F', "Inferred", "not FM"),
-        Row("Cy", "X", 0, false, u'X', "Small Inferred", "not FM"),
-        Row("Cy", "X", 40, true, u'U', "MRCAs Differ", ""),
-        Row("Cy", "2", 50, false, u'X', "Small AC", ""),
-        Row("Dee", "4", 10, true, u'M', "Full Triangulation", "MF"),
-        Row("Cy", "1", 60, true, u'F', "Full Triangulation", "FF"),
+        {.MatchName = "Cy", .Chromosome = "1", .ACStart = 10, .TriStart = 10, .TGroup = "01F", .Status = "Full Triangulation", .AncestPath = "FM"},
+        {.MatchName = "Cy", .Chromosome = "1", .ACStart = 20, .TGroup = "01M", .Status = "Single AC", .AncestPath = "MF"},
+        {.MatchName = "Cy", .Chromosome = "1", .ACStart = 30, .TGroup = "01U", .Status = "Missing AB", .AncestPath = "FM"},
+        {.MatchName = "Cy", .Chromosome = "X", .TGroup = "23F", .Status = "Inferred", .AncestPath = "not FM"},
+        {.MatchName = "Cy", .Chromosome = "X", .TGroup = "23X", .Status = "Small Inferred", .AncestPath = "not FM"},
+        {.MatchName = "Cy", .Chromosome = "X", .ACStart = 40, .TriStart = 40, .TGroup = "23U", .Status = "MRCAs Differ"},
+        {.MatchName = "Cy", .Chromosome = "2", .ACStart = 50, .TGroup = "02X", .Status = "Small AC"},
+        {.MatchName = "Dee", .Chromosome = "4", .ACStart = 10, .TriStart = 10, .TGroup = "04M", .Status = "Full Triangulation", .AncestPath = "MF"},
+        {.MatchName = "Cy", .Chromosome = "1", .ACStart = 60, .TriStart = 60, .TGroup = "01F", .Status = "Full Triangulation", .AncestPath = "FF"},
     };
     SummarizePeople(s.Current, SummaryMode::Individual);
     const TPerson cy = s.Current.People.value("Cy");
@@ -91,9 +77,12 @@ TEST(SummarizePeople, LowerCaseAndUndecidedClusters)
     RunState s;
     Add(s, "Cy");
     Add(s, "Dee");
-    s.Current.Analyses = {Row("Cy", "1", 10, false, u'F', "Single AC", "FM"), Row("Cy", "2", 10, false, u'F', "Single AC", "FM"),
-                          Row("Cy", "3", 10, false, u'M', "Single AC", "MF"), Row("Dee", "1", 10, true, u'F', "Full Triangulation", "FM"),
-                          Row("Dee", "2", 10, true, u'M', "Full Triangulation", "MF")};
+    s.Current.Analyses = {
+        {.MatchName = "Cy", .Chromosome = "1", .ACStart = 10, .TGroup = "01F", .Status = "Single AC", .AncestPath = "FM"},
+        {.MatchName = "Cy", .Chromosome = "2", .ACStart = 10, .TGroup = "02F", .Status = "Single AC", .AncestPath = "FM"},
+        {.MatchName = "Cy", .Chromosome = "3", .ACStart = 10, .TGroup = "03M", .Status = "Single AC", .AncestPath = "MF"},
+        {.MatchName = "Dee", .Chromosome = "1", .ACStart = 10, .TriStart = 10, .TGroup = "01F", .Status = "Full Triangulation", .AncestPath = "FM"},
+        {.MatchName = "Dee", .Chromosome = "2", .ACStart = 10, .TriStart = 10, .TGroup = "02M", .Status = "Full Triangulation", .AncestPath = "MF"}};
     SummarizePeople(s.Current, "Individual");
     EXPECT_EQ(s.Current.People.value("Cy").Cluster, "FM");
     EXPECT_EQ(s.Current.People.value("Dee").Cluster, "U");
@@ -105,19 +94,22 @@ TEST(SummarizePeople, MultipleCountsOneACSegmentOnce)
     RunState s;
     Add(s, "Cy");
     Add(s, "Dee");
-    s.Current.Analyses = {Row("Dee", "1", 10, true, u'F', "Full Triangulation", "FF")};  // not read in this mode
+    // Not read in this mode.
+    s.Current.Analyses = {
+        {.MatchName = "Dee", .Chromosome = "1", .ACStart = 10, .TriStart = 10, .TGroup = "01F", .Status = "Full Triangulation", .AncestPath = "FF"}};
     // One A-C segment of Cy seen through three Person Bs, then a second segment, an inferred row
     // repeated, and another person's row with the same start.
     s.Current.AnalysisByChr[5] = {
-        Row("Cy", "5", 10, true, u'F', "Full Triangulation", "FM"),
-        Row("Cy", "5", 10, true, u'M', "Full Triangulation", "MF was FM"),
-        Row("Cy", "5", 10, false, u'F', "Missing AB", "FF"),
-        Row("Cy", "5", 20, false, u'M', "Single AC", "MF"),
-        Row("Cy", "5", 0, false, u'F', "Inferred", "not FM"),
-        Row("Cy", "5", 0, false, u'F', "Inferred", "not FM"),
-        Row("Dee", "5", 20, true, u'M', "Full Triangulation", "MM"),
+        {.MatchName = "Cy", .Chromosome = "5", .ACStart = 10, .TriStart = 10, .TGroup = "05F", .Status = "Full Triangulation", .AncestPath = "FM"},
+        {.MatchName = "Cy", .Chromosome = "5", .ACStart = 10, .TriStart = 10, .TGroup = "05M", .Status = "Full Triangulation", .AncestPath = "MF was FM"},
+        {.MatchName = "Cy", .Chromosome = "5", .ACStart = 10, .TGroup = "05F", .Status = "Missing AB", .AncestPath = "FF"},
+        {.MatchName = "Cy", .Chromosome = "5", .ACStart = 20, .TGroup = "05M", .Status = "Single AC", .AncestPath = "MF"},
+        {.MatchName = "Cy", .Chromosome = "5", .TGroup = "05F", .Status = "Inferred", .AncestPath = "not FM"},
+        {.MatchName = "Cy", .Chromosome = "5", .TGroup = "05F", .Status = "Inferred", .AncestPath = "not FM"},
+        {.MatchName = "Dee", .Chromosome = "5", .ACStart = 20, .TriStart = 20, .TGroup = "05M", .Status = "Full Triangulation", .AncestPath = "MM"},
     };
-    s.Current.AnalysisByChr[23] = {Row("Cy", "X", 30, true, u'F', "Full Triangulation", "FMF")};
+    s.Current.AnalysisByChr[23] = {
+        {.MatchName = "Cy", .Chromosome = "X", .ACStart = 30, .TriStart = 30, .TGroup = "23F", .Status = "Full Triangulation", .AncestPath = "FMF"}};
     SummarizePeople(s.Current, SummaryMode::Multiple);
     const TPerson cy = s.Current.People.value("Cy");
     EXPECT_EQ(cy.TriSeg, 2);
