@@ -9,19 +9,21 @@
 
 namespace {
 
-TAnalysis Row(const QString &status, const QString &group, const QString &person = "Cy", int acStart = 10000000)
+// A row on chromosome 5 of Cy's, unless another person is named, whose A-C and valid range runs
+// 20 Mb from its ACStart (10 Mb unless given), with 30 cM unless given.
+TAnalysis Row(TAnalysis row)
 {
-    TAnalysis r;
-    r.MatchName = person;
-    r.Chromosome = "5";
-    r.ACStart = acStart;
-    r.ACEnd = acStart + 20000000;
-    r.ValidACStart = r.ACStart;
-    r.ValidACEnd = r.ACEnd;
-    r.AcM = 30;
-    r.Status = status;
-    r.TGroup = group;
-    return r;
+    if (row.MatchName.isEmpty())
+        row.MatchName = "Cy";
+    row.Chromosome = "5";
+    if (row.ACStart == 0)
+        row.ACStart = 10000000;
+    row.ACEnd = row.ACStart + 20000000;
+    row.ValidACStart = row.ACStart;
+    row.ValidACEnd = row.ACEnd;
+    if (row.AcM == 0)
+        row.AcM = 30;
+    return row;
 }
 
 QStringList Sides(const AnalysisList &rows)
@@ -53,10 +55,14 @@ struct SettleTest : ::testing::Test {
 TEST_F(SettleTest, GroupSidesAcrossPersonBs)
 {
     // Given in another order: the sort puts the parent row first.
-    EXPECT_EQ(Settle({Row("Missing AB", "05U"), Row("Full Triangulation", "05U"), Row("C is Father", "05F")}),
+    EXPECT_EQ(Settle({Row({.TGroup = "05U", .Status = "Missing AB"}),
+                      Row({.TGroup = "05U", .Status = "Full Triangulation"}),
+                      Row({.TGroup = "05F", .Status = "C is Father"})}),
               QStringList({"C is Father:05F:F", "Full Triangulation:05F:F", "Missing AB:05F:F"}));
 
-    AnalysisList both = {Row("Full Triangulation", "05F"), Row("Full Triangulation", "05M"), Row("Full Triangulation", "05U")};
+    AnalysisList both = {Row({.TGroup = "05F", .Status = "Full Triangulation"}),
+                         Row({.TGroup = "05M", .Status = "Full Triangulation"}),
+                         Row({.TGroup = "05U", .Status = "Full Triangulation"})};
     both[2].BCStart = 1;  // sorts after the F and M rows only by side, then B-C start
     const QStringList settled = Settle(both);
     EXPECT_EQ(settled.value(2), "Full Triangulation:05U:both");
@@ -65,13 +71,16 @@ TEST_F(SettleTest, GroupSidesAcrossPersonBs)
 
 TEST_F(SettleTest, NoParentAndDeletedSingles)
 {
-    EXPECT_EQ(Settle({Row("Full Triangulation", "05U"), Row("Missing AB", "05F")}, true, true),
+    EXPECT_EQ(Settle({Row({.TGroup = "05U", .Status = "Full Triangulation"}),
+                      Row({.TGroup = "05F", .Status = "Missing AB"})},
+                     true, true),
               QStringList({"Full Triangulation:05U:No Parent", "Missing AB:05U:No Parent"}));
-    EXPECT_EQ(Settle({Row("Single AC", "05U"), Row("Full Triangulation", "05F")}),
+    EXPECT_EQ(Settle({Row({.TGroup = "05U", .Status = "Single AC"}),
+                      Row({.TGroup = "05F", .Status = "Full Triangulation"})}),
               QStringList({"Full Triangulation:05F:F"}));
-    EXPECT_EQ(Settle({Row("Single AC", "05U")}), QStringList({"Single AC:05U:"}));
+    EXPECT_EQ(Settle({Row({.TGroup = "05U", .Status = "Single AC"})}), QStringList({"Single AC:05U:"}));
 
-    AnalysisList inferred = {Row("Inferred", "05M.010.020")};
+    AnalysisList inferred = {Row({.TGroup = "05M.010.020", .Status = "Inferred"})};
     Settle(inferred);
     // The old region is dropped before the regions are formed anew.
     EXPECT_TRUE(state.Current.AnalysisByChr[5][0].TGroup.startsWith("05M."));
@@ -82,8 +91,9 @@ TEST_F(SettleTest, RegionPathNotesTheOldPath)
 {
     for (int b = 9; b <= 31; ++b)
         combinedF.at(5, b) = "FF,FF";
-    AnalysisList rows = {Row("Full Triangulation", "05F", "Cy"), Row("Full Triangulation", "05F", "Di", 10000001),
-                         Row("Full Triangulation", "05F", "Ed", 10000002)};
+    AnalysisList rows = {Row({.TGroup = "05F", .Status = "Full Triangulation"}),
+                         Row({.MatchName = "Di", .ACStart = 10000001, .TGroup = "05F", .Status = "Full Triangulation"}),
+                         Row({.MatchName = "Ed", .ACStart = 10000002, .TGroup = "05F", .Status = "Full Triangulation"})};
     rows[0].AncestPath = "FM";
     rows[2].AncestPath = "FF";
     Settle(rows);
@@ -95,8 +105,10 @@ TEST_F(SettleTest, RegionPathNotesTheOldPath)
 
 TEST(CombinedRows, OrderAndMerge)
 {
-    AnalysisList rows = {Row("Missing AB", "05U"), Row("Full Triangulation", "05M"), Row("C is Father", "05F"),
-                         Row("Full Triangulation", "05F")};
+    AnalysisList rows = {Row({.TGroup = "05U", .Status = "Missing AB"}),
+                         Row({.TGroup = "05M", .Status = "Full Triangulation"}),
+                         Row({.TGroup = "05F", .Status = "C is Father"}),
+                         Row({.TGroup = "05F", .Status = "Full Triangulation"})};
     std::sort(rows.begin(), rows.end(), [](const TAnalysis &l, const TAnalysis &r) { return CompareCombinedRows(l, r) < 0; });
     EXPECT_EQ(Sides(rows), QStringList({"C is Father:05F:", "Full Triangulation:05F:", "Full Triangulation:05M:",
                                         "Missing AB:05U:"}));
@@ -115,14 +127,14 @@ TEST(CombinedRows, SegmentSizeSummaryBuckets)
     state.Shared.MinTriangCM = 7;
     int start = 1000000;
     for (double cm : {7.5, 24.99, 30.0}) {
-        TAnalysis r = Row("Full Triangulation", "05F", "Cy", start += 1000000);
+        TAnalysis r = Row({.ACStart = start += 1000000, .TGroup = "05F", .Status = "Full Triangulation"});
         r.AcM = cm;
         state.Current.AnalysisByChr[5].append(r);
     }
-    TAnalysis inferred = Row("Inferred", "05F", "Cy", 1);
+    TAnalysis inferred = Row({.ACStart = 1, .TGroup = "05F", .Status = "Inferred"});
     inferred.BcM = 0;
     state.Current.AnalysisByChr[6].append(inferred);
-    TAnalysis small = Row("Full Triangulation", "06X", "Di");
+    TAnalysis small = Row({.MatchName = "Di", .TGroup = "06X", .Status = "Full Triangulation"});
     small.AcM = 3;  // counted, below Min Triang: never printed
     state.Current.AnalysisByChr[6].append(small);
     EXPECT_EQ(SegmentSizeSummary(state), QStringList({"At least 25 cM: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 0 Inferred",
@@ -172,11 +184,11 @@ TEST(CombinedRows, SegmentSizeSummaryOutOfRangeCM)
     state.Shared.MinTriangCM = 7;
     int start = 1000000;
     for (double cm : {3e22, -3e22, std::nan("")}) {
-        TAnalysis r = Row("Full Triangulation", "05F", "Cy", start += 1000000);
+        TAnalysis r = Row({.ACStart = start += 1000000, .TGroup = "05F", .Status = "Full Triangulation"});
         r.AcM = cm;
         state.Current.AnalysisByChr[5].append(r);
     }
-    TAnalysis inferred = Row("Inferred", "06F", "Di", 1);
+    TAnalysis inferred = Row({.MatchName = "Di", .ACStart = 1, .TGroup = "06F", .Status = "Inferred"});
     inferred.BcM = 1e30;
     state.Current.AnalysisByChr[6].append(inferred);
     EXPECT_EQ(SegmentSizeSummary(state), QStringList({"At least 25 cM: 1 F, 0 M, 0 U, 0 X, 1 total, 0.0% excluded, 1 Inferred",
