@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString LineText(const MapLine &line)
@@ -22,33 +24,31 @@ QStringList Marks(const MapLine &line)
     return out;
 }
 
-TAnalysis Row(const QString &group, const QString &status, const QString &name = QStringLiteral("Carl"))
-{
-    TAnalysis r;
-    r.TGroup = group;
-    r.Status = status;
-    r.MatchName = name;
-    r.Chromosome = QStringLiteral("5");
-    return r;
-}
-
 // The side F example: B-C in bins 10..20, A-C and valid range in 12..15, triangulated 13..14.
 TAnalysis SideFExample()
 {
-    TAnalysis r = Row(QStringLiteral("05F.010.020"), Status::FullTriangulation);
-    r.PersonB_Name = QStringLiteral("Bob");
-    r.B_MRCA = QStringLiteral("MF");
-    r.ACStart = r.ValidACStart = 12500000;
-    r.ACEnd = r.ValidACEnd = 15800000;
-    r.AcM = 12.5;
-    r.BCStart = 10200000;
-    r.BCEnd = 20100000;
-    r.BcM = 30.25;
-    r.ABStart = r.TriStart = 13100000;
-    r.ABEnd = r.TriEnd = 14900000;
-    r.ABcM = 8.5;
-    r.AncestPath = QStringLiteral("FM");
-    return r;
+    return TAnalysis{
+        .PersonB_Name = "Bob",
+        .B_MRCA = u"MF"_s,
+        .MatchName = "Carl",
+        .Chromosome = "5",
+        .ACStart = 12500000,
+        .ACEnd = 15800000,
+        .AcM = 12.5,
+        .ValidACStart = 12500000,
+        .ValidACEnd = 15800000,
+        .BCStart = 10200000,
+        .BCEnd = 20100000,
+        .BcM = 30.25,
+        .ABStart = 13100000,
+        .ABEnd = 14900000,
+        .ABcM = 8.5,
+        .TriStart = 13100000,
+        .TriEnd = 14900000,
+        .TGroup = "05F.010.020",
+        .Status = Status::FullTriangulation,
+        .AncestPath = "FM",
+    };
 }
 
 }  // namespace
@@ -61,9 +61,14 @@ TEST(ResultOrder, KeysInTurn)
         int want;
     };
     auto with = [](auto edit) {
-        TAnalysis r = Row(QStringLiteral("05F.001.002"), Status::FullTriangulation);
-        r.ACStart = 5000000;
-        r.ACEnd = 9000000;
+        TAnalysis r{
+            .MatchName = "Carl",
+            .Chromosome = "5",
+            .ACStart = 5000000,
+            .ACEnd = 9000000,
+            .TGroup = "05F.001.002",
+            .Status = Status::FullTriangulation,
+        };
         edit(r);
         return r;
     };
@@ -98,37 +103,26 @@ TEST(ResultMap, MapLines)
         TAnalysis row;
         QStringList want;
     };
-    TAnalysis bc = Row(QStringLiteral("05F.000.001"), Status::MissingAB);
-    bc.BCStart = 999999;
-    bc.BCEnd = 1000000;
-
-    TAnalysis invalidStart = Row(QStringLiteral("05M.003.006"), Status::SingleAC);
-    invalidStart.ACStart = 3200000;
-    invalidStart.ValidACStart = 5100000;
-    invalidStart.ACEnd = invalidStart.ValidACEnd = 6900000;
-
-    TAnalysis invalidEnd = Row(QStringLiteral("05U.003.006"), Status::SingleAC);
-    invalidEnd.ACStart = invalidEnd.ValidACStart = 3200000;
-    invalidEnd.ValidACEnd = 4000000;
-    invalidEnd.ACEnd = 5500000;
-
-    TAnalysis inferred = Row(QStringLiteral("05F.010.012"), Status::Inferred);
-    inferred.BCStart = 10000000;
-    inferred.BCEnd = 11999999;
-    inferred.ABStart = 10000000;
-    inferred.ABEnd = 11000000;
+    // clang-format off
+    const TAnalysis bc{.MatchName = "Carl", .Chromosome = "5", .BCStart = 999999, .BCEnd = 1000000, .TGroup = "05F.000.001",
+                       .Status = Status::MissingAB};
+    const TAnalysis invalidStart{.MatchName = "Carl", .Chromosome = "5", .ACStart = 3200000, .ACEnd = 6900000,
+                                 .ValidACStart = 5100000, .ValidACEnd = 6900000, .TGroup = "05M.003.006",
+                                 .Status = Status::SingleAC};
+    const TAnalysis invalidEnd{.MatchName = "Carl", .Chromosome = "5", .ACStart = 3200000, .ACEnd = 5500000,
+                               .ValidACStart = 3200000, .ValidACEnd = 4000000, .TGroup = "05U.003.006",
+                               .Status = Status::SingleAC};
+    const TAnalysis inferred{.MatchName = "Carl", .Chromosome = "5", .BCStart = 10000000, .BCEnd = 11999999,
+                             .ABStart = 10000000, .ABEnd = 11000000, .TGroup = "05F.010.012", .Status = Status::Inferred};
     TAnalysis smallInferred = inferred;
     smallInferred.Status = Status::SmallInferred;
-
-    TAnalysis abOnly = Row(QStringLiteral("05X.020.021"), Status::MissingBC);
-    abOnly.ABStart = 20000000;
-    abOnly.ABEnd = 21000000;
-
-    TAnalysis nothing = Row(QStringLiteral("05F.000.000"), Status::MissingAB);
-
-    TAnalysis pastEnd = Row(QStringLiteral("01F.248.249"), Status::SingleAC);
-    pastEnd.ACStart = pastEnd.ValidACStart = 248500000;
-    pastEnd.ACEnd = pastEnd.ValidACEnd = 250000000;
+    const TAnalysis abOnly{.MatchName = "Carl", .Chromosome = "5", .ABStart = 20000000, .ABEnd = 21000000,
+                           .TGroup = "05X.020.021", .Status = Status::MissingBC};
+    const TAnalysis nothing{.MatchName = "Carl", .Chromosome = "5", .TGroup = "05F.000.000", .Status = Status::MissingAB};
+    const TAnalysis pastEnd{.MatchName = "Carl", .Chromosome = "5", .ACStart = 248500000, .ACEnd = 250000000,
+                            .ValidACStart = 248500000, .ValidACEnd = 250000000, .TGroup = "01F.248.249",
+                            .Status = Status::SingleAC};
+    // clang-format on
 
     TAnalysis noGroup = SideFExample();
     noGroup.TGroup.clear();
@@ -180,34 +174,47 @@ struct ResultWorkbookTest : OutputFixture {
 
         rows.append(SideFExample());
 
-        TAnalysis inferred = Row(QStringLiteral("05F.000.001"), Status::Inferred, QStringLiteral("Dora"));
-        inferred.MatchNamePrefix = QStringLiteral("##");
-        inferred.PersonB_Name = QStringLiteral("Bob");
-        inferred.BCStart = 999999;
-        inferred.BCEnd = 1000000;
-        inferred.BcM = 7;
-        inferred.AncestPath = QStringLiteral("not FM");
-        rows.append(inferred);
-
-        TAnalysis single = Row(QStringLiteral("05U.050.060"), Status::SingleAC, QStringLiteral("Eve"));
-        single.ACStart = single.ValidACStart = 50000000;
-        single.ACEnd = single.ValidACEnd = 60400000;
-        single.AcM = 9.75;
-        rows.append(single);
-
-        TAnalysis onX = Row(QStringLiteral("23M.010.012"), Status::MissingBC, QStringLiteral("Eve"));
-        onX.Chromosome = QStringLiteral("X");
-        onX.PersonB_Name = QStringLiteral("Bob");
-        onX.ACStart = onX.ValidACStart = 10100000;
-        onX.ACEnd = onX.ValidACEnd = 12900000;
-        onX.AcM = 6;
-        onX.ABStart = 10500000;
-        onX.ABEnd = 12000000;
-        onX.ABcM = 4;
-        onX.TriStart = 11200000;
-        onX.TriEnd = 11800000;
-        onX.AncestPath = QStringLiteral("MF");
-        rows.append(onX);
+        rows.append(TAnalysis{
+            .PersonB_Name = "Bob",
+            .MatchName = "Dora",
+            .MatchNamePrefix = u"##"_s,
+            .Chromosome = "5",
+            .BCStart = 999999,
+            .BCEnd = 1000000,
+            .BcM = 7,
+            .TGroup = "05F.000.001",
+            .Status = Status::Inferred,
+            .AncestPath = "not FM",
+        });
+        rows.append(TAnalysis{
+            .MatchName = "Eve",
+            .Chromosome = "5",
+            .ACStart = 50000000,
+            .ACEnd = 60400000,
+            .AcM = 9.75,
+            .ValidACStart = 50000000,
+            .ValidACEnd = 60400000,
+            .TGroup = "05U.050.060",
+            .Status = Status::SingleAC,
+        });
+        rows.append(TAnalysis{
+            .PersonB_Name = "Bob",
+            .MatchName = "Eve",
+            .Chromosome = "X",
+            .ACStart = 10100000,
+            .ACEnd = 12900000,
+            .AcM = 6,
+            .ValidACStart = 10100000,
+            .ValidACEnd = 12900000,
+            .ABStart = 10500000,
+            .ABEnd = 12000000,
+            .ABcM = 4,
+            .TriStart = 11200000,
+            .TriEnd = 11800000,
+            .TGroup = "23M.010.012",
+            .Status = Status::MissingBC,
+            .AncestPath = "MF",
+        });
     }
 };
 
@@ -469,10 +476,17 @@ TEST_F(ResultWorkbookTest, EveryStatusRowKeepsColumnAUnlessInferred)
     AnalysisList list;
     int i = 0;
     for (const QString &s : statuses) {
-        TAnalysis r = Row(QStringLiteral("05F.%1.%1").arg(i, 3, 10, QLatin1Char('0')), s);
-        r.ACStart = r.ValidACStart = (i + 1) * 1000000;
-        r.ACEnd = r.ValidACEnd = (i + 1) * 1000000 + 500000;
-        list.append(r);
+        const int32_t start = (i + 1) * 1000000, end = start + 500000;
+        list.append(TAnalysis{
+            .MatchName = "Carl",
+            .Chromosome = "5",
+            .ACStart = start,
+            .ACEnd = end,
+            .ValidACStart = start,
+            .ValidACEnd = end,
+            .TGroup = QStringLiteral("05F.%1.%1").arg(i, 3, 10, QLatin1Char('0')),
+            .Status = s,
+        });
         ++i;
     }
     ASSERT_TRUE(BuildExcelFile(state.Shared, state.Current, list, file));
