@@ -60,6 +60,7 @@ TEST(InferredSegments, Walk)
         {"large B-C, short stretch", {{25000000, 55000000, 30}}, {20000000, 60000000, 40}, "5", {{20000000, 25000000, 0, I}, {55000000, 60000000, 0, I}}},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         TriangulationState t;
         t.s.Current.BMrca = "R";
         t.Person("Cy", "FM").Prefix = "##";
@@ -99,6 +100,7 @@ TEST(InferredSegments, NoneWithoutBCSegmentsOrNotPath)
     };
     for (const Case &c : {Case{"R", "FM", {Segment{.match = "Ed", .chr = "5", .start = 20000000, .end = 40000000, .cM = 30}}},
                           Case{"FM", "FF", {Segment{.match = "Cy", .chr = "5", .start = 20000000, .end = 40000000, .cM = 30}}}}) {
+        SCOPED_TRACE(("BMrca " + c.bMrca + ", Person C " + c.cMrca).toStdString());
         TriangulationState t;
         t.s.Current.BMrca = c.bMrca;
         t.Person("Cy", c.cMrca);

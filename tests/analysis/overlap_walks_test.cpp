@@ -63,7 +63,7 @@ TEST(AdvanceACBC, ExhaustedLists)
     for (const Case &c : {Case{0, 1, true}, Case{1, 1, true}, Case{1, 0, false}}) {
         bool overlap = true;
         EXPECT_EQ(AdvanceACBC(state.Shared, state.Current, c.ia, c.jb, overlap), c.result) << c.ia << "," << c.jb;
-        EXPECT_FALSE(overlap);
+        EXPECT_FALSE(overlap) << c.ia << "," << c.jb;
     }
 }
 

@@ -283,8 +283,9 @@ TEST(PaintInferred, NotTablesUntrimmedWithoutFlagsOrXRules)
         const int chr = ChromosomeNumber(c.chromosome);
         EXPECT_EQ(Painted(state->Current.NotPathF, chr), c.notF) << c.code.toStdString();
         EXPECT_EQ(Painted(state->Current.NotPathM, chr), c.notM) << c.code.toStdString();
-        EXPECT_EQ(Painted(state->Current.PathF, chr) + Painted(state->Current.PathM, chr), "");
-        EXPECT_EQ(Flagged(state->Current.TriangulatedF, chr) + Flagged(state->Current.TriangulatedM, chr), "");
+        EXPECT_EQ(Painted(state->Current.PathF, chr) + Painted(state->Current.PathM, chr), "") << c.code.toStdString();
+        EXPECT_EQ(Flagged(state->Current.TriangulatedF, chr) + Flagged(state->Current.TriangulatedM, chr), "")
+            << c.code.toStdString();
     }
     auto state = NewState();
     PaintInferred((*state).Shared, (*state).Current, "5", 20000000, 21000000, "FM");

@@ -48,6 +48,7 @@ TEST(Triangulation, SweepOverTwoBCSegments)
     };
     for (const Case &c : {Case{60000000, {{12000000, 30000000}, {25000000, 45000000}}},
                           Case{20000000, {{12000000, 20000000}}}}) {
+        SCOPED_TRACE(QStringLiteral("A-B child range ends at %1").arg(c.abEnd).toStdString());
         TriangulationState t;
         t.Person("Cy").Prefix = "##";
         t.Lists({Segment{.match = "Cy", .chr = "5", .start = 10000000, .end = 50000000, .cM = 40}},
@@ -138,6 +139,7 @@ TEST(Triangulation, DeeperCodeWinsAndShortenedPaints)
     // FMR/FMF: the A-B segment outside the triangulation gets FM (BMrca) and FMF (path cut to 3).
     // FMFM/FM: the A-C range outside the triangulation gets FMF (LenC + 1 letters of the path).
     for (const Case &c : {Case{"FMR", "FMF", 15, "FMF"}, Case{"FMFM", "FM", 40, "FMF"}}) {
+        SCOPED_TRACE(("BMrca " + c.bMrca + ", Person C " + c.cMrca).toStdString());
         TriangulationState t;
         t.s.Current.BMrca = c.bMrca;
         t.Person("Cy", c.cMrca);
@@ -159,81 +161,125 @@ TEST(Triangulation, DeeperCodeWinsAndShortenedPaints)
     }
 }
 
-TEST(Triangulation, BadMrcaOnX)
+namespace {
+
+// Person C's MRCA on the X chromosome, with Person A a male (SexA 0) or a female (SexA 1).
+struct BadMrcaOnXCase {
+    const char *name;
+    int sexA;
+    QString mrca;
+    bool bad;
+};
+
+void PrintTo(const BadMrcaOnXCase &c, std::ostream *os)
 {
-    struct Case {
-        int sexA;
-        QString mrca;
-        bool bad;
-    };
-    for (const Case &c : {Case{0, "FMM", true}, Case{1, "FMM", false}, Case{0, "MFF", true}, Case{1, "MFF", true},
-                          Case{0, "MF", false}, Case{0, "", false}}) {
-        TriangulationState t;
-        t.s.Shared.SexA = c.sexA;
-        t.Person("Cy", c.mrca);
-        t.Lists({Segment{.match = "Cy", .chr = "X", .start = 10000000, .end = 30000000, .cM = 20}}, {}, {});
-        const AnalysisList &rows = t.Run();
-        ASSERT_EQ(rows.size(), 1);
-        EXPECT_EQ(rows[0].Status, c.bad ? "MRCA Bad on X" : "Single AC") << c.sexA << " " << c.mrca.toStdString();
-        EXPECT_TRUE(rows[0].PersonB_Name.isEmpty());
-        EXPECT_EQ(t.fx.LogFileLines().contains("The MRCA of Person C is invalid on the X chromosome for 1 segment."), c.bad);
-        if (c.bad) {
-            EXPECT_EQ(t.s.Current.PathF.at(23, 20), "");
-            EXPECT_EQ(t.s.Current.PathM.at(23, 20), "");
-        }
+    *os << c.name;
+}
+
+class BadMrcaOnX : public ::testing::TestWithParam<BadMrcaOnXCase> {};
+
+TEST_P(BadMrcaOnX, StatusLogAndPaint)
+{
+    const BadMrcaOnXCase &c = GetParam();
+    TriangulationState t;
+    t.s.Shared.SexA = c.sexA;
+    t.Person("Cy", c.mrca);
+    t.Lists({Segment{.match = "Cy", .chr = "X", .start = 10000000, .end = 30000000, .cM = 20}}, {}, {});
+    const AnalysisList &rows = t.Run();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].Status, c.bad ? "MRCA Bad on X" : "Single AC");
+    EXPECT_TRUE(rows[0].PersonB_Name.isEmpty());
+    EXPECT_EQ(t.fx.LogFileLines().contains("The MRCA of Person C is invalid on the X chromosome for 1 segment."), c.bad);
+    if (c.bad) {
+        EXPECT_EQ(t.s.Current.PathF.at(23, 20), "");
+        EXPECT_EQ(t.s.Current.PathM.at(23, 20), "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Triangulation, BadMrcaOnX,
+                         ::testing::Values(BadMrcaOnXCase{.name = "MaleFMM", .sexA = 0, .mrca = "FMM", .bad = true},
+                                           BadMrcaOnXCase{.name = "FemaleFMM", .sexA = 1, .mrca = "FMM", .bad = false},
+                                           BadMrcaOnXCase{.name = "MaleMFF", .sexA = 0, .mrca = "MFF", .bad = true},
+                                           BadMrcaOnXCase{.name = "FemaleMFF", .sexA = 1, .mrca = "MFF", .bad = true},
+                                           BadMrcaOnXCase{.name = "MaleMF", .sexA = 0, .mrca = "MF", .bad = false},
+                                           BadMrcaOnXCase{.name = "MaleNoMrca", .sexA = 0, .mrca = "", .bad = false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
 
 // One A-C segment that does not triangulate, with or without A-B and B-C segments around it.
 // inFileB: Person C has a row in this File B, away from the segment. staleFlag: InFileB is set (an
 // earlier Person B file's namesake) although this File B has no row of Person C.
-TEST(Triangulation, SegmentsThatDoNotTriangulate)
+enum Around { Nothing,
+              ABHere,
+              BCHere,
+              BCHereABElsewhere };
+
+struct UntriangulatedCase {
+    const char *name;
+    double cM;
+    Around around;
+    bool inFileB = false;
+    QString status;
+    bool staleFlag = false;
+};
+
+void PrintTo(const UntriangulatedCase &c, std::ostream *os)
 {
-    enum Around { Nothing,
-                  ABHere,
-                  BCHere,
-                  BCHereABElsewhere };
-    struct Case {
-        double cM;
-        Around around;
-        bool inFileB;
-        QString status;
-        bool staleFlag = false;
-    };
-    for (const Case &c : {Case{6.9, ABHere, true, "Small AC"}, Case{6.9, BCHereABElsewhere, false, "Small AC"},
-                          Case{10, ABHere, false, "Single AC"}, Case{10, ABHere, true, "Missing BC"},
-                          Case{10, ABHere, false, "Single AC", true}, Case{10, BCHere, false, "Single AC"},
-                          Case{10, BCHereABElsewhere, false, "Missing AB"}, Case{10, Nothing, false, "Single AC"}}) {
-        TriangulationState t;
-        t.Person("Cy", "MF").InFileB = c.staleFlag;
-        MatchList b;
-        MatchABList ab;
-        if (c.around == ABHere)
-            ab << ABSegment{.chr = "5", .start = 15000000, .end = 40000000, .cM = 21};
-        if (c.around == BCHere || c.around == BCHereABElsewhere)
-            b << Segment{.match = "Cy", .chr = "5", .start = 12000000, .end = 35000000, .cM = 17};
-        if (c.inFileB)
-            b << Segment{.match = "Cy", .chr = "9", .start = 12000000, .end = 35000000, .cM = 17};
-        if (c.around == BCHereABElsewhere)
-            ab << ABSegment{.chr = "9", .start = 15000000, .end = 40000000, .cM = 30};
-        t.Lists({Segment{.match = "Cy", .chr = "5", .start = 10000000, .end = 30000000, .cM = c.cM}}, b, ab);
-        const AnalysisList &rows = t.Run();
-        ASSERT_EQ(rows.size(), 1);
-        const TAnalysis &r = rows[0];
-        EXPECT_EQ(r.Status, c.status) << c.cM << " " << c.around << " " << c.inFileB << " " << c.staleFlag;
-        EXPECT_EQ(r.ACStart, 10000000);
-        EXPECT_EQ(r.ValidACEnd, 30000000);
-        EXPECT_EQ(r.MRCA, "MF");
-        const bool withB = c.status == "Missing BC" || c.status == "Missing AB";
-        EXPECT_EQ(r.PersonB_Name, withB ? "Bob" : "");
-        EXPECT_EQ(r.ABStart, c.status == "Missing BC" ? 15000000 : 0);
-        EXPECT_EQ(r.ABcM, c.status == "Missing BC" ? 21 : 0);
-        EXPECT_EQ(r.BCStart, c.status == "Missing AB" ? 12000000 : 0);
-        EXPECT_EQ(r.BcM, c.status == "Missing AB" ? 17 : 0);
-        // Every kind but Small AC paints Person C's code over the trimmed A-C range.
-        EXPECT_EQ(t.s.Current.PathM.at(5, 20), c.status == "Small AC" ? "" : "MF");
-    }
+    *os << c.name;
 }
+
+class SegmentsThatDoNotTriangulate : public ::testing::TestWithParam<UntriangulatedCase> {};
+
+TEST_P(SegmentsThatDoNotTriangulate, StatusFieldsAndPaint)
+{
+    const UntriangulatedCase &c = GetParam();
+    TriangulationState t;
+    t.Person("Cy", "MF").InFileB = c.staleFlag;
+    MatchList b;
+    MatchABList ab;
+    if (c.around == ABHere)
+        ab << ABSegment{.chr = "5", .start = 15000000, .end = 40000000, .cM = 21};
+    if (c.around == BCHere || c.around == BCHereABElsewhere)
+        b << Segment{.match = "Cy", .chr = "5", .start = 12000000, .end = 35000000, .cM = 17};
+    if (c.inFileB)
+        b << Segment{.match = "Cy", .chr = "9", .start = 12000000, .end = 35000000, .cM = 17};
+    if (c.around == BCHereABElsewhere)
+        ab << ABSegment{.chr = "9", .start = 15000000, .end = 40000000, .cM = 30};
+    t.Lists({Segment{.match = "Cy", .chr = "5", .start = 10000000, .end = 30000000, .cM = c.cM}}, b, ab);
+    const AnalysisList &rows = t.Run();
+    ASSERT_EQ(rows.size(), 1);
+    const TAnalysis &r = rows[0];
+    EXPECT_EQ(r.Status, c.status);
+    EXPECT_EQ(r.ACStart, 10000000);
+    EXPECT_EQ(r.ValidACEnd, 30000000);
+    EXPECT_EQ(r.MRCA, "MF");
+    const bool withB = c.status == "Missing BC" || c.status == "Missing AB";
+    EXPECT_EQ(r.PersonB_Name, withB ? "Bob" : "");
+    EXPECT_EQ(r.ABStart, c.status == "Missing BC" ? 15000000 : 0);
+    EXPECT_EQ(r.ABcM, c.status == "Missing BC" ? 21 : 0);
+    EXPECT_EQ(r.BCStart, c.status == "Missing AB" ? 12000000 : 0);
+    EXPECT_EQ(r.BcM, c.status == "Missing AB" ? 17 : 0);
+    // Every kind but Small AC paints Person C's code over the trimmed A-C range.
+    EXPECT_EQ(t.s.Current.PathM.at(5, 20), c.status == "Small AC" ? "" : "MF");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Triangulation, SegmentsThatDoNotTriangulate, ::testing::Values(
+    UntriangulatedCase{.name = "SmallBesideAB", .cM = 6.9, .around = ABHere, .inFileB = true, .status = "Small AC"},
+    UntriangulatedCase{.name = "SmallBesideBC", .cM = 6.9, .around = BCHereABElsewhere, .status = "Small AC"},
+    UntriangulatedCase{.name = "ABOnly", .cM = 10, .around = ABHere, .status = "Single AC"},
+    UntriangulatedCase{.name = "ABAndCInFileB", .cM = 10, .around = ABHere, .inFileB = true, .status = "Missing BC"},
+    UntriangulatedCase{.name = "ABAndAStaleInFileBFlag", .cM = 10, .around = ABHere, .status = "Single AC", .staleFlag = true},
+    UntriangulatedCase{.name = "BCWithoutAB", .cM = 10, .around = BCHere, .status = "Single AC"},
+    UntriangulatedCase{.name = "BCWithABElsewhere", .cM = 10, .around = BCHereABElsewhere, .status = "Missing AB"},
+    UntriangulatedCase{.name = "Alone", .cM = 10, .around = Nothing, .status = "Single AC"}),
+    [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
+
+}  // namespace
 
 TEST(Triangulation, SiblingMissingABGetsInferredTwin)
 {
@@ -242,6 +288,7 @@ TEST(Triangulation, SiblingMissingABGetsInferredTwin)
         QString twinStatus;
     };
     for (const Case &c : {Case{17, "Inferred"}, Case{6, "Small Inferred"}}) {
+        SCOPED_TRACE(c.twinStatus.toStdString());
         TriangulationState t;
         t.s.Current.BMrca = "FM";
         t.Person("Sis", "R").ACTot = 2500.4;
@@ -280,6 +327,7 @@ TEST(Triangulation, PersonBsOwnRowsGiveNoRows)
 {
     // Person B sorting first, in the middle, and last among Person A's matches.
     for (const QString &personB : {QString("Aaron"), QString("Dan"), QString("Zed")}) {
+        SCOPED_TRACE("Person B " + personB.toStdString());
         TriangulationState t;
         t.s.Current.PersonBName = personB;
         MatchList a = {Segment{.match = "Cy", .chr = "1", .start = 10000000, .end = 30000000, .cM = 20},
@@ -322,6 +370,7 @@ TEST(Triangulation, PumpEveryThousandRows)
     };
     // 999 rows then 1,003: no pump at 1,003. 996 then 1,000: one. 1,000 then 1,004: one.
     for (const Case &c : {Case{999, 1}, Case{996, 2}, Case{1000, 2}}) {
+        SCOPED_TRACE(QStringLiteral("%1 single rows").arg(c.singles).toStdString());
         TriangulationState t;
         MatchList a, b;
         for (int i = 0; i < c.singles; ++i)

@@ -170,6 +170,7 @@ TEST(WholeComparison, MissingBCOnlyWhenThisFileBListsPersonC)
                      "Persons A and B have Missing BC matches with 1 person on 1 segment."},
           Comparison{"b/333_Chromosome_Browser_Results_1.csv", "Dan", "Single AC",
                      "Persons A and B have Missing BC matches with 0 people on 0 segments."}}) {
+        SCOPED_TRACE("File B of " + c.tester.toStdString());
         QStringList lines = {FtdnaHeader, Line(c.tester, "Ann Tester", "1", 10000000, 60000000, 50)};
         if (c.tester == "Bob")
             lines << Line(c.tester, "Cy", "2", 50000000, 70000000, 12);
