@@ -2,6 +2,7 @@
 
 #include "platform/cell_address.h"
 #include "platform/text_writer.h"
+#include "platform/internal/cell_store.h"
 #include "platform/internal/xlsx_package.h"
 #include "platform/internal/xlsx_package_writer.h"
 #include "platform/internal/zip_writer.h"
@@ -57,7 +58,9 @@ struct Cell {
 };
 static_assert(sizeof(Cell) == 8);
 
-double CellNumber(const Cell &c, const std::vector<double> &numbers)
+using NumberList = xlsx::BlockStore<double>;
+
+double CellNumber(const Cell &c, const NumberList &numbers)
 {
     return c.kind() == KindInteger ? double(int32_t(c.value)) : numbers[c.value];
 }
@@ -75,9 +78,8 @@ struct ConditionalFormat {
 struct Sheet {
     QString name;
     int zoom = 100;
-    int freezeRow = 0, freezeCol = 0;     // rows and columns kept in view
-    std::vector<std::vector<Cell>> rows;  // index row - 1
-    int lastTouchedRow = -1;
+    int freezeRow = 0, freezeCol = 0;    // rows and columns kept in view
+    xlsx::SheetCells<Cell> cells;        // row index row - 1, column index col - 1
     std::vector<ColumnSetting> columns;  // index col - 1, grown on demand
     std::vector<ConditionalFormat> conditionals;
 };
@@ -137,9 +139,8 @@ struct WorkbookWriter::Data {
     int active = 0;  // 0-based
     std::vector<CellFormat> formats;
     std::unordered_map<CellFormat, int, CellFormatHash> formatIndex;
-    std::vector<QString> strings;
-    QHash<QString, uint32_t> stringIndex;
-    std::vector<double> numbers;
+    xlsx::StringPool strings;
+    NumberList numbers;
     QString error;          // of the last failed call
     QString pendingError;   // the first refused write; Save() refuses while it is set
     bool rowLimit = false;  // that refusal was a row beyond the sheet
@@ -173,36 +174,13 @@ struct WorkbookWriter::Data {
     // The cell, created blank when missing; null outside the sheet.
     Cell *cellAt(int row, int col, bool create)
     {
-        Sheet &s = sheet();
         if (row < 1 || col < 1 || row > SheetMaxRows || col > SheetMaxColumns)
             return nullptr;
-        if (size_t(row) > s.rows.size()) {
-            if (!create)
-                return nullptr;
-            s.rows.resize(size_t(row));
-        }
-        // Trim the spare capacity of the row left behind: a finished row is never grown again
-        // in the usual top-to-bottom writing.
-        if (create && s.lastTouchedRow != row) {
-            if (s.lastTouchedRow > 0 && size_t(s.lastTouchedRow) <= s.rows.size())
-                s.rows[size_t(s.lastTouchedRow - 1)].shrink_to_fit();
-            s.lastTouchedRow = row;
-        }
-        std::vector<Cell> &r = s.rows[size_t(row - 1)];
-        const uint16_t c0 = uint16_t(col - 1);
-        if (r.empty() || r.back().col() < c0) {
-            if (!create)
-                return nullptr;
-            r.push_back(Cell{0, c0, NoFormat16});
-            return &r.back();
-        }
-        auto it = std::lower_bound(r.begin(), r.end(), c0,
-                                   [](const Cell &c, uint16_t v) { return c.col() < v; });
-        if (it != r.end() && it->col() == c0)
-            return &*it;
-        if (!create)
-            return nullptr;
-        return &*r.insert(it, Cell{0, c0, NoFormat16});
+        xlsx::SheetCells<Cell> &cells = sheet().cells;
+        size_t pos = 0;
+        if (Cell *c = cells.find(size_t(row - 1), col - 1, pos))
+            return c;
+        return create ? cells.insert(size_t(row - 1), pos, Cell{0, uint16_t(col - 1), NoFormat16}) : nullptr;
     }
     const Cell *findCell(int row, int col) const
     {
@@ -210,7 +188,7 @@ struct WorkbookWriter::Data {
     }
 
     // Map cells hold one- or two-letter codes: those skip the hash table.
-    static constexpr uint32_t NoId = 0xFFFFFFFF;
+    static constexpr uint32_t NoId = xlsx::StringPool::NoId;
     std::vector<uint32_t> shortIds = std::vector<uint32_t>(128 * 129, NoId);
 
     uint32_t internString(const QString &text)
@@ -220,15 +198,7 @@ struct WorkbookWriter::Data {
             shortKey = text.front().unicode() * 129 + (text.size() == 1 ? 128 : text[1].unicode());
         if (shortKey >= 0 && shortIds[size_t(shortKey)] != NoId)
             return shortIds[size_t(shortKey)];
-        auto it = stringIndex.constFind(text);
-        uint32_t id;
-        if (it != stringIndex.constEnd()) {
-            id = it.value();
-        } else {
-            id = uint32_t(strings.size());
-            strings.push_back(text);
-            stringIndex.insert(text, id);
-        }
+        const uint32_t id = strings.intern(text);
         if (shortKey >= 0)
             shortIds[size_t(shortKey)] = id;
         return id;
@@ -244,7 +214,7 @@ struct WorkbookWriter::Data {
     QString cellText(const Cell &c) const
     {
         if (c.kind() == KindText)
-            return strings[c.value];
+            return strings.at(c.value).toString();
         if (c.kind() == KindNumber || c.kind() == KindInteger)
             return generalNumberText(CellNumber(c, numbers));
         return QString();
@@ -475,9 +445,11 @@ bool WorkbookWriter::AutoFitColumns(int firstCol, int lastCol, int firstRow, int
         return d->fail(QStringLiteral("Auto-fit needs a range of columns and rows inside the sheet."));
     const Sheet &s = d->sheet();
     std::vector<double> widest(size_t(lastCol - firstCol + 1), 0.0);
-    const int lastStored = std::min<int>(lastRow, int(s.rows.size()));
+    const int lastStored = std::min<int>(lastRow, int(s.cells.rowCount()));
     for (int r = firstRow; r <= lastStored; ++r) {
-        for (const Cell &c : s.rows[size_t(r - 1)]) {
+        const size_t begin = s.cells.rowBegin(size_t(r - 1)), end = begin + s.cells.rowSize(size_t(r - 1));
+        for (size_t i = begin; i < end; ++i) {
+            const Cell &c = s.cells.at(i);
             const int col = c.col() + 1;
             if (col < firstCol || col > lastCol || c.kind() == KindBlank)
                 continue;
@@ -612,7 +584,7 @@ bool conditionalXml(const Sheet &s, std::vector<CellFormat> &ruleFormats, QByteA
 
 class SheetXmlWriter {
 public:
-    SheetXmlWriter(ZipWriter &zip, const Sheet &sheet, const std::vector<double> &numbers)
+    SheetXmlWriter(ZipWriter &zip, const Sheet &sheet, const NumberList &numbers)
         : zip_(zip), s_(sheet), numbers_(numbers)
     {
     }
@@ -646,8 +618,8 @@ public:
         put("</sheetViews><sheetFormatPr defaultRowHeight=\"15\"/>");
         writeColumns();
         put("<sheetData>");
-        for (size_t r = 0; r < s_.rows.size(); ++r)
-            writeRow(int(r) + 1, s_.rows[r], textCells);
+        for (size_t r = 0; r < s_.cells.rowCount(); ++r)
+            writeRow(r, textCells);
         put("</sheetData>");
         zip_.Put(std::string_view(conditionals.constData(), size_t(conditionals.size())));
         put("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
@@ -661,9 +633,9 @@ private:
     QByteArray dimension() const
     {
         int firstRow = 0, lastRow = 0, firstCol = SheetMaxColumns + 1, lastCol = 0;
-        for (size_t r = 0; r < s_.rows.size(); ++r)
-            for (const Cell &c : s_.rows[r])
-                if (shownFormat(c) >= 0) {
+        for (size_t r = 0; r < s_.cells.rowCount(); ++r)
+            for (size_t i = s_.cells.rowBegin(r), end = i + s_.cells.rowSize(r); i < end; ++i)
+                if (const Cell &c = s_.cells.at(i); shownFormat(c) >= 0) {
                     if (!firstRow)
                         firstRow = int(r) + 1;
                     lastRow = int(r) + 1;
@@ -741,12 +713,13 @@ private:
         return ref;
     }
 
-    void writeRow(int row, const std::vector<Cell> &cells, qint64 &textCells)
+    void writeRow(size_t rowIndex, qint64 &textCells)
     {
         char rowText[12];
-        const int rowSize = int(std::to_chars(rowText, rowText + sizeof rowText, row).ptr - rowText);
+        const int rowSize = int(std::to_chars(rowText, rowText + sizeof rowText, rowIndex + 1).ptr - rowText);
         bool open = false;
-        for (const Cell &c : cells) {
+        for (size_t i = s_.cells.rowBegin(rowIndex), end = i + s_.cells.rowSize(rowIndex); i < end; ++i) {
+            const Cell &c = s_.cells.at(i);
             const int format = shownFormat(c);
             if (format < 0)
                 continue;
@@ -805,7 +778,7 @@ private:
 
     ZipWriter &zip_;
     const Sheet &s_;
-    const std::vector<double> &numbers_;
+    const NumberList &numbers_;
     std::vector<CellRef> columnRefs_;
 };
 
@@ -817,10 +790,8 @@ bool mayReach4GiB(uint64_t bound)
 
 uint64_t sheetBound(const Sheet &s, const QByteArray &conditionals)
 {
-    uint64_t cells = 0;
-    for (const std::vector<Cell> &row : s.rows)
-        cells += row.size();
-    return 4096 + uint64_t(conditionals.size()) + 128 * uint64_t(s.columns.size()) + 40 * uint64_t(s.rows.size()) + 96 * cells;
+    const uint64_t cells = s.cells.cellCount();
+    return 4096 + uint64_t(conditionals.size()) + 128 * uint64_t(s.columns.size()) + 40 * uint64_t(s.cells.rowCount()) + 96 * cells;
 }
 
 }  // namespace
@@ -886,8 +857,8 @@ bool WorkbookWriter::Save(const QString &fileName)
         // Each distinct text once. A literal "_x0041_" is escaped so that it is not read back as
         // "A"; characters XML cannot carry become such escapes within the cell's limit.
         uint64_t bound = 4096;
-        for (const QString &s : d->strings)
-            bound += 64 + 5 * 3 * uint64_t(s.size());
+        for (uint32_t id = 0; id < d->strings.size(); ++id)
+            bound += 64 + 5 * 3 * uint64_t(d->strings.at(id).size());
         zip.BeginEntry("xl/sharedStrings.xml", mayReach4GiB(bound));
         zip.Put("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst "
                 "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"");
@@ -897,7 +868,8 @@ bool WorkbookWriter::Save(const QString &fileName)
         zip.Put("\">");
         // A carriage return is escaped too: XML would read it back as a line feed.
         auto encode = [](const QString &s) { return xlsx::EncodeEscapes(s).replace(QChar(u'\r'), QStringLiteral("_x000D_")); };
-        for (const QString &s : d->strings) {
+        for (uint32_t id = 0; id < d->strings.size(); ++id) {
+            const QString s = d->strings.at(id).toString();
             QString encoded = encode(s);
             for (qsizetype keep = s.size(); encoded.size() > MaxTextLength && keep > 0;) {
                 keep -= encoded.size() - MaxTextLength;

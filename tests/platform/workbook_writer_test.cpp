@@ -158,6 +158,43 @@ TEST(WorkbookWriter, RoundTripThroughOurReader)
     EXPECT_EQ(reader.LastRow(), 1);
 }
 
+// Cells written into earlier rows, left of cells already there, move their rows within the
+// writer's store and later make it pack its rows again: every cell must keep its value and format.
+TEST(WorkbookWriter, CellsWrittenOutOfOrderKeepTheirPlaces)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("order.xlsx"));
+    WorkbookWriter book;
+    const int grey = book.AddFormat(fill(CellFormat(), 0xD4D4D4));
+    constexpr int Rows = 30000;
+    const int passes[] = {3, 1, 2, 5, 4};  // each pass adds one column to every row, bottom row first
+    for (int col : passes)
+        for (int r = Rows; r >= 1; --r) {
+            const QString text = QStringLiteral("%1:%2").arg(r).arg(col);
+            ASSERT_TRUE(col % 2 ? book.WriteText(r, col, text) : book.WriteInteger(r, col, r * 10 + col));
+        }
+    for (int r = 1; r <= Rows; r += 7)
+        ASSERT_TRUE(book.ApplyFormat(r, 4, grey));
+    EXPECT_EQ(book.ShownFormatIndex(8, 4), grey);
+    EXPECT_EQ(book.ShownFormatIndex(9, 4), WorkbookWriter::DefaultFormatIndex);
+    ASSERT_TRUE(book.Save(path)) << book.ErrorString().toStdString();
+
+    WorkbookReader reader;
+    ASSERT_TRUE(reader.Open(path)) << reader.ErrorString().toStdString();
+    ASSERT_TRUE(reader.SelectSheet(1));
+    ASSERT_EQ(reader.LastRow(), Rows);
+    for (int r = 1; r <= Rows; r += 97) {
+        for (int col : passes) {
+            const CellValue got = reader.Cell(r, col);
+            if (col % 2)
+                EXPECT_EQ(got.Text, QStringLiteral("%1:%2").arg(r).arg(col)) << r << "," << col;
+            else
+                EXPECT_EQ(got.Number, r * 10 + col) << r << "," << col;
+        }
+        EXPECT_EQ(reader.Cell(r, 6).Kind, CellKind::Empty);
+    }
+}
+
 TEST(WorkbookWriter, AutoFitMeasuresTheWidestValue)
 {
     WorkbookWriter book;
