@@ -144,6 +144,8 @@ struct WorkbookWriter::Data {
     QString error;          // of the last failed call
     QString pendingError;   // the first refused write; Save() refuses while it is set
     bool rowLimit = false;  // that refusal was a row beyond the sheet
+    int rowLimitSheet = 0;  // of that row: its sheet, and the last row asked for there
+    qint64 rowsNeeded = 0;
 
     Sheet &sheet() { return sheets[size_t(active)]; }
     const Sheet &sheet() const { return sheets[size_t(active)]; }
@@ -166,6 +168,12 @@ struct WorkbookWriter::Data {
         if (pendingError.isEmpty()) {
             pendingError = message;
             rowLimit = row > SheetMaxRows;
+            rowLimitSheet = active;
+        }
+        // The refusal names every row the sheet would need, not only the first one refused.
+        if (rowLimit && rowLimitSheet == active && row > rowsNeeded) {
+            rowsNeeded = row;
+            pendingError = RowLimitMessage(sheet().name, rowsNeeded);
         }
         return fail(message);
     }

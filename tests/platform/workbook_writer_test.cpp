@@ -233,6 +233,14 @@ TEST(WorkbookWriter, TooManyRowsAreRefusedAndNothingIsWritten)
     EXPECT_FALSE(book.Save(path));
     EXPECT_EQ(book.ErrorString(), QStringLiteral("The sheet \"Sheet1\" would need 1,048,577 rows, but a sheet holds at "
                                                  "most 1,048,576 rows."));
+    // Rows written on past the limit: the refusal counts all the rows the sheet would need.
+    EXPECT_FALSE(book.WriteInteger(1100001, 2, 7));
+    EXPECT_FALSE(book.WriteText(1099999, 1, QStringLiteral("not the last row")));
+    EXPECT_EQ(book.ErrorString(), QStringLiteral("The sheet \"Sheet1\" would need 1,099,999 rows, but a sheet holds at "
+                                                 "most 1,048,576 rows."));
+    EXPECT_FALSE(book.Save(path));
+    EXPECT_EQ(book.ErrorString(), QStringLiteral("The sheet \"Sheet1\" would need 1,100,001 rows, but a sheet holds at "
+                                                 "most 1,048,576 rows."));
     EXPECT_EQ(WorkbookWriter::RowLimitMessage(QStringLiteral("Chr 1-23"), 1100001),
               QStringLiteral("The sheet \"Chr 1-23\" would need 1,100,001 rows, but a sheet holds at most 1,048,576 rows."));
     EXPECT_EQ(fileBytes(path), before);
