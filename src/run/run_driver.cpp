@@ -174,6 +174,10 @@ void FinishFilePass(FilePass &pass)
     Comparison &comp = *pass.comp;
     TriangulateWithB(run, comp);
     pass.outcome.triangulated = true;
+    // File A alone: nothing after its one triangulation reads File A's rows, and the workbooks
+    // still to be built are the largest part of the run.
+    if (pass.fileB.isEmpty())
+        pass.run.MatchesA = MatchList();
     if (comp.Analyses.isEmpty()) {
         Log(comp.Log, QStringLiteral("*** There are no matches to display."));
         return;
@@ -306,6 +310,8 @@ void RunPerFileComparisons(RunState &state, RunContext &run)
             }
             comp.host = &workers.TaskHost();
             pass->run = state.Shared;  // the run as the serial order has it for this file
+            if (state.Shared.NoPersonB)
+                state.Shared.MatchesA = MatchList();  // the pass holds them until it has triangulated
             // The next file is read while the workers build: wait for one only now.
             workers.WaitForWorker(handOver);
             pass->painter = form.DNAPainterCheckBox.Checked;
