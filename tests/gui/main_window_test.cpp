@@ -339,6 +339,7 @@ TEST_F(MainWindowTest, DesignedLayoutFollowsTheWidth)
         int width, box, button, label;
     } widths[] = {{700, 394, 488, 520}, {900, 594, 688, 720}};
     for (const auto &s : widths) {
+        SCOPED_TRACE(testing::Message() << "width " << s.width);
         w.resize(s.width, 560);
         for (QWidget *box : {static_cast<QWidget *>(w.FileAComboBox), static_cast<QWidget *>(w.FileBComboBox),
                              static_cast<QWidget *>(w.FolderBComboBox)})

@@ -57,6 +57,7 @@ TEST(QtHost, MessageBoxesAreCentredWithTheirButtonsAndAnswers)
     QtHost host;
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
     for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "buttons " << int(c.buttons) << ", pressed " << c.press);
         QMessageBox::StandardButtons shown;
         QString caption, text;
         QPoint centre;

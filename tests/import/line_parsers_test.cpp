@@ -345,6 +345,9 @@ TEST(LineParsers, BadInputNeverCrashesOrHangs)
     const Parser parsers[] = {FtdnaOld, FtdnaNew, GedNew, GedOld, Relatives, Gedcom, MyHeritage, OneToOne};
     for (const QString *text : std::initializer_list<const QString *>{&binary, &commaSoup, &hugeLine}) {
         for (const Parser &parse : parsers) {
+            SCOPED_TRACE(testing::Message() << (text == &binary ? "binary" : text == &commaSoup ? "comma soup"
+                                                                                                : "huge line")
+                                            << ", parser " << &parse - parsers);
             // Drive the parser as the reader does: a row, then the line end if the position is on one.
             TextPos p = text->constData();
             const TextPos end = p + text->size();

@@ -189,6 +189,7 @@ TEST_F(OneToOneTest, ComparingLine)
     };
     QString proposed;
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
         OneToOneComparison work;
         work.Kind = "_X";
         ASSERT_TRUE(ParseGEDmatchOneToOne(fx.state.UI(), u"Title\r\n"_s + c.line + u"\r\nChr \r\n"_s, work));
@@ -449,6 +450,7 @@ TEST_F(OneToOneTest, EveryNameReadBackExactlyAsWritten)
     const QString names[] = {u"Ann \"Bo\", Smith"_s, u"\"Dee\" New, Jr"_s, u"Lee,\"\",\"x"_s, u"Max \"Q\" Lee"_s,
                              u" Bea Sol "_s, u"\"Cy\""_s, u"Plain Name"_s};
     for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
         const QString out = fx.Path("One-to-one_A100001_D400004_at.csv");
         Press(Page("Autosomal One-To-One", "Comparing Kit A100001 (*Ann Tester) and Kit D400004 (" + name + ")",
                    {TabHeader, "1\t72,017,245\t85,283,122\t11.6\t2,018"})

@@ -76,6 +76,7 @@ TEST(DecodeInputText, OddByteAfterUtf16MarkIsReplacedNotLost)
                                           "A\0B",
                                           5),
                                     Bytes("\xFE\xFF\0A\0", 5)}) {
+        SCOPED_TRACE(bytes.startsWith("\xFF\xFE") ? "little-endian mark" : "big-endian mark");
         const QString text = DecodeInputText(bytes);
         ASSERT_FALSE(text.isEmpty());
         EXPECT_EQ(text.front(), u'A');

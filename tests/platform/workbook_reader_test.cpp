@@ -60,8 +60,9 @@ TEST_F(ForeignWorkbooks, ReadsAnOpenpyxlWorkbook)
         {6, 3, CellKind::Text, "F", 0},
     };
     for (const Expect &e : cells) {
+        SCOPED_TRACE(testing::Message() << "row " << e.row << ", column " << e.col);
         const CellValue v = book.Cell(e.row, e.col);
-        EXPECT_EQ(v.Kind, e.kind) << e.row << "," << e.col;
+        EXPECT_EQ(v.Kind, e.kind);
         if (e.kind == CellKind::Text) {
             EXPECT_EQ(v.Text, QString::fromUtf8(e.text));
         } else if (e.kind == CellKind::Number) {

@@ -183,6 +183,7 @@ TEST_F(WindowTest, FileRefusals)
     };
     Start();
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         ChooseFileA(goodA);
         ASSERT_EQ(F().FileALabel.Caption, "Tess Ter");
         ChooseFileA(c.file);
@@ -415,6 +416,7 @@ TEST_F(WindowTest, ThresholdSeparatorsColoursAndStoredIndexes)
         {false, 14, 14, ColorGreen},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.triang ? "Min Triang, item " : "Min Single, item ") << c.picked);
         if (c.triang)
             PickMinTriang(c.picked);
         else
@@ -496,6 +498,7 @@ TEST_F(WindowTest, WindowCommands)
         int width, box, button, left, labelWidth;
     } sizes[] = {{700, 394, 488, 520, 150}, {900, 594, 688, 720, 350}};
     for (const auto &s : sizes) {
+        SCOPED_TRACE(testing::Message() << "width " << s.width);
         model->Bounds.Width = s.width;
         model->FormResize();
         EXPECT_EQ(model->Layout.PathBoxWidth, s.box);

@@ -103,6 +103,7 @@ TEST_F(PeopleTest, FileATakesSexFromA1)
     };
     Start();
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.a1);
         ASSERT_TRUE(WritePeopleWorkbook(people, c.a1));
         SelectComboItem(F().MaleFemaleComboBox, 0);
         ChooseFileA(fileA);

@@ -137,6 +137,7 @@ for row in ws.iter_rows(min_row=2, values_only=True):
 TEST(SimulateInheritance, FathersGiveTheirXWholeToDaughtersAndNoneToSons)
 {
     for (uint64_t seed = 1; seed <= 5; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
         Rng rng(seed);
         const Pedigree ped = BuildPedigree(rng, 25);
         int fatherSon = 0, fatherDaughter = 0;
@@ -387,7 +388,8 @@ TEST(SimulateFiles, GedmatchHasKitOnlyNamesAndOneToOneFiles)
     ASSERT_FALSE(oneToOne.isEmpty());
     const QRegularExpression pattern(R"(^One-to-one_[A-Z]\d{6}_[A-Z]\d{6}_(at|X)\.csv$)");
     for (const QString &f : oneToOne) {
-        EXPECT_TRUE(pattern.match(f).hasMatch()) << f.toStdString();
+        SCOPED_TRACE(f.toStdString());
+        EXPECT_TRUE(pattern.match(f).hasMatch());
         const QByteArray text = ReadAll(tmp.path() + "/" + f);
         EXPECT_TRUE(text.startsWith("Chr,Start Location,End Location,Centimorgans (cM),SNPs,"));
         EXPECT_TRUE(text.endsWith("\r\n"));
@@ -462,6 +464,7 @@ TEST(SimulateProgram, RefusesBadArgumentsAndAFolderThatIsNotEmpty)
         {{"--out", tmp.path(), "--seed", "1"}, "is not empty"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
         QProcess p;
         p.start(program, c.args);
         ASSERT_TRUE(p.waitForFinished(30000));
