@@ -23,6 +23,7 @@ set(QVR_IMPORT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/import/folder_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import/line_parsers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import/match_file_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import/name_sort.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import/numbers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import/one_to_one_import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import/output_names.cpp

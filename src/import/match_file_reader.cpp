@@ -4,6 +4,7 @@
 #include "import/chromosomes.h"
 #include "import/file_recognition.h"
 #include "import/line_parsers.h"
+#include "import/name_sort.h"
 #include "import/numbers.h"
 #include "import/one_to_one_import.h"
 #include "import/text_decoding.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 
 // Bytes decoded at a time; the fuzz build makes it small so that small inputs cross pieces.
 #ifndef QVR_READER_PIECE_BYTES
@@ -98,58 +100,6 @@ bool SameText(const QString &a, const QString &b)
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
-// One run of rows with the same name, in the order of the list.
-struct NameRun {
-    const QChar *chars;
-    qsizetype size;
-    quint32 id;
-};
-
-// The unit at `depth` plus one, 0 behind the end: a shorter name sorts before its extensions.
-inline int UnitAt(const NameRun &r, qsizetype depth)
-{
-    return depth < r.size ? int(r.chars[depth].unicode()) + 1 : 0;
-}
-
-bool LessFrom(const NameRun &a, const NameRun &b, qsizetype depth)
-{
-    return QStringView(a.chars + depth, a.size - depth).compare(QStringView(b.chars + depth, b.size - depth)) < 0;
-}
-
-// Multikey quicksort: ordinal order of the names, every unit looked at about once per name
-// instead of once per comparison (names often share long beginnings). Equal names end up together
-// in any order. Past a nesting limit it hands over to std::sort, so no input can make it recurse deeply.
-void SortNameRuns(NameRun *a, qsizetype n, qsizetype depth, int nesting = 0)
-{
-    while (n > 1) {
-        if (n < 12 || nesting > 48) {
-            std::sort(a, a + n, [depth](const NameRun &x, const NameRun &y) { return LessFrom(x, y, depth); });
-            return;
-        }
-        const int u1 = UnitAt(a[0], depth), u2 = UnitAt(a[n / 2], depth), u3 = UnitAt(a[n - 1], depth);
-        const int pivot = std::max(std::min(u1, u2), std::min(std::max(u1, u2), u3));
-        // a[0, lt) < pivot, a[lt, i) == pivot, a[gt, n) > pivot
-        qsizetype lt = 0, i = 0, gt = n;
-        while (i < gt) {
-            const int u = UnitAt(a[i], depth);
-            if (u < pivot)
-                std::swap(a[lt++], a[i++]);
-            else if (u > pivot)
-                std::swap(a[i], a[--gt]);
-            else
-                ++i;
-        }
-        SortNameRuns(a, lt, depth, nesting + 1);
-        SortNameRuns(a + gt, n - gt, depth, nesting + 1);
-        if (pivot == 0)
-            return;  // the middle names all end here: equal
-        a += lt;
-        n = gt - lt;
-        ++depth;
-        ++nesting;
-    }
-}
-
 // Marks a name that two overlapping rows of the sorted list share; true when newly marked.
 bool MarkNamesake(RunShared &run, const QString &name)
 {
@@ -186,55 +136,105 @@ void SortAndFindNamesakes(RunShared &run, MatchList &matches, int &distinct, int
         return;
     }
 
+    // Rows of one person mostly follow each other: runs of one name are ranked, not every row, and
+    // each run's rows are ordered while the walk through the list is at them. `from[k]` is the row
+    // that goes to k: first in list order with each run ordered.
     struct Key {
-        quint64 major;  // name rank << 8 | chromosome number
-        quint64 minor;  // start, end, each biased so that unsigned order is signed order
+        int chromosome;
+        quint64 span;  // start, end, each biased so that unsigned order is signed order
         quint32 row;
+        bool operator<(const Key &o) const
+        {
+            return chromosome != o.chromosome ? chromosome < o.chromosome : span != o.span ? span < o.span
+                                                                                           : row < o.row;
+        }
     };
-    // Rows of one person mostly follow each other: rank runs of one name, not every row.
-    std::vector<Key> keys(static_cast<size_t>(n));
-    std::vector<NameRun> runs;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QString &name = rows[i].MatchName;
-        if (i == 0 || !SameText(name, rows[i - 1].MatchName))
-            runs.push_back({name.constData(), name.size(), quint32(runs.size())});
-        keys[size_t(i)].major = runs.size() - 1;
-    }
-    SortNameRuns(runs.data(), qsizetype(runs.size()), 0);
-    std::vector<quint32> rankOfRun(runs.size());
-    quint32 rank = 0;
-    for (size_t r = 0; r < runs.size(); ++r) {
-        if (r > 0 && QStringView(runs[r].chars, runs[r].size) != QStringView(runs[r - 1].chars, runs[r - 1].size))
-            ++rank;
-        rankOfRun[runs[r].id] = rank;
-    }
-    for (qsizetype i = 0; i < n; ++i) {
-        Key &k = keys[size_t(i)];
+    const auto keyOf = [rows](quint32 i) {
         const TMatch &row = rows[i];
-        k.major = (quint64(rankOfRun[k.major]) << 8) | quint64(ChromosomeNumber(row.Chromosome));
-        k.minor = (quint64(quint32(row.StartLocation) ^ 0x80000000u) << 32) | (quint32(row.EndLocation) ^ 0x80000000u);
-        k.row = quint32(i);
+        return Key{ChromosomeNumber(row.Chromosome),
+                   (quint64(quint32(row.StartLocation) ^ 0x80000000u) << 32) | (quint32(row.EndLocation) ^ 0x80000000u), i};
+    };
+    std::vector<Key> keys;
+    const auto orderRows = [&keys, &keyOf](quint32 *order, size_t count) {
+        if (count == 2) {  // the most common run by far
+            if (keyOf(order[1]) < keyOf(order[0]))
+                std::swap(order[0], order[1]);
+            return;
+        }
+        keys.clear();
+        for (size_t k = 0; k < count; ++k)
+            keys.push_back(keyOf(order[k]));
+        std::sort(keys.begin(), keys.end());
+        for (size_t k = 0; k < count; ++k)
+            order[k] = keys[k].row;
+    };
+    std::vector<quint32> from(static_cast<size_t>(n));
+    std::vector<quint32> runOfRow(static_cast<size_t>(n));
+    std::vector<NameRun> runs;
+    for (qsizetype i = 0; i < n;) {
+        const QString &name = rows[i].MatchName;
+        qsizetype end = i + 1;
+        while (end < n && SameText(rows[end].MatchName, name))
+            ++end;
+        for (qsizetype k = i; k < end; ++k) {
+            from[size_t(k)] = quint32(k);
+            runOfRow[size_t(k)] = quint32(runs.size());
+        }
+        if (end - i > 1)
+            orderRows(&from[size_t(i)], size_t(end - i));
+        runs.push_back({name.constData(), name.size(), quint32(runs.size())});
+        i = end;
+    }
+    SortNameRuns(runs.data(), qsizetype(runs.size()));
+    std::vector<quint32> rankOfRun(runs.size());
+    std::vector<quint32> runsOfRank;
+    quint32 ranks = 0;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (r == 0 || QStringView(runs[r].chars, runs[r].size) != QStringView(runs[r - 1].chars, runs[r - 1].size)) {
+            ++ranks;
+            runsOfRank.push_back(0);
+        }
+        rankOfRun[runs[r].id] = ranks - 1;
+        ++runsOfRank.back();
     }
     runs = {};
-    rankOfRun = {};
-    std::sort(keys.begin(), keys.end(),
-              [](const Key &a, const Key &b) { return a.major != b.major ? a.major < b.major : a.minor < b.minor; });
+    distinct = int(ranks);
 
-    // Follow each cycle of the permutation: every row is moved once. The chain of a cycle is a
-    // chain of dependent loads; walking it a few steps ahead in the small index array and
-    // prefetching those rows hides most of the memory latency.
-    std::vector<quint32> from(static_cast<size_t>(n));
-    for (qsizetype k = 0; k < n; ++k)
-        from[size_t(k)] = keys[size_t(k)].row;
+    // The rows of each name together (a counting sort by rank); a name of several runs has its rows
+    // ordered again.
+    std::vector<quint32> endOfRank(size_t(ranks) + 1, 0);
+    for (const quint32 r : runOfRow)
+        ++endOfRank[rankOfRun[r] + 1];
+    for (size_t r = 1; r <= ranks; ++r)
+        endOfRank[r] += endOfRank[r - 1];
+    {
+        std::vector<quint32> grouped(static_cast<size_t>(n));
+        for (qsizetype k = 0; k < n; ++k)
+            grouped[endOfRank[rankOfRun[runOfRow[size_t(k)]]]++] = from[size_t(k)];
+        from.swap(grouped);
+    }
+    runOfRow = {};
+    rankOfRun = {};
+    for (size_t first = 0, r = 0; r < ranks; first = endOfRank[r++]) {
+        if (runsOfRank[r] > 1)
+            orderRows(&from[first], endOfRank[r] - first);
+    }
+    keys = {};
+
+    // Follow each cycle of the permutation: every row is moved once, as bytes (TMatch is relocatable,
+    // as QList itself relies on). The chain of a cycle is a chain of dependent loads; walking it a
+    // few steps ahead in the small index array and prefetching those rows hides most of the memory
+    // latency.
     constexpr int Ahead = 6;
     TMatch *data = matches.data();
+    alignas(TMatch) unsigned char held[sizeof(TMatch)];
     for (qsizetype k = 0; k < n; ++k) {
         if (from[size_t(k)] == quint32(k))
             continue;
         quint32 ahead = quint32(k);
         for (int s = 0; s < Ahead; ++s)
             ahead = from[ahead];
-        TMatch held = std::move(data[k]);
+        std::memcpy(held, static_cast<const void *>(&data[k]), sizeof(TMatch));
         qsizetype j = k;
         for (;;) {
             __builtin_prefetch(&data[ahead]);
@@ -244,21 +244,22 @@ void SortAndFindNamesakes(RunShared &run, MatchList &matches, int &distinct, int
             const qsizetype source = from[size_t(j)];
             from[size_t(j)] = quint32(j);
             if (source == k) {
-                data[j] = std::move(held);
+                std::memcpy(static_cast<void *>(&data[j]), held, sizeof(TMatch));
                 break;
             }
-            data[j] = std::move(data[source]);
+            std::memcpy(static_cast<void *>(&data[j]), static_cast<const void *>(&data[source]), sizeof(TMatch));
             j = source;
         }
     }
     from = {};
 
-    for (qsizetype k = 0; k < n; ++k) {
-        const quint64 major = keys[size_t(k)].major;
-        if (k == 0 || (major >> 8) != (keys[size_t(k - 1)].major >> 8))
-            ++distinct;
-        else if (major == keys[size_t(k - 1)].major && data[k].StartLocation <= data[k - 1].EndLocation)
-            namesakes += MarkNamesake(run, data[k].MatchName) ? 1 : 0;
+    // Two overlapping rows of one name on one chromosome: two people of that name.
+    for (qsizetype k = 1; k < n; ++k) {
+        const TMatch &row = data[k];
+        const TMatch &previous = data[k - 1];
+        if (row.StartLocation <= previous.EndLocation && SameText(row.MatchName, previous.MatchName) &&
+            row.Chromosome == previous.Chromosome)
+            namesakes += MarkNamesake(run, row.MatchName) ? 1 : 0;
     }
 }
 

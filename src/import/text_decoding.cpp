@@ -229,10 +229,34 @@ bool InputTextPieces::Next(QStringView &piece)
     return false;
 }
 
+namespace {
+
+// std::count's 64-bit tally per byte keeps it from vectorising well: count in 8-bit tallies over
+// blocks short enough that none overflows.
+qsizetype CountByte(const QByteArray &bytes, char byte)
+{
+    constexpr qsizetype Block = 255;
+    const char *p = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype total = 0;
+    qsizetype i = 0;
+    for (; i + Block <= size; i += Block) {
+        quint8 tally = 0;
+        for (qsizetype k = 0; k < Block; ++k)
+            tally += quint8(p[i + k] == byte);
+        total += tally;
+    }
+    for (; i < size; ++i)
+        total += p[i] == byte;
+    return total;
+}
+
+}  // namespace
+
 qsizetype InputTextPieces::EstimatedLines() const
 {
-    const qsizetype lf = std::count(bytes_.cbegin(), bytes_.cend(), '\n');
-    return lf > 0 ? lf : std::count(bytes_.cbegin(), bytes_.cend(), '\r');
+    const qsizetype lf = CountByte(bytes_, '\n');
+    return lf > 0 ? lf : CountByte(bytes_, '\r');
 }
 
 void InputTextPieces::Release()
