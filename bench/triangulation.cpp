@@ -7,6 +7,7 @@
 #include "run/run_state.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -67,6 +68,41 @@ void WriteFile(const QString &path, const std::string &tester,
 double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// A digest of everything the comparison left (rows, bins, People), so that a change meant to keep
+// the results can be checked on this data too.
+QByteArray Fingerprint(const Comparison &comp)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const auto text = [&](const QString &t) {
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(t.utf16()), t.size() * 2));
+        hash.addData(QByteArrayView("|", 1));
+    };
+    const auto number = [&](auto n) { hash.addData(QByteArrayView(reinterpret_cast<const char *>(&n), sizeof n)); };
+    for (const TAnalysis &r : comp.Analyses) {
+        for (const QString *t : {&r.PersonB_Name, &r.B_MRCA.toString(), &r.MatchName, &r.MatchNamePrefix.toString(),
+                                 &r.MRCA.toString(), &r.Chromosome, &r.TGroup, &r.Status, &r.AncestPath})
+            text(*t);
+        for (int32_t n : {r.ACStart, r.ACEnd, r.ValidACStart, r.ValidACEnd, r.BCStart, r.BCEnd, r.ABStart, r.ABEnd,
+                          r.TriStart, r.TriEnd})
+            number(n);
+        for (double d : {r.AcM, r.BcM, r.ABcM})
+            number(d);
+    }
+    for (int c = 1; c <= ChromosomeCount; ++c) {
+        for (int b = 0; b < BinsPerChromosome; ++b) {
+            for (const PathTable *t : {&comp.PathF, &comp.PathM, &comp.NotPathF, &comp.NotPathM})
+                text(t->at(c, b));
+            number(comp.TriangulatedF.at(c, b));
+            number(comp.TriangulatedM.at(c, b));
+        }
+    }
+    for (const TMatchAB &s : comp.MatchesAB) {
+        for (int32_t n : {s.ChildStartLocation, s.ChildEndLocation, s.FatherStart, s.FatherEnd, s.MotherStart, s.MotherEnd})
+            number(n);
+    }
+    return hash.result().toHex().left(16);
 }
 
 std::unique_ptr<RunState> NewState(const QString &logPath)
@@ -134,6 +170,7 @@ int main(int argc, char **argv)
 
     double readA = 1e9, readB = 1e9, compare = 1e9, triangulate = 1e9;
     qsizetype rowsProduced = 0, matchesB = 0;
+    QByteArray fingerprint;
     for (int repeat = 0; repeat < 3; ++repeat) {
         // Baseline: reading both files.
         auto base = NewState(dir.filePath(QStringLiteral("base_log.txt")));
@@ -160,12 +197,14 @@ int main(int argc, char **argv)
         triangulate = std::min(triangulate, Seconds(t));
         rowsProduced = s->Current.Analyses.size();
         matchesB = s->Current.MatchesB.size();
+        fingerprint = Fingerprint(s->Current);
     }
 
     const double reading = readA + readB;
     const double added = std::max(0.0, compare - readB) + triangulate;
     std::printf("File A %zu rows, File B %zu rows (%lld kept as Person Cs of A); %lld result rows\n", rowsA.size(),
                 rowsB.size(), static_cast<long long>(matchesB), static_cast<long long>(rowsProduced));
+    std::printf("results fingerprint: %s\n", fingerprint.constData());
     std::printf("baseline: reading both files                 %.3f s\n", reading);
     std::printf("CompareWithFileB (reads File B itself)       %6.2f x baseline\n", compare / reading);
     std::printf("TriangulateWithB with its group stage        %6.2f x baseline\n", triangulate / reading);

@@ -1,6 +1,7 @@
 #include "analysis/bin_votes.h"
 
 #include "analysis/path_bins.h"
+#include "core/path_tables.h"
 #include "core/run_parts.h"
 
 #include <QVarLengthArray>
@@ -13,16 +14,25 @@ void SplitCodes(const QString &list, CodeViews &codes)
 {
     if (list.isEmpty())
         return;
-    for (QStringView code : QStringView(list).tokenize(u','))
-        codes.append(code);
+    // By hand rather than tokenize(): the codes are a few letters each, and this runs for every bin.
+    const QChar *text = list.constData();
+    const qsizetype n = list.size();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i == n || text[i] == u',') {
+            codes.append(QStringView(text + from, i - from));
+            from = i + 1;
+        }
+    }
 }
 
-// Drops every code that does not begin with prefix.
-void KeepBeginningWith(CodeViews &codes, QStringView prefix)
+// Drops every code whose letter at position i is not letter. Called for i = 0, 1, ... with the
+// letters settled so far, it keeps the codes that begin with them, one letter per call.
+void KeepWithLetterAt(CodeViews &codes, qsizetype i, QChar letter)
 {
     qsizetype kept = 0;
     for (QStringView code : codes) {
-        if (code.startsWith(prefix))
+        if (code.size() > i && code[i] == letter)
             codes[kept++] = code;
     }
     codes.resize(kept);
@@ -33,13 +43,22 @@ int LengthWithoutR(const QString &code)
     return int(code.size()) - (code.endsWith(u'R') ? 1 : 0);
 }
 
+}  // namespace
+
+QString SideText(QChar Side)
+{
+    // Most rows' paths end as one of these: shared texts rather than one allocation per row.
+    static const QString father = QStringLiteral("F");
+    static const QString mother = QStringLiteral("M");
+    return Side == u'F' ? father : Side == u'M' ? mother
+                                                : QString(Side);
+}
+
 bool RangeInTable(int ChrNo, int32_t StartBp, int32_t EndBp, int &FromMb, int &ToMb)
 {
     SegmentToMbRange(StartBp, EndBp, FromMb, ToMb);
     return ClipToTable(ChrNo, FromMb, ToMb);
 }
-
-}  // namespace
 
 void VoteBinPath(QChar Side, QString &Path, const QString &NotCodes)
 {
@@ -59,7 +78,7 @@ void VoteBinPath(QChar Side, QString &Path, const QString &NotCodes)
     QString settled(Side);
     for (qsizetype i = 1;; ++i) {  // i: 0-based letter position being voted
         int votes = 0;
-        KeepBeginningWith(codes, settled);
+        KeepWithLetterAt(codes, i - 1, settled[i - 1]);
         for (QStringView code : codes) {
             if (code.size() > i) {
                 if (code[i] == u'F')
@@ -68,7 +87,7 @@ void VoteBinPath(QChar Side, QString &Path, const QString &NotCodes)
                     --votes;
             }
         }
-        KeepBeginningWith(notCodes, settled);
+        KeepWithLetterAt(notCodes, i - 1, settled[i - 1]);
         for (QStringView code : notCodes) {
             if (code.size() == i + 1) {
                 if (code[i] == u'F')
@@ -108,18 +127,34 @@ QString RegionPath(const Comparison &comp, QChar Side, int ChrNo, int32_t StartB
                                                                        : nullptr;
     if (!paths)
         return QString();
-    const QString side(Side);
     int fromMb, toMb;
     if (!RangeInTable(ChrNo, StartBp, EndBp, fromMb, toMb))
-        return side;
+        return SideText(Side);
+    return RegionPathOfBins(*paths, nullptr, Side, ChrNo, fromMb, toMb);
+}
 
-    QString path = paths->at(ChrNo, fromMb);
-    for (int bin = fromMb + 1; bin <= toMb && path.size() > 1; ++bin) {
-        const QString &cur = paths->at(ChrNo, bin);
+void MarkRepeatedBins(const PathTable &paths, FlagTable &repeated)
+{
+    for (int c = 1; c <= ChromosomeCount; ++c) {
+        repeated.at(c, 0) = false;
+        for (int bin = 1; bin < BinsPerChromosome; ++bin)
+            repeated.at(c, bin) = paths.at(c, bin) == paths.at(c, bin - 1);
+    }
+}
+
+QString RegionPathOfBins(const PathTable &paths, const FlagTable *repeated, QChar Side, int ChrNo, int FromMb,
+                         int ToMb)
+{
+    QString path = paths.at(ChrNo, FromMb);
+    for (int bin = FromMb + 1; bin <= ToMb && path.size() > 1; ++bin) {
+        // A bin that repeats the one before leaves the path as that one left it.
+        if (repeated && repeated->at(ChrNo, bin))
+            continue;
+        const QString &cur = paths.at(ChrNo, bin);
         if (cur == path)
             continue;
         if (cur.size() < 2) {
-            path = side;
+            path = SideText(Side);
             break;
         }
         qsizetype common = 0;
@@ -129,9 +164,9 @@ QString RegionPath(const Comparison &comp, QChar Side, int ChrNo, int32_t StartB
         if (common >= 2)
             path.truncate(common);
         else
-            path = side;
+            path = SideText(Side);
     }
-    return path.isEmpty() ? side : path;
+    return path.isEmpty() ? SideText(Side) : path;
 }
 
 QString InferPath(const QString &BMrca, const QString &CMrca, int LenB, bool BIsParent,

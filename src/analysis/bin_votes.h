@@ -9,6 +9,8 @@
 
 struct RunShared;
 struct Comparison;
+class PathTable;
+class FlagTable;
 
 inline constexpr QChar SideBlank = u' ';
 
@@ -20,9 +22,23 @@ void VoteBinPath(QChar Side, QString &Path, const QString &NotCodes);
 // 'F', 'M', 'U' (flags of both sides seen) or SideBlank (none) over the trimmed bins of the range.
 QChar RegionSide(const Comparison &comp, int ChrNo, int32_t StartBp, int32_t EndBp);
 
+// Side as a one-letter text.
+QString SideText(QChar Side);
+
+// The trimmed bins of the range within table chromosome ChrNo (SegmentToMbRange, ClipToTable);
+// false when none is left.
+bool RangeInTable(int ChrNo, int32_t StartBp, int32_t EndBp, int &FromMb, int &ToMb);
+
 // The longest common beginning (at least two letters) of Side's settled codes over the trimmed
 // bins of the range, else Side alone; empty for a Side other than 'F' or 'M'.
 QString RegionPath(const Comparison &comp, QChar Side, int ChrNo, int32_t StartBp, int32_t EndBp);
+// The same over bins FromMb..ToMb of Side's table (PathF or PathM), already clipped to the table.
+// With repeated (MarkRepeatedBins of the same table), bins that repeat the bin before are skipped.
+QString RegionPathOfBins(const PathTable &paths, const FlagTable *repeated, QChar Side, int ChrNo, int FromMb,
+                         int ToMb);
+
+// Flags every bin whose text equals that of the bin before it on the same chromosome.
+void MarkRepeatedBins(const PathTable &paths, FlagTable &repeated);
 
 // The path that segments of Person B's side speak against, from the MRCAs of B and C; empty when
 // none can be inferred. LenB is BMrca's length without a trailing "R".

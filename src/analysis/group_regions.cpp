@@ -25,8 +25,8 @@ QString ThreeDigits(int bin)
     return PadChromosome(QString::number(bin), 3);
 }
 
-// "." + first bin + "." + last bin, three digits each; one allocation per row, this runs for every
-// row of a comparison.
+}  // namespace
+
 void AppendRegionSuffix(QString &key, int first, int last)
 {
     if (first < 0 || first > 999 || last < 0 || last > 999) {
@@ -39,8 +39,6 @@ void AppendRegionSuffix(QString &key, int first, int last)
     key.append(QStringView(suffix, 8));
 }
 
-}  // namespace
-
 QString PadChromosome(const QString &S, int Width)
 {
     if (S == u"X")
@@ -50,30 +48,46 @@ QString PadChromosome(const QString &S, int Width)
     return QString(Width - S.size(), u'0') + S;
 }
 
+QChar GroupKeySide(const RunShared &run, const QString &Chromosome, QChar Side)
+{
+    return Chromosome == u"X" && run.SexA == 0 && Side == u'F' ? QChar(u'M') : Side;
+}
+
 QString MakeGroupCode(const RunShared &run, const QString &Chromosome, QChar Side)
 {
+    Side = GroupKeySide(run, Chromosome, Side);
+    const int c = ChromosomeNumber(Chromosome);  // 23 for "X"
     QString key;
-    int c;
-    if (Chromosome == u"X") {
-        if (run.SexA == 0 && Side == u'F')
-            Side = u'M';
-        key = QStringLiteral("23");
-        c = 23;
+    if (c > 0) {
+        // Every result row gets a key: build the usual ones without temporaries.
+        const char16_t digits[2] = {char16_t(u'0' + c / 10), char16_t(u'0' + c % 10)};
+        key.reserve(11);
+        key.append(QStringView(digits, 2));
     } else {
-        c = ChromosomeNumber(Chromosome);
-        if (c > 0) {
-            // Every result row gets a key: build the usual ones without temporaries.
-            const char16_t digits[2] = {char16_t(u'0' + c / 10), char16_t(u'0' + c % 10)};
-            key.reserve(11);
-            key.append(QStringView(digits, 2));
-        } else {
-            key = Chromosome.size() == 2 ? Chromosome : u'0' + Chromosome;
-        }
+        key = Chromosome.size() == 2 ? Chromosome : u'0' + Chromosome;
     }
     key += Side;
     if (!IsParentSide(Side))
         AppendRegionSuffix(key, 0, c == 0 ? 0 : ChromosomeMbp[c]);
     return key;
+}
+
+void MarkGroupCoverage(const TAnalysis &row, int ChrNo, CoverageRow &Counts)
+{
+    // Bins covered wholly: first .. end - 1, nothing past the chromosome's last bin. A range
+    // inside one bin covers none and is left out, rather than counting -1 in its bin.
+    const int first = std::max(row.TriStart / MbBp + 1, 0);
+    const int end = std::min(row.TriEnd / MbBp, ChromosomeMbp[ChrNo] + 1);
+    if (end <= first)
+        return;
+    ++Counts[first];
+    --Counts[end];
+}
+
+void SumGroupCoverage(int ChrNo, CoverageRow &Counts)
+{
+    for (int b = 1; b <= ChromosomeMbp[ChrNo]; ++b)
+        Counts[b] += Counts[b - 1];
 }
 
 void CountGroupCoverage(const AnalysisList &Rows, QChar Side, int ChrNo, CoverageTable &Counts)
@@ -92,20 +106,11 @@ void CountGroupCoverage(const AnalysisList &Rows, QChar Side, int ChrNo, Coverag
         const int c = ChromosomeNumber(row.Chromosome);
         if (c == 0 || c < firstChr || c > lastChr)
             continue;
-        // Bins covered wholly: first .. end - 1, nothing past the chromosome's last bin. A range
-        // inside one bin covers none and is left out, rather than counting -1 in its bin.
-        const int first = std::max(row.TriStart / MbBp + 1, 0);
-        const int end = std::min(row.TriEnd / MbBp, ChromosomeMbp[c] + 1);
-        if (end <= first)
-            continue;
-        ++Counts[c][first];
-        --Counts[c][end];
+        MarkGroupCoverage(row, c, Counts[c]);
     }
 
-    for (int c = firstChr; c <= lastChr; ++c) {
-        for (int b = 1; b <= ChromosomeMbp[c]; ++b)
-            Counts[c][b] += Counts[c][b - 1];
-    }
+    for (int c = firstChr; c <= lastChr; ++c)
+        SumGroupCoverage(c, Counts[c]);
 }
 
 void CutGroupRegions(const CoverageRow &C, int last, GroupRegions &Regions)
@@ -140,19 +145,11 @@ void CutGroupRegions(const CoverageRow &C, int last, GroupRegions &Regions)
         E[m] = S[m] != S[m + 1] ? m : E[m + 1];
 }
 
-void AssignGroupRegions(AnalysisList &Rows, QChar Side, int ChrNo, PathTable &SidePaths)
+void VoteGroupRegions(const CoverageRow &C, const GroupRegions &Regions, QChar Side, int ChrNo,
+                      PathTable &SidePaths)
 {
-    if (ChrNo < 1 || ChrNo > ChromosomeCount || !IsParentSide(Side))
-        return;
     const int last = ChromosomeMbp[ChrNo];
-    CoverageTable counts;
-    CountGroupCoverage(Rows, Side, ChrNo, counts);
-    const CoverageRow &C = counts[ChrNo];
-    GroupRegions regions;
-    CutGroupRegions(C, last, regions);
-    const auto &S = regions.Start;
-    const auto &E = regions.End;
-
+    const auto &E = Regions.End;
     const QString winnerF = QString(Side) + u'F';
     const QString winnerM = QString(Side) + u'M';
     for (int r = 0; r <= last; r = E[r] + 1) {
@@ -177,16 +174,38 @@ void AssignGroupRegions(AnalysisList &Rows, QChar Side, int ChrNo, PathTable &Si
                 code = winner;
         }
     }
+}
 
+std::pair<int, int> RowRegion(const TAnalysis &row, const GroupRegions &Regions, int ChrNo)
+{
+    const int last = ChromosomeMbp[ChrNo];
     // Bins before 0 read 0; a range reaching past the chromosome's end reads its last bin.
     const auto binOf = [last](const auto &table, int bin) { return bin < 0 ? 0 : table[std::min(bin, last)]; };
+    const bool hasAC = row.ValidACStart > 0;
+    const int R = (hasAC ? row.ValidACStart : row.BCStart) / MbBp + 1;
+    const int T = (hasAC ? row.ValidACEnd : row.BCEnd) / MbBp - 1;
+    return {binOf(Regions.Start, R), binOf(Regions.End, T)};
+}
+
+void AppendGroupRegion(TAnalysis &row, const GroupRegions &Regions, int ChrNo)
+{
+    const auto [first, last] = RowRegion(row, Regions, ChrNo);
+    AppendRegionSuffix(row.TGroup, first, last);
+}
+
+void AssignGroupRegions(AnalysisList &Rows, QChar Side, int ChrNo, PathTable &SidePaths)
+{
+    if (ChrNo < 1 || ChrNo > ChromosomeCount || !IsParentSide(Side))
+        return;
+    CoverageTable counts;
+    CountGroupCoverage(Rows, Side, ChrNo, counts);
+    GroupRegions regions;
+    CutGroupRegions(counts[ChrNo], ChromosomeMbp[ChrNo], regions);
+    VoteGroupRegions(counts[ChrNo], regions, Side, ChrNo, SidePaths);
+
     const QString key = PadChromosome(QString::number(ChrNo), 2) + Side;
     for (TAnalysis &row : Rows) {
-        if (!row.TGroup.startsWith(key))
-            continue;
-        const bool hasAC = row.ValidACStart > 0;
-        const int R = (hasAC ? row.ValidACStart : row.BCStart) / MbBp + 1;
-        const int T = (hasAC ? row.ValidACEnd : row.BCEnd) / MbBp - 1;
-        AppendRegionSuffix(row.TGroup, binOf(S, R), binOf(E, T));
+        if (row.TGroup.startsWith(key))
+            AppendGroupRegion(row, regions, ChrNo);
     }
 }

@@ -6,7 +6,11 @@
 #include "core/run_parts.h"
 #include "import/chromosomes.h"
 
+#include "core/path_tables.h"
+
+#include <QHash>
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -21,6 +25,53 @@ QChar ParentLetter(const QString &code)
 {
     return !code.isEmpty() && IsParentSide(code[0]) ? code[0] : QChar();
 }
+
+// The key of a row whose side is not a parent's is the same for every such row of a chromosome and
+// side: made once, shared by them all.
+class PlainKeys {
+public:
+    explicit PlainKeys(const RunShared &run) : run_(run) {}
+
+    QString Of(int chrNo, const QString &chromosome, QChar side)
+    {
+        const int s = side == u'U' ? 0 : side == u'X' ? 1
+                                                      : -1;
+        if (s < 0)
+            return MakeGroupCode(run_, chromosome, side);
+        QString &key = keys_[size_t(chrNo)][size_t(s)];
+        if (key.isNull())
+            key = MakeGroupCode(run_, chromosome, side);
+        return key;
+    }
+
+private:
+    const RunShared &run_;
+    std::array<std::array<QString, 2>, ChromosomeCount + 1> keys_;
+};
+
+// The keys of paternal and maternal rows: a chromosome side has a few regions, so rows in the same
+// region share one key text.
+class RegionKeys {
+public:
+    explicit RegionKeys(const RunShared &run) : run_(run) {}
+
+    QString Of(const TAnalysis &row, QChar side, int chrNo, const GroupRegions &regions)
+    {
+        const auto [first, last] = RowRegion(row, regions, chrNo);
+        const quint32 key = quint32(side == u'F') << 24 | quint32(chrNo) << 16 | quint32(first) << 8 | quint32(last);
+        auto found = keys_.constFind(key);
+        if (found == keys_.cend()) {
+            QString code = MakeGroupCode(run_, row.Chromosome, side);
+            AppendRegionSuffix(code, first, last);
+            found = keys_.insert(key, code);
+        }
+        return *found;
+    }
+
+private:
+    const RunShared &run_;
+    QHash<quint32, QString> keys_;
+};
 
 }  // namespace
 
@@ -65,8 +116,31 @@ QChar RowSide(const Comparison &comp, const TAnalysis &Row)
 void AssignGroupsAndPaths(const RunShared &run, Comparison &comp)
 {
     AnalysisList &rows = comp.Analyses;
-    for (TAnalysis &row : rows)
-        row.TGroup = MakeGroupCode(run, row.Chromosome, RowSide(comp, row));
+
+    // Every row's side, and how many triangulated rows of each side cover each bin, in one pass. A
+    // paternal or maternal row gets its key once its region is known; every other row gets it now.
+    constexpr char16_t KeyMade = 0;                               // the row's key is final, and it names no parent's side
+    constexpr char16_t KeyDecides = 1;                            // the row's key is final; its third letter decides its path
+    std::vector<char16_t> pending(size_t(rows.size()), KeyMade);  // else the side of the key to come
+    auto coverF = std::make_unique<CoverageTable>();
+    auto coverM = std::make_unique<CoverageTable>();
+    PlainKeys plainKeys(run);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        TAnalysis &row = rows[i];
+        const QChar side = RowSide(comp, row);
+        const int c = ChromosomeNumber(row.Chromosome);
+        const QChar keySide = GroupKeySide(run, row.Chromosome, side);
+        if (c == 0) {
+            row.TGroup = MakeGroupCode(run, row.Chromosome, side);
+            pending[size_t(i)] = KeyDecides;
+        } else if (!IsParentSide(keySide)) {
+            row.TGroup = plainKeys.Of(c, row.Chromosome, side);
+        } else {
+            pending[size_t(i)] = keySide.unicode();
+            if (row.TriStart != 0)
+                MarkGroupCoverage(row, c, (keySide == u'F' ? *coverF : *coverM)[c]);
+        }
+    }
 
     for (int c = 1; c <= ChromosomeCount; ++c) {
         for (int b = 0; b <= ChromosomeMbp[c]; ++b) {
@@ -75,35 +149,46 @@ void AssignGroupsAndPaths(const RunShared &run, Comparison &comp)
         }
     }
 
-    // Each chromosome's regions touch only that chromosome's rows: hand them over one list per
-    // chromosome, so that the 46 calls do not each walk every row, and put them back in place.
-    std::array<AnalysisList, ChromosomeCount + 1> byChromosome;
-    std::vector<int> chromosomeOf(size_t(rows.size()));
-    std::array<qsizetype, ChromosomeCount + 1> next{};
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        ++next[chromosomeOf[size_t(i)] = ChromosomeNumber(rows[i].Chromosome)];
+    // The regions of each chromosome side, voted on the bins alone.
+    std::vector<GroupRegions> regionsF(ChromosomeCount + 1), regionsM(ChromosomeCount + 1);
     for (int c = 1; c <= ChromosomeCount; ++c) {
-        byChromosome[c].reserve(next[c]);
-        next[c] = 0;
-    }
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (const int c = chromosomeOf[size_t(i)])
-            byChromosome[c].append(std::move(rows[i]));
-    }
-    for (int c = 1; c <= ChromosomeCount; ++c) {
-        AssignGroupRegions(byChromosome[c], u'F', c, comp.PathF);
-        AssignGroupRegions(byChromosome[c], u'M', c, comp.PathM);
-    }
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (const int c = chromosomeOf[size_t(i)])
-            rows[i] = std::move(byChromosome[c][next[c]++]);
+        SumGroupCoverage(c, (*coverF)[c]);
+        SumGroupCoverage(c, (*coverM)[c]);
+        CutGroupRegions((*coverF)[c], ChromosomeMbp[c], regionsF[c]);
+        CutGroupRegions((*coverM)[c], ChromosomeMbp[c], regionsM[c]);
+        VoteGroupRegions((*coverF)[c], regionsF[c], u'F', c, comp.PathF);
+        VoteGroupRegions((*coverM)[c], regionsM[c], u'M', c, comp.PathM);
     }
 
-    for (TAnalysis &row : rows) {
-        if (row.TGroup.size() < 3 || !IsParentSide(row.TGroup[2]) || row.Status == Status::Inferred)
+    // Each paternal or maternal row's key with its region, and its path from the bins the regions
+    // re-coded.
+    auto repeatedF = std::make_unique<FlagTable>();
+    auto repeatedM = std::make_unique<FlagTable>();
+    MarkRepeatedBins(comp.PathF, *repeatedF);
+    MarkRepeatedBins(comp.PathM, *repeatedM);
+    RegionKeys regionKeys(run);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const char16_t p = pending[size_t(i)];
+        if (p == KeyMade)
             continue;
-        row.AncestPath =
-            RegionPath(comp, row.TGroup[2], ChromosomeNumber(row.Chromosome), row.ValidACStart, row.ValidACEnd);
+        TAnalysis &row = rows[i];
+        QChar side(p);
+        if (p == KeyDecides) {
+            if (row.TGroup.size() < 3 || !IsParentSide(row.TGroup[2]))
+                continue;
+            side = row.TGroup[2];
+        } else {
+            const int c = ChromosomeNumber(row.Chromosome);
+            row.TGroup = regionKeys.Of(row, side, c, side == u'F' ? regionsF[c] : regionsM[c]);
+        }
+        if (row.Status == Status::Inferred)
+            continue;
+        int fromMb, toMb;
+        const int c = ChromosomeNumber(row.Chromosome);
+        row.AncestPath = RangeInTable(c, row.ValidACStart, row.ValidACEnd, fromMb, toMb)
+                             ? RegionPathOfBins(side == u'F' ? comp.PathF : comp.PathM,
+                                                side == u'F' ? repeatedF.get() : repeatedM.get(), side, c, fromMb, toMb)
+                             : SideText(side);
     }
 
     comp.UI().ProcessMessages();

@@ -4,6 +4,7 @@
 #include "import/chromosomes.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
 #include <algorithm>
 
 namespace {
@@ -11,12 +12,24 @@ namespace {
 constexpr int64_t MbBp = 1000000;
 constexpr int64_t TrimBp = 1500000;
 
-void AppendCode(QString &entry, QStringView code)
-{
-    if (!entry.isEmpty())
-        entry.append(u',');
-    entry.append(code);
-}
+// A code as it joins a bin's comma list, built once for all the bins of a range: one append per
+// bin, with the comma before it when the bin holds codes already.
+class ListedCode {
+public:
+    explicit ListedCode(QStringView code)
+    {
+        text_.append(u',');
+        text_.append(code.utf16(), code.size());
+    }
+    void AppendTo(QString &entry) const
+    {
+        const QStringView withComma(text_.constData(), text_.size());
+        entry.append(entry.isEmpty() ? withComma.sliced(1) : withComma);
+    }
+
+private:
+    QVarLengthArray<char16_t, 16> text_;
+};
 
 QStringView WithoutTrailingR(QStringView code)
 {
@@ -121,9 +134,10 @@ void PaintSegment(const RunShared &run, Comparison &comp, QChar Kind, const QStr
     code = WithoutTrailingR(code);
     if (IsOneLetterSide(code) || !(father || mother))
         return;
+    const ListedCode listed(code);
     for (int bin = fromMb; bin <= toMb; ++bin) {
         if (triangulated || !flags.at(c, bin))
-            AppendCode(paths.at(c, bin), code);
+            listed.AppendTo(paths.at(c, bin));
     }
 }
 
@@ -146,8 +160,9 @@ void PaintInferred(const RunShared &run, Comparison &comp, const QString &Chromo
                                                : nullptr;
     if (!paths || !ClipToTable(c, fromMb, toMb))
         return;
+    const ListedCode listed(code);
     for (int bin = fromMb; bin <= toMb; ++bin)
-        AppendCode(paths->at(c, bin), code);
+        listed.AppendTo(paths->at(c, bin));
 }
 
 QString GrandparentsSummary(const RunShared &run, const Comparison &comp)

@@ -1,4 +1,5 @@
 #include "analysis/bin_votes.h"
+#include "core/path_tables.h"
 #include "run/run_state.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,8 @@ TEST(VoteBinPath, LetterByLetterMajority)
         {u'M', "MF,MFM,MFM,MM", "", "MFM"},
         {u'M', "MF,MF,FF", "", "MF"},  // codes of the other side never vote
         {u'F', "FMF,FMF,FMM,FF", "", "FMF"},
-        {u'F', "FX,FU", "", ""},  // letters other than F and M do not vote
+        {u'F', "FX,FU", "", ""},           // letters other than F and M do not vote
+        {u'F', "FM,,FF,FM,", ",FM,", ""},  // empty entries are no codes
     };
     for (const Case &c : cases) {
         QString path = c.path;
@@ -121,6 +123,25 @@ TEST(RegionPath, CommonBeginningOfTheSettledBins)
         state->Current.PathF.at(21, b) = "FMM,FMF";
     EXPECT_EQ(RegionPath((*state).Current, u'F', 21, 42000000, 250000000), "FMF");
     EXPECT_EQ(RegionPath((*state).Current, u'F', 21, 52000000, 250000000), "F");
+}
+
+// Skipping the bins that repeat the bin before them must not change any range's path.
+TEST(RegionPath, RepeatedBinsSkippedGiveTheSamePath)
+{
+    PathTable paths;
+    const char *pattern[] = {"FMF", "FMF", "FM", "FM", "", "FMFM", "FMFM", "FMFF", "F", "F", "FMF", "FF", "FF"};
+    const int n = int(std::size(pattern));
+    for (int b = 0; b <= ChromosomeMbp[3]; ++b)
+        paths.at(3, b) = QString::fromLatin1(pattern[(b / 2) % n]);
+    FlagTable repeated;
+    MarkRepeatedBins(paths, repeated);
+    for (int from = 0; from <= 60; ++from) {
+        for (int to = from; to <= 60; ++to) {
+            ASSERT_EQ(RegionPathOfBins(paths, &repeated, u'F', 3, from, to),
+                      RegionPathOfBins(paths, nullptr, u'F', 3, from, to))
+                << from << ".." << to;
+        }
+    }
 }
 
 TEST(InferPath, FromTheMrcasOfBAndC)
