@@ -195,7 +195,7 @@ TEST_F(MainWindowTest, ThresholdsAndSexGoThroughTheirHandlers)
     // A separator line moves to 7 cM; the stored index is the one finally selected.
     Pick(window->MinTriangComboBox, "------");
     EXPECT_EQ(window->MinTriangComboBox->currentText(), "7 cM");
-    EXPECT_EQ(model->Form().MinTriangComboBox.ItemIndex, MinTriangDefaultIndex);
+    EXPECT_EQ(model->Form().MinTriangComboBox.ItemIndex, 8);
     Pick(window->MinTriangComboBox, "5 cM");
     EXPECT_EQ(TextColor(window->MinTriangLabel), ToQColor(ColorGrey));
     Pick(window->MinTriangComboBox, "20 cM");

@@ -180,12 +180,12 @@ TEST_F(FileRecognition, MissingFileAndFolder)
     QString fileType = u"old"_s, subType = u"keep"_s, header = u"keep"_s, testerName = u"old"_s;
     DetectFileType(dir_.filePath(u"none_Chromosome_Browser_Results.csv"_s), fileType, subType, header, testerName);
     EXPECT_EQ(fileType, "");
-    EXPECT_EQ(testerName, FileNotFoundText);
+    EXPECT_EQ(testerName, "**File not found");
     EXPECT_EQ(header, u"keep"_s);
 
     ASSERT_TRUE(QDir(dir_.path()).mkdir(u"d_Chromosome_Browser_Results.csv"_s));
     DetectFileType(dir_.filePath(u"d_Chromosome_Browser_Results.csv"_s), fileType, subType, header, testerName);
-    EXPECT_EQ(testerName, FileNotFoundText);
+    EXPECT_EQ(testerName, "**File not found");
 }
 
 TEST_F(FileRecognition, BadInputNeverCrashesOrHangs)

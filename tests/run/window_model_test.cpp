@@ -155,7 +155,7 @@ TEST_F(WindowTest, StoredThresholdOutsideTheListRestoresTheDefault)
     EXPECT_EQ(F().MinSingleComboBox.Text, "15 cM");
     EXPECT_EQ(Stored()->ReadInteger("Settings", "MinTriang", -9), 8);
     EXPECT_EQ(Stored()->ReadInteger("Settings", "MinSingle", -9), 12);
-    EXPECT_EQ(model->Bounds.Width, MinWindowWidth);
+    EXPECT_EQ(model->Bounds.Width, 700);  // the narrowest the window is designed for
 }
 
 TEST_F(WindowTest, FileRefusals)

@@ -202,6 +202,8 @@ TEST(UpdateButtonClick, CancelDeletesThePartialFile)
         EXPECT_EQ(fx.host.PumpCount, 2);
         EXPECT_TRUE(partialSeen);
         EXPECT_FALSE(QFile::exists(fx.window.InstallerFile()));
+        EXPECT_TRUE(QDir(fx.window.TempFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            << "nothing of the download is left";
         EXPECT_EQ(fx.host.MessageTexts(), QStringList{CancelledText + "\n\nDo you want to close Web Update?"});
         EXPECT_EQ(fx.host.Messages[0].Buttons, MsgButtons::YesNo);
         EXPECT_EQ(fx.window.Visible, answer == MsgResult::No);
@@ -246,6 +248,8 @@ TEST(UpdateButtonClick, RefusesWhatIsNotTheWholeInstaller)
         EXPECT_EQ(fx.window.Visible, !c.windowCloses);
         EXPECT_TRUE(fx.window.UpdateButton.Enabled);
         EXPECT_FALSE(QFile::exists(fx.window.InstallerFile()));
+        EXPECT_TRUE(QDir(fx.window.TempFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            << "nothing of the download is left";
         EXPECT_FALSE(fx.state.Web.Downloading);
         EXPECT_EQ(fx.endRequests, 0);
     }
@@ -404,6 +408,7 @@ TEST(UpdateButtonClick, SavesIntoAFreshPrivateFolderAndLeavesAPlantedLinkAlone)
         fx.host.Answers = {MsgResult::Cancel, MsgResult::OK};  // not now: the download stays
         fx.window.UpdateButtonClick();
         const QString saved = fx.window.InstallerFile();
+        EXPECT_EQ(QFileInfo(saved).fileName(), "QVR-setup.exe");
         const QString folder = QFileInfo(saved).path();
         EXPECT_EQ(QFileInfo(folder).path() + '/', fx.window.TempFolder);
         EXPECT_TRUE(IsPrivateFolder(folder)) << folder.toStdString();
