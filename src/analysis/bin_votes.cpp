@@ -174,18 +174,18 @@ QString InferPath(const QString &BMrca, const QString &CMrca, int LenB, bool BIs
 {
     if (BMrca.isEmpty() || CMrca.isEmpty())
         return QString();
-    const int LenC = LengthWithoutR(CMrca);
+    const int lenC = LengthWithoutR(CMrca);
     const bool bIsR = BMrca == u"R";
     const bool cIsR = CMrca == u"R";
     const bool sameFirst = BMrca[0] == CMrca[0];
 
     if (bIsR || BIsParent)
-        return LenC >= 2 && (bIsR || sameFirst) ? CMrca.left(2) : QString();
+        return lenC >= 2 && (bIsR || sameFirst) ? CMrca.left(2) : QString();
     if (cIsR || CIsParent)
         return LenB >= 2 && (cIsR || sameFirst) ? BMrca.left(2) : QString();
-    if (BMrca.endsWith(u'R') && LenC >= LenB + 2 && CMrca.left(LenB) == BMrca.left(LenB))
+    if (BMrca.endsWith(u'R') && lenC >= LenB + 2 && CMrca.left(LenB) == BMrca.left(LenB))
         return CMrca.left(LenB + 2);
-    if (CMrca.endsWith(u'R') && LenB >= LenC + 2 && CMrca.left(LenC) == BMrca.left(LenC))
-        return BMrca.left(LenC + 2);
+    if (CMrca.endsWith(u'R') && LenB >= lenC + 2 && CMrca.left(lenC) == BMrca.left(lenC))
+        return BMrca.left(lenC + 2);
     return QString();
 }
