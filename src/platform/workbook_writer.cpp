@@ -134,6 +134,10 @@ bool validRange(const CellRange &r)
 
 }  // namespace
 
+namespace {
+struct SheetParts;
+}
+
 struct WorkbookWriter::Data {
     std::vector<Sheet> sheets;
     int active = 0;  // 0-based
@@ -146,6 +150,13 @@ struct WorkbookWriter::Data {
     bool rowLimit = false;  // that refusal was a row beyond the sheet
     int rowLimitSheet = 0;  // of that row: its sheet, and the last row asked for there
     qint64 rowsNeeded = 0;
+
+    // Saving, step by step.
+    bool prepareSheetParts(SheetParts &parts, QString &why) const;
+    bool writePackage(const QByteArray &path, const SheetParts &parts, QString &why) const;
+    void writeWorkbookParts(ZipWriter &zip, const SheetParts &parts) const;
+    qint64 writeSheetParts(ZipWriter &zip, const SheetParts &parts) const;
+    void writeSharedStrings(ZipWriter &zip, qint64 textCells) const;
 
     Sheet &sheet() { return sheets[size_t(active)]; }
     const Sheet &sheet() const { return sheets[size_t(active)]; }
@@ -802,106 +813,154 @@ uint64_t sheetBound(const Sheet &s, const QByteArray &conditionals)
     return 4096 + uint64_t(conditionals.size()) + 128 * uint64_t(s.columns.size()) + 40 * uint64_t(s.cells.rowCount()) + 96 * cells;
 }
 
+// What every sheet's part needs besides its cells, made before any file is: the conditional
+// formats as XML (the one step that can still refuse), their rule formats, the sheet names.
+struct SheetParts {
+    std::vector<CellFormat> ruleFormats;
+    std::vector<QByteArray> conditionals;
+    QStringList names;
+};
+
+// Why fileName cannot be saved to at all; empty when it can.
+QString saveTargetProblem(const QFileInfo &target)
+{
+    if (!target.dir().exists())
+        return QStringLiteral("the folder does not exist.");
+    if (target.exists() && !target.isWritable())
+        return QStringLiteral("the file is read-only.");
+    return QString();
+}
+
+// Makes the new file beside the target, so that the final rename stays on one file system, under
+// a short name of its own, so that a target name near the longest allowed still gets a new file.
+// A new file gets the usual permissions; a replaced one keeps its own.
+bool makeFileBeside(const QFileInfo &target, QTemporaryFile &temp, QString &why)
+{
+    temp.setFileTemplate(target.dir().filePath(QStringLiteral(".qvr-XXXXXX.tmp")));
+    if (!temp.open()) {
+        why = temp.errorString();
+        return false;
+    }
+    temp.close();
+    if (target.exists())
+        QFile::setPermissions(temp.fileName(), QFile::permissions(target.filePath()));
+    else
+        QFile::setPermissions(temp.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther | QFile::ReadUser | QFile::WriteUser);
+    return true;
+}
+
+void writeWholePart(ZipWriter &zip, const char *name, const QByteArray &xml)
+{
+    zip.BeginEntry(name);
+    zip.Put(std::string_view(xml.constData(), size_t(xml.size())));
+    zip.EndEntry();
+}
+
 }  // namespace
+
+bool WorkbookWriter::Data::prepareSheetParts(SheetParts &parts, QString &why) const
+{
+    parts.conditionals.resize(sheets.size());
+    for (size_t si = 0; si < sheets.size(); ++si) {
+        if (!conditionalXml(sheets[si], parts.ruleFormats, parts.conditionals[si], why))
+            return false;
+        parts.names << sheets[si].name;
+    }
+    return true;
+}
+
+void WorkbookWriter::Data::writeWorkbookParts(ZipWriter &zip, const SheetParts &parts) const
+{
+    const int sheetCount = int(sheets.size());
+    writeWholePart(zip, "[Content_Types].xml", xlsx::ContentTypesXml(sheetCount));
+    writeWholePart(zip, "_rels/.rels", xlsx::RootRelationshipsXml());
+    writeWholePart(zip, "docProps/app.xml", xlsx::AppPropertiesXml(parts.names));
+    writeWholePart(zip, "docProps/core.xml", xlsx::CorePropertiesXml(QDateTime::currentDateTimeUtc()));
+    writeWholePart(zip, "xl/workbook.xml", xlsx::WorkbookXml(parts.names, active));
+    writeWholePart(zip, "xl/_rels/workbook.xml.rels", xlsx::WorkbookRelationshipsXml(sheetCount));
+    writeWholePart(zip, "xl/styles.xml", xlsx::StylesXml(formats, parts.ruleFormats));
+}
+
+qint64 WorkbookWriter::Data::writeSheetParts(ZipWriter &zip, const SheetParts &parts) const
+{
+    qint64 textCells = 0;
+    for (size_t si = 0; si < sheets.size() && zip.Ok(); ++si) {
+        const Sheet &s = sheets[si];
+        zip.BeginEntry("xl/worksheets/sheet" + QByteArray::number(qsizetype(si + 1)) + ".xml",
+                       mayReach4GiB(sheetBound(s, parts.conditionals[si])));
+        SheetXmlWriter(zip, s, numbers).write(int(si) == active, parts.conditionals[si], textCells);
+        zip.EndEntry();
+    }
+    return textCells;
+}
+
+// Each distinct text once. A literal "_x0041_" is escaped so that it is not read back as "A";
+// characters XML cannot carry become such escapes within the cell's limit.
+void WorkbookWriter::Data::writeSharedStrings(ZipWriter &zip, qint64 textCells) const
+{
+    uint64_t bound = 4096;
+    for (uint32_t id = 0; id < strings.size(); ++id)
+        bound += 64 + 5 * 3 * uint64_t(strings.at(id).size());
+    zip.BeginEntry("xl/sharedStrings.xml", mayReach4GiB(bound));
+    zip.Put("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst "
+            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"");
+    xlsx::PutInteger(zip, uint64_t(textCells));
+    zip.Put("\" uniqueCount=\"");
+    xlsx::PutInteger(zip, strings.size());
+    zip.Put("\">");
+    // A carriage return is escaped too: XML would read it back as a line feed.
+    auto encode = [](const QString &s) { return xlsx::EncodeEscapes(s).replace(QChar(u'\r'), QStringLiteral("_x000D_")); };
+    for (uint32_t id = 0; id < strings.size(); ++id) {
+        const QString s = strings.at(id).toString();
+        QString encoded = encode(s);
+        for (qsizetype keep = s.size(); encoded.size() > MaxTextLength && keep > 0;) {
+            keep -= encoded.size() - MaxTextLength;
+            encoded = encode(s.left(keep));
+        }
+        const QByteArray utf8 = encoded.toUtf8();
+        auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        if (blank(utf8.front()) || blank(utf8.back()))
+            zip.Put("<si><t xml:space=\"preserve\">");
+        else
+            zip.Put("<si><t>");
+        xlsx::PutEscaped(zip, std::string_view(utf8.constData(), size_t(utf8.size())));
+        zip.Put("</t></si>");
+    }
+    zip.Put("</sst>");
+    zip.EndEntry();
+}
+
+bool WorkbookWriter::Data::writePackage(const QByteArray &path, const SheetParts &parts, QString &why) const
+{
+    ZipWriter zip(DeflateLevel);
+    if (zip.Open(path)) {
+        writeWorkbookParts(zip, parts);
+        const qint64 textCells = writeSheetParts(zip, parts);
+        writeSharedStrings(zip, textCells);
+        zip.Finish();
+    }
+    why = zip.ErrorString();
+    return zip.Ok();
+}
 
 bool WorkbookWriter::Save(const QString &fileName)
 {
     if (!d->pendingError.isEmpty())
         return d->fail(d->pendingError);
+    auto failed = [&](const QString &why) { return d->fail(QStringLiteral("Could not save \"%1\": %2").arg(fileName, why)); };
     const QFileInfo target(fileName);
-    if (!target.dir().exists())
-        return d->fail(QStringLiteral("Could not save \"%1\": the folder does not exist.").arg(fileName));
-    if (target.exists() && !target.isWritable())
-        return d->fail(QStringLiteral("Could not save \"%1\": the file is read-only.").arg(fileName));
-
-    // Everything that can be refused is checked before a file is made.
-    std::vector<CellFormat> ruleFormats;
-    std::vector<QByteArray> conditionals(d->sheets.size());
-    QStringList sheetNames;
-    for (size_t si = 0; si < d->sheets.size(); ++si) {
-        QString why;
-        if (!conditionalXml(d->sheets[si], ruleFormats, conditionals[si], why))
-            return d->fail(QStringLiteral("Could not save \"%1\": %2").arg(fileName, why));
-        sheetNames << d->sheets[si].name;
-    }
-
-    // The new file is made beside the target so that the final rename stays on one file system.
-    // A short name of its own, so that a target name near the longest allowed still gets a new file.
-    QTemporaryFile temp(target.dir().filePath(QStringLiteral(".qvr-XXXXXX.tmp")));
-    if (!temp.open())
-        return d->fail(QStringLiteral("Could not save \"%1\": %2").arg(fileName, temp.errorString()));
-    temp.close();
-    // A new file gets the usual permissions; a replaced one keeps its own.
-    if (target.exists())
-        QFile::setPermissions(temp.fileName(), QFile::permissions(fileName));
-    else
-        QFile::setPermissions(temp.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther | QFile::ReadUser | QFile::WriteUser);
+    if (const QString problem = saveTargetProblem(target); !problem.isEmpty())
+        return failed(problem);
+    QString why;
+    SheetParts parts;
+    if (!d->prepareSheetParts(parts, why))
+        return failed(why);
+    QTemporaryFile temp;
+    if (!makeFileBeside(target, temp, why))
+        return failed(why);
     const QByteArray tempPath = QFile::encodeName(temp.fileName());
-
-    ZipWriter zip(DeflateLevel);
-    auto part = [&zip](const char *name, const QByteArray &xml) {
-        zip.BeginEntry(name);
-        zip.Put(std::string_view(xml.constData(), size_t(xml.size())));
-        zip.EndEntry();
-    };
-    if (zip.Open(tempPath)) {
-        part("[Content_Types].xml", xlsx::ContentTypesXml(int(d->sheets.size())));
-        part("_rels/.rels", xlsx::RootRelationshipsXml());
-        part("docProps/app.xml", xlsx::AppPropertiesXml(sheetNames));
-        part("docProps/core.xml", xlsx::CorePropertiesXml(QDateTime::currentDateTimeUtc()));
-        part("xl/workbook.xml", xlsx::WorkbookXml(sheetNames, d->active));
-        part("xl/_rels/workbook.xml.rels", xlsx::WorkbookRelationshipsXml(int(d->sheets.size())));
-        part("xl/styles.xml", xlsx::StylesXml(d->formats, ruleFormats));
-
-        qint64 textCells = 0;
-        for (size_t si = 0; si < d->sheets.size() && zip.Ok(); ++si) {
-            const Sheet &s = d->sheets[si];
-            zip.BeginEntry("xl/worksheets/sheet" + QByteArray::number(qsizetype(si + 1)) + ".xml",
-                           mayReach4GiB(sheetBound(s, conditionals[si])));
-            SheetXmlWriter(zip, s, d->numbers).write(int(si) == d->active, conditionals[si], textCells);
-            zip.EndEntry();
-        }
-
-        // Each distinct text once. A literal "_x0041_" is escaped so that it is not read back as
-        // "A"; characters XML cannot carry become such escapes within the cell's limit.
-        uint64_t bound = 4096;
-        for (uint32_t id = 0; id < d->strings.size(); ++id)
-            bound += 64 + 5 * 3 * uint64_t(d->strings.at(id).size());
-        zip.BeginEntry("xl/sharedStrings.xml", mayReach4GiB(bound));
-        zip.Put("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst "
-                "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"");
-        xlsx::PutInteger(zip, uint64_t(textCells));
-        zip.Put("\" uniqueCount=\"");
-        xlsx::PutInteger(zip, d->strings.size());
-        zip.Put("\">");
-        // A carriage return is escaped too: XML would read it back as a line feed.
-        auto encode = [](const QString &s) { return xlsx::EncodeEscapes(s).replace(QChar(u'\r'), QStringLiteral("_x000D_")); };
-        for (uint32_t id = 0; id < d->strings.size(); ++id) {
-            const QString s = d->strings.at(id).toString();
-            QString encoded = encode(s);
-            for (qsizetype keep = s.size(); encoded.size() > MaxTextLength && keep > 0;) {
-                keep -= encoded.size() - MaxTextLength;
-                encoded = encode(s.left(keep));
-            }
-            const QByteArray utf8 = encoded.toUtf8();
-            auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-            if (blank(utf8.front()) || blank(utf8.back()))
-                zip.Put("<si><t xml:space=\"preserve\">");
-            else
-                zip.Put("<si><t>");
-            xlsx::PutEscaped(zip, std::string_view(utf8.constData(), size_t(utf8.size())));
-            zip.Put("</t></si>");
-        }
-        zip.Put("</sst>");
-        zip.EndEntry();
-        zip.Finish();
-    }
-    if (!zip.Ok())
-        return d->fail(QStringLiteral("Could not save \"%1\": %2").arg(fileName, zip.ErrorString()));
-
-    QString reason;
-    if (!ReplaceFileDurably(tempPath, QFile::encodeName(fileName), &reason))
-        return d->fail(QStringLiteral("Could not save \"%1\": %2").arg(fileName, reason));
+    if (!d->writePackage(tempPath, parts, why) || !ReplaceFileDurably(tempPath, QFile::encodeName(fileName), &why))
+        return failed(why);
     temp.setAutoRemove(false);  // it now is the target
     d->error.clear();
     return true;
