@@ -95,6 +95,7 @@ TEST_F(ReaderTest, LineEndsOfEveryKind)
     const QByteArray r2 = Ftdna("B", "1", 1, 2000000, "9").toUtf8();
     for (const QByteArray &eol : {QByteArray("\r\n"), QByteArray("\r\r\n"), QByteArray("\n\r"), QByteArray("\r"),
                                   QByteArray("\n")}) {
+        SCOPED_TRACE("line end " + eol.toHex().toStdString());
         rows.clear();
         const QString f = fx.WriteFile(FtdnaName, h + eol + r1 + eol + r2 + eol);
         ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, f, "A", rows));

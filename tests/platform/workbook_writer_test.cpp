@@ -124,9 +124,9 @@ TEST(WorkbookWriter, RoundTripThroughOurReader)
     };
     for (const Value &v : values) {
         if (v.kind == CellKind::Text)
-            ASSERT_TRUE(book.WriteText(v.row, v.col, v.text));
+            ASSERT_TRUE(book.WriteText(v.row, v.col, v.text)) << v.row << "," << v.col;
         else
-            ASSERT_TRUE(book.WriteReal(v.row, v.col, v.number));
+            ASSERT_TRUE(book.WriteReal(v.row, v.col, v.number)) << v.row << "," << v.col;
     }
     book.WriteText(2, 1, QStringLiteral("gone"));
     book.WriteText(2, 1, QString());                                                        // empty text leaves no value
