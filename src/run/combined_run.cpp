@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <deque>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -321,14 +322,22 @@ QStringList SegmentSizeSummary(const RunState &state)
 
 namespace {
 
-// One Person B file of the gathering: read and compared in the run's order, triangulated beside
-// the others.
+// One Person B file of the gathering: read ahead, taken back in the run's order, triangulated
+// beside the others and gathered back in the same order.
 struct GatherPass {
-    QString entry;
+    ReadAhead read;
     int number = 0;  // its place among the files taken up
     RunShared run;
-    std::shared_ptr<Comparison> comp;
-    bool compared = false;
+    bool first = false;                 // the first comparison taken: its rows without Person B go in too
+    std::array<AnalysisList, 24> rows;  // its rows to gather, by chromosome
+};
+
+// A turn of the gathering's workers, taken in the order they were started.
+struct GatherTurn {
+    enum Kind { Read,
+                Triangulate,
+                Release } kind = Read;
+    std::unique_ptr<GatherPass> pass;
 };
 
 // One chromosome's workbook, built beside the others from a copy of what it reads.
@@ -378,33 +387,58 @@ void RunCombinedComparisons(RunState &state, RunContext &run)
         state.Current.AnalysisByChr[c].clear();
     auto combinedF = std::make_unique<PathTable>();
     auto combinedM = std::make_unique<PathTable>();
-    bool firstComparison = true;
     const int fileCount = int(state.PersonBFiles.size());
-    // Files are read in the run's order on this thread, triangulated side by side, and gathered
-    // back in the same order.
-    std::deque<std::unique_ptr<GatherPass>> underWay;
+    // Each file is read ahead; its turn comes in the run's order, first for the read, then for the
+    // triangulation.
+    std::deque<GatherTurn> turns;
     std::shared_ptr<Comparison> last, lastTriangulated;
+    bool anyCompared = false;
+    OrderedWorkers *pool = nullptr;
     auto handOver = [&](int) {
-        const std::unique_ptr<GatherPass> pass = std::move(underWay.front());
-        underWay.pop_front();
-        Comparison &comp = *pass->comp;
-        comp.Log.HandOver(state.Shared.Log);
-        last = pass->comp;
-        if (!pass->compared)
+        GatherTurn turn = std::move(turns.front());
+        turns.pop_front();
+        GatherPass *p = turn.pass.get();
+        if (turn.kind == GatherTurn::Release)
             return;
-        lastTriangulated = pass->comp;
-        if (comp.Analyses.isEmpty()) {
-            LogFileOnly(state.Shared.Log, QStringLiteral("*** No match with: ") + comp.PersonBName + QStringLiteral(", file: ") + pass->entry);
-        } else {
-            Log(state.Shared.Log, QStringLiteral("Merging matches from file %1 of %2").arg(pass->number).arg(fileCount));
-            MergeCombinedPaths(comp.PathF, *combinedF);
-            MergeCombinedPaths(comp.PathM, *combinedM);
-            GatherRows(comp.Analyses, state.Current.AnalysisByChr, firstComparison);
+        if (turn.kind == GatherTurn::Read) {
+            const bool compared = TakeReadAhead(state, p->read);
+            p->read.comp->host = &pool->TaskHost();
+            p->run = state.Shared;  // the run as the serial order has it for this file
+            p->first = !anyCompared;
+            anyCompared = anyCompared || compared;
+            turns.push_back({GatherTurn::Triangulate, std::move(turn.pass)});
+            if (compared) {
+                pool->Start([p] {
+                    TriangulateWithB(p->run, *p->read.comp);
+                    GatherRows(p->read.comp->Analyses, p->rows, p->first);
+                });
+            } else {
+                pool->Start([] {});  // its lines still come in their turn
+            }
+            return;
         }
-        firstComparison = false;
+        Comparison &comp = *p->read.comp;
+        comp.Log.HandOver(state.Shared.Log);
+        std::vector<std::shared_ptr<Comparison>> done{std::exchange(last, p->read.comp)};
+        if (p->read.compared) {
+            done.push_back(std::exchange(lastTriangulated, p->read.comp));
+            if (comp.Analyses.isEmpty()) {
+                LogFileOnly(state.Shared.Log, QStringLiteral("*** No match with: ") + comp.PersonBName + QStringLiteral(", file: ") + p->read.entry);
+            } else {
+                Log(state.Shared.Log, QStringLiteral("Merging matches from file %1 of %2").arg(p->number).arg(fileCount));
+                MergeCombinedPaths(comp.PathF, *combinedF);
+                MergeCombinedPaths(comp.PathM, *combinedM);
+                for (int c = 1; c <= ChromosomeCount; ++c)
+                    state.Current.AnalysisByChr[c].append(std::move(p->rows[c]));
+            }
+        }
+        // A comparison's people and lists take a while to free: a worker does it.
+        turns.push_back({GatherTurn::Release, nullptr});
+        pool->Start([done = std::move(done)] {});
     };
     {
         OrderedWorkers workers(state.UI(), WorkersForPeople(run.Jobs, state.Shared.People.size()));
+        pool = &workers;
         for (qsizetype k = state.PersonBFiles.size() - 1; k >= 0; --k) {
             state.UI().ProcessMessages();
             if (state.Shared.Cancelled)
@@ -416,23 +450,15 @@ void RunCombinedComparisons(RunState &state, RunContext &run)
             state.UI().ProcessMessages();
             if (k >= state.PersonBFiles.size())
                 continue;  // a handler run at a pump changed the list
+            const QString entry = state.PersonBFiles[k];
+            // As many comparisons under way as workers: each holds a copy of the people.
+            workers.WaitForHandOvers(workers.Workers(), handOver);
             auto pass = std::make_unique<GatherPass>();
-            pass->entry = state.PersonBFiles[k];
             pass->number = run.FilesDoneCount;
-            pass->comp = std::make_shared<Comparison>();
-            Comparison &comp = *pass->comp;
-            comp.Log.Keep();
-            comp.host = state.host;
-            pass->compared = CompareWithFileB(state.Shared, comp, pass->entry);
-            comp.host = &workers.TaskHost();
-            pass->run = state.Shared;
-            workers.WaitForWorker(handOver);  // the next file was read meanwhile
+            BeginReadAhead(state, pass->read, entry);
             GatherPass *p = pass.get();
-            underWay.push_back(std::move(pass));
-            if (p->compared)
-                workers.Start([p] { TriangulateWithB(p->run, *p->comp); });
-            else
-                workers.Start([] {});
+            turns.push_back({GatherTurn::Read, std::move(pass)});
+            workers.Start([p] { ReadFileAhead(p->read); });
         }
         workers.FinishAll(handOver);
     }

@@ -132,16 +132,21 @@ void OrderedWorkers::WaitForWorker(const std::function<void(int)> &done)
     }
 }
 
-void OrderedWorkers::FinishAll(const std::function<void(int)> &done)
+void OrderedWorkers::WaitForHandOvers(int pending, const std::function<void(int)> &done)
 {
     for (;;) {
         {
             std::lock_guard lock(mutex_);
-            if (handedOver_ == started_)
+            if (started_ - handedOver_ < pending)
                 return;
         }
         ServeOnce(&done);
     }
+}
+
+void OrderedWorkers::FinishAll(const std::function<void(int)> &done)
+{
+    WaitForHandOvers(1, done);
 }
 
 MsgResult OrderedWorkers::TaskHostImpl::MessageBox(const QString &text, const QString &caption, MsgButtons buttons,

@@ -33,6 +33,8 @@ public:
     // Keeps the window live until fewer than Workers() tasks are under way. Finished tasks are
     // handed to done in number order (a task's exception is thrown here, in its turn).
     void WaitForWorker(const std::function<void(int)> &done);
+    // Keeps the window live until fewer than pending started tasks wait to be handed to done.
+    void WaitForHandOvers(int pending, const std::function<void(int)> &done);
     // Keeps the window live until every started task was handed to done.
     void FinishAll(const std::function<void(int)> &done);
 

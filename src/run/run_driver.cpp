@@ -202,6 +202,90 @@ void FinishFilePass(FilePass &pass)
 
 }  // namespace
 
+namespace {
+
+// A read ahead may not ask the user: the question would come out of the run's order.
+class NoQuestionsHost : public NullHost {
+public:
+    explicit NoQuestionsHost(bool &asked) : asked_(asked) {}
+    MsgResult MessageBox(const QString &text, const QString &caption, MsgButtons buttons, MsgIcon icon) override
+    {
+        asked_ = true;
+        return NullHost::MessageBox(text, caption, buttons, icon);
+    }
+
+private:
+    bool &asked_;
+};
+
+// What CompareWithFileB reads of the run: unchanged, a read made now comes out the same.
+bool SameReadingInputs(const RunShared &a, const RunShared &b)
+{
+    return a.People.isSharedWith(b.People) && a.MatchesA.isSharedWith(b.MatchesA) && a.PersonAName == b.PersonAName &&
+           a.PersonANameMissing == b.PersonANameMissing && a.FatherName == b.FatherName && a.MotherName == b.MotherName &&
+           a.MinTriangCM == b.MinTriangCM && a.OneToOneFiles == b.OneToOneFiles && a.TypeA == b.TypeA;
+}
+
+// The marks that reading sets in People.
+bool SameMarks(const PeopleMap &a, const PeopleMap &b)
+{
+    if (a.isSharedWith(b))
+        return true;
+    if (a.size() != b.size())
+        return false;
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        const auto other = b.constFind(it.key());
+        if (other == b.cend() || other->Prefix != it->Prefix || other->InFileB != it->InFileB)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void BeginReadAhead(RunState &state, ReadAhead &read, const QString &entry)
+{
+    read.entry = entry;
+    read.before = state.Shared;
+    read.run = state.Shared;
+    read.comp = std::make_shared<Comparison>();
+    read.comp->Log.Keep();
+}
+
+void ReadFileAhead(ReadAhead &read)
+{
+    bool asked = false;
+    NoQuestionsHost host(asked);
+    read.comp->host = &host;
+    try {
+        read.compared = CompareWithFileB(read.run, *read.comp, read.entry);
+    } catch (...) {
+        read.failed = true;  // thrown again, in its turn, when read on the window thread
+    }
+    read.comp->host = nullptr;
+    read.failed = read.failed || asked;
+}
+
+bool TakeReadAhead(RunState &state, ReadAhead &read)
+{
+    RunShared &run = state.Shared;
+    if (!read.failed && SameReadingInputs(read.before, run)) {
+        // Only new marks replace the run's People: the reads still under way share them.
+        if (!SameMarks(read.run.People, run.People))
+            run.People = read.run.People;
+        run.PersonAName = read.run.PersonAName;
+        run.PersonANameMissing = read.run.PersonANameMissing;
+    } else {
+        read.comp = std::make_shared<Comparison>();
+        read.comp->Log.Keep();
+        read.comp->host = state.host;
+        read.compared = CompareWithFileB(run, *read.comp, read.entry);
+    }
+    read.before = RunShared();
+    read.run = RunShared();
+    return read.compared;
+}
+
 int WorkersForPeople(int jobs, qsizetype people)
 {
     if (jobs > 0)

@@ -1,6 +1,7 @@
 #pragma once
 // The steps of a run that the Run button drives, with the values they share for one run.
 
+#include "core/run_parts.h"
 #include "run/people_reading.h"
 
 #include <QElapsedTimer>
@@ -28,6 +29,26 @@ void RunPerFileComparisons(RunState &state, RunContext &run);
 // Workers for comparisons side by side: as asked, or one per core while the copies of the people
 // that the comparisons under way hold stay within a budget (a very large File A gets fewer).
 int WorkersForPeople(int jobs, qsizetype people);
+// A Person B file read and compared ahead on a worker, from a copy of the run as it stood then.
+// Reading marks names in People for the files after it, so the window thread takes the reads
+// back in the run's order and keeps one only when nothing it depended on changed meanwhile;
+// otherwise the file is read again there, as a serial run would.
+struct ReadAhead {
+    QString entry;
+    RunShared before;  // the run as the read began
+    RunShared run;     // the copy the read changed
+    std::shared_ptr<Comparison> comp;
+    bool compared = false;
+    bool failed = false;  // threw, or asked the user something
+};
+// Starts the read on the window thread: the copies of the run and a new comparison.
+void BeginReadAhead(RunState &state, ReadAhead &read, const QString &entry);
+// On a worker.
+void ReadFileAhead(ReadAhead &read);
+// On the window thread, in the run's order: the run takes what the read changed, or the file is
+// read again now. True when the comparison goes on (CompareWithFileB's answer).
+bool TakeReadAhead(RunState &state, ReadAhead &read);
+
 // After comparisons made side by side the window keeps what the serial loop would have left: the
 // last pass's Person B, lists and people, the rows and bins of the last pass that triangulated,
 // and the summaries of the last pass that summarised (any of the last two may be null).

@@ -617,3 +617,55 @@ TEST_F(RunTest, PersonBFoundInFileAIgnoringCaseBeyondAscii)
     const QStringList combined = LogLines("QVR_111_20230101_combined_log.txt");
     EXPECT_TRUE(combined.contains("Match 1 with: François Rousseau in file: " + b)) << combined.join('\n').toStdString();
 }
+
+// Reading a Person B file marks names shared by several people ("##") for every file after it.
+// Files read side by side still see exactly the marks of the files before them: the same lines,
+// counts and workbooks as one worker, whichever file marks a name first.
+TEST_F(RunTest, NamesMarkedByReadingReachTheFilesAfterAsWithOneWorker)
+{
+    fileA = Write("A/111_Chromosome_Browser_Results_20230101.csv", FtdnaFile("Ann Tester", FileASegments(4)));
+    // Every file has two overlapping rows of Cy; file 2 also of Dee. Files are read from the last.
+    for (int i = 1; i <= 4; ++i) {
+        QList<Seg> segs = FileBSegments(i);
+        segs << Seg{"Cy Cousin", QString::number(i), 20000000, 30000000, 12};
+        if (i == 2)
+            segs << Seg{"Dee Distant", "7", 8000000, 15000000, 9};
+        Write(QStringLiteral("B/2%1_Chromosome_Browser_Results_20230202.csv").arg(i), FtdnaFile(BName(i), segs));
+    }
+    auto masked = [](QStringList lines) {
+        lines.replaceInStrings(QRegularExpression("([Tt]ime taken[^:]*: ).*"), "\\1<time>");
+        return lines;
+    };
+    for (const bool combine : {false, true}) {
+        SCOPED_TRACE(combine ? "combined" : "per file");
+        const QString logName = combine ? "QVR_111_20230101_combined_log.txt" : "QVR_111_20230101_all_doubles_log.txt";
+        const QStringList books = combine ? QStringList{"QVR_111_20230101_Chromosome_2.xlsx", "QVR_111_20230101_Chromosome_7.xlsx"}
+                                          : QStringList{"QVR_111_20230101__22_20230202.xlsx"};
+        QStringList logs[2], window[2], cells[2];
+        for (const int jobs : {1, 4}) {
+            QFile::remove(Out("QVR_111_20230101_people.xlsx"));  // each run as the first
+            Start();
+            model->Jobs = jobs;
+            ChooseFileA(fileA);
+            ChooseFolderB(Path("B"));
+            model->SetChecked(F().CombineAllResultsCheckBox, combine);
+            Run();
+            const int k = jobs == 1 ? 0 : 1;
+            logs[k] = masked(LogLines(logName));
+            window[k] = masked(Window());
+            cells[k].clear();
+            for (const QString &book : books)
+                cells[k] << WorkbookCells(Out(book));
+        }
+        EXPECT_EQ(logs[0], logs[1]);
+        EXPECT_EQ(window[0], window[1]);
+        EXPECT_EQ(cells[0], cells[1]);
+        // Cy is new to the first file read (file 4), Dee to file 2; the others mark nothing new.
+        const QStringList found = logs[1].filter("*** Found another ");
+        EXPECT_EQ(found.size(), 2) << logs[1].join('\n').toStdString();
+        for (const QString &line : found)
+            EXPECT_TRUE(line.startsWith("*** Found another 1 person ")) << line.toStdString();
+        EXPECT_TRUE(cells[1].filter("=##Cy Cousin").size() > 0) << cells[1].join('\n').toStdString();
+        EXPECT_TRUE(cells[1].filter("=##Dee Distant").size() > 0) << cells[1].join('\n').toStdString();
+    }
+}
