@@ -30,12 +30,11 @@ struct OutputFixture : ::testing::Test {
         state.Shared.TypeA = QStringLiteral("FTDNA");
     }
 
-    TPerson &Person(const QString &name, const QString &mrca = QString(), const QString &cluster = QString())
+    // A person of People, under its name.
+    TPerson &Person(TPerson person)
     {
-        TPerson &p = state.Current.People[name];
-        p.Name = name;
-        p.MRCA = mrca;
-        p.Cluster = cluster;
+        TPerson &p = state.Current.People[person.Name];
+        p = std::move(person);
         return p;
     }
 

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 TEST(PeopleOrder, ClusterTotalsThenNameDescending)
 {
     struct Case {
@@ -47,28 +49,26 @@ struct PeopleSheetTest : OutputFixture {
     {
         OutputFixture::SetUp();
         file = fx.Path(QStringLiteral("people.xlsx"));
-        TPerson &carl = Person("Carl", "FMR", "FM");
-        carl.ACTot = 50;
-        carl.ACMax = 20;
-        carl.ANSeg = 4;
-        carl.TriSeg = 2;
-        carl.BNSeg = 3;
-        carl.BCTot = 30.5;
-        carl.BCMax = 12.25;
-        carl.BXtot = 1.5;
+        TPerson &carl = Person({
+            .Name = "Carl",
+            .MRCA = u"FMR"_s,
+            .Cluster = "FM",
+            .ACTot = 50,
+            .ACMax = 20,
+            .BCTot = 30.5,
+            .BCMax = 12.25,
+            .BXtot = 1.5,
+            .ANSeg = 4,
+            .BNSeg = 3,
+            .TriSeg = 2,
+        });
         carl.ACChrAncPath[1] = QStringLiteral("FM,fm,FM");
         carl.ACChrAncPath[23] = QStringLiteral("MF");
-        TPerson &dora = Person("Dora", "F", "F");
-        dora.Prefix = QStringLiteral("##");
-        dora.ACTot = 3400;
-        dora.TriSeg = 5;
-        Person("Eve", "M", "M").ACTot = 3390;
-        Person("Finn", "", "FM").ACTot = 10;
-        Person("Finn", "", "FM").BNSeg = 2;
-        Person("Gus", "", "").ACTot = 40;
-        TPerson &bob = Person("Bob", "MF", "MF");
-        bob.BNSeg = BNSegIsPersonB;
-        bob.InfSeg = 1;
+        Person({.Name = "Dora", .MRCA = u"F"_s, .Cluster = "F", .Prefix = u"##"_s, .ACTot = 3400, .TriSeg = 5});
+        Person({.Name = "Eve", .MRCA = u"M"_s, .Cluster = "M", .ACTot = 3390});
+        Person({.Name = "Finn", .Cluster = "FM", .ACTot = 10, .BNSeg = 2});
+        Person({.Name = "Gus", .ACTot = 40});
+        Person({.Name = "Bob", .MRCA = u"MF"_s, .Cluster = "MF", .BNSeg = BNSegIsPersonB, .InfSeg = 1});
         state.Shared.FatherName = QStringLiteral("Dora");
         state.Shared.MotherName = QStringLiteral("Eve");
         state.Current.MatchesAB.append(TMatchAB{});
@@ -281,7 +281,7 @@ TEST_F(PeopleSheetTest, NamesThatLookLikeFormulasStayText)
     AnalysisList rows;
     int i = 0;
     for (const QString &name : names) {
-        Person(name, "FM", "FM").ACTot = 5;
+        Person({.Name = name, .MRCA = u"FM"_s, .Cluster = "FM", .ACTot = 5});
         TAnalysis r;
         r.PersonB_Name = state.Current.PersonBName;
         r.B_MRCA = QStringLiteral("=B");

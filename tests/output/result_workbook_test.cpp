@@ -163,10 +163,10 @@ struct ResultWorkbookTest : OutputFixture {
     {
         OutputFixture::SetUp();
         file = fx.Path(QStringLiteral("QVR_Ann_Bob.xlsx"));
-        Person(QStringLiteral("Carl"), QStringLiteral("FMR"), QStringLiteral("FF"));
-        Person(QStringLiteral("Dora"), QString(), QStringLiteral("MF"));
-        Person(QStringLiteral("Eve"), QString(), QStringLiteral("X"));
-        Person(QStringLiteral("Bob"), QStringLiteral("MF"), QStringLiteral("MM")).BNSeg = BNSegIsPersonB;
+        Person({.Name = "Carl", .MRCA = u"FMR"_s, .Cluster = "FF"});
+        Person({.Name = "Dora", .Cluster = "MF"});
+        Person({.Name = "Eve", .Cluster = "X"});
+        Person({.Name = "Bob", .MRCA = u"MF"_s, .Cluster = "MM", .BNSeg = BNSegIsPersonB});
         state.Current.PathF.at(5, 12) = QStringLiteral("FMM");
         state.Current.PathF.at(5, 13) = QStringLiteral("FMF");
         state.Current.PathM.at(23, 11) = QStringLiteral("MF");
