@@ -34,14 +34,14 @@ int main(int argc, char **argv)
     state.ConnectLogs();
     QString type, subType, header;
     DetectFileType(fileA, type, subType, header, state.Shared.PersonAName);
-    if (!InputChromosomeMatchFile(state.Shared, state.Shared.Log, fileA, QStringLiteral("A"), state.Shared.MatchesA)) {
+    if (!InputChromosomeMatchFile(state.Shared, state.Shared.Log, fileA, QStringLiteral("A"), state.Shared.MatchesA, nullptr)) {
         std::fprintf(stderr, "bench_read_files: File A gave no segments\n");
         return 1;
     }
     int files = 0;
     qsizetype rowsB = 0;
     for (const QString &name : folder.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name)) {
-        if (InputChromosomeMatchFile(state.Shared, state.Shared.Log, folder.filePath(name), QStringLiteral("B"), state.Current.MatchesB)) {
+        if (InputChromosomeMatchFile(state.Shared, state.Shared.Log, folder.filePath(name), QStringLiteral("B"), state.Current.MatchesB, nullptr)) {
             ++files;
             rowsB += state.Current.MatchesB.size();
         }

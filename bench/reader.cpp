@@ -68,7 +68,7 @@ qsizetype ReadWithReader(const QString &file, const QString &logPath)
     state.ConnectLogs();
     QString type, subType, header;
     DetectFileType(file, type, subType, header, state.Shared.PersonAName);
-    if (!InputChromosomeMatchFile(state.Shared, state.Shared.Log, file, QStringLiteral("A"), state.Shared.MatchesA))
+    if (!InputChromosomeMatchFile(state.Shared, state.Shared.Log, file, QStringLiteral("A"), state.Shared.MatchesA, nullptr))
         return -1;
     return state.Shared.MatchesA.size();
 }

@@ -175,19 +175,19 @@ int main(int argc, char **argv)
         // Baseline: reading both files.
         auto base = NewState(dir.filePath(QStringLiteral("base_log.txt")));
         auto t = std::chrono::steady_clock::now();
-        InputChromosomeMatchFile(base->Shared, base->Shared.Log, fileA, QStringLiteral("A"), base->Shared.MatchesA);
+        InputChromosomeMatchFile(base->Shared, base->Shared.Log, fileA, QStringLiteral("A"), base->Shared.MatchesA, nullptr);
         readA = std::min(readA, Seconds(t));
         setMrcas(*base);
         t = std::chrono::steady_clock::now();
-        InputChromosomeMatchFile(base->Shared, base->Shared.Log, fileB, QStringLiteral("B"), base->Current.MatchesB);
+        InputChromosomeMatchFile(base->Shared, base->Shared.Log, fileB, QStringLiteral("B"), base->Current.MatchesB, nullptr);
         readB = std::min(readB, Seconds(t));
 
         // The comparison on a state that has read File A.
         auto s = NewState(dir.filePath(QStringLiteral("run_log.txt")));
-        InputChromosomeMatchFile((*s).Shared, (*s).Shared.Log, fileA, QStringLiteral("A"), s->Shared.MatchesA);
+        InputChromosomeMatchFile((*s).Shared, (*s).Shared.Log, fileA, QStringLiteral("A"), s->Shared.MatchesA, nullptr);
         setMrcas(*s);
         t = std::chrono::steady_clock::now();
-        if (!CompareWithFileB((*s).Shared, (*s).Current, fileB)) {
+        if (!CompareWithFileB((*s).Shared, (*s).Current, fileB, nullptr)) {
             std::fprintf(stderr, "CompareWithFileB refused the file\n");
             return 1;
         }

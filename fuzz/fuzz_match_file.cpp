@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 
-    InputChromosomeMatchFile((*state).Shared, (*state).Shared.Log, path, QStringLiteral("A"), state->Shared.MatchesA);
-    InputChromosomeMatchFile((*state).Shared, (*state).Shared.Log, path, QStringLiteral("B"), state->Current.MatchesB);
+    InputChromosomeMatchFile((*state).Shared, (*state).Shared.Log, path, QStringLiteral("A"), state->Shared.MatchesA, nullptr);
+    InputChromosomeMatchFile((*state).Shared, (*state).Shared.Log, path, QStringLiteral("B"), state->Current.MatchesB, nullptr);
     return 0;
 }

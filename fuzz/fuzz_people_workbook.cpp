@@ -6,7 +6,6 @@
 
 #include "fuzz_support.h"
 
-#include "platform/run_error.h"
 #include "platform/workbook_reader.h"
 #include "run/people_reading.h"
 #include "run/run_state.h"
@@ -37,11 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     known.Name = QStringLiteral("Bob Jones");
     state->Shared.People.insert(known.Name, known);
     bool rebuild = false;
-    try {
-        ReadPeopleFile(*state, rebuild);
-    } catch (const RunError &) {
-        // the run's message for a workbook it cannot read
-    }
+    QString error;  // the run's message for a workbook it cannot read
+    ReadPeopleFile(*state, rebuild, nullptr, &error);
 
     static const bool show = std::getenv("QVR_FUZZ_SHOW") != nullptr;  // to check a seed by hand
     WorkbookReader book;

@@ -438,8 +438,10 @@ void ReportParentCounts(Comparison &comp, bool fatherKnown, bool motherKnown, co
 
 }  // namespace
 
-bool CompareWithFileB(RunShared &run, Comparison &comp, const QString &fileBPath)
+bool CompareWithFileB(RunShared &run, Comparison &comp, const QString &fileBPath, QString *error)
 {
+    if (error)
+        error->clear();
     StartComparison(comp);
     RecogniseFileB(comp, fileBPath);
     NamePersonBByKitId(run, comp);
@@ -451,7 +453,13 @@ bool CompareWithFileB(RunShared &run, Comparison &comp, const QString &fileBPath
         TakePeople(run, comp);
         return false;
     }
-    const bool read = InputChromosomeMatchFile(run, comp.Log, fileBPath, QStringLiteral("B"), comp.MatchesB);
+    QString readError;
+    const bool read = InputChromosomeMatchFile(run, comp.Log, fileBPath, QStringLiteral("B"), comp.MatchesB, &readError);
+    if (!readError.isEmpty()) {
+        if (error)
+            *error = readError;
+        return false;
+    }
     TakePeople(run, comp);
     if (!read)
         return false;

@@ -7,8 +7,9 @@
 struct RunShared;
 struct Comparison;
 
-// False when File B is Person A's own file or could not be read.
-bool CompareWithFileB(RunShared &run, Comparison &comp, const QString &fileBPath);
+// False when File B is Person A's own file or gave no segments; false with the message in *error
+// (otherwise left empty) when it cannot be opened, which ends the run.
+bool CompareWithFileB(RunShared &run, Comparison &comp, const QString &fileBPath, QString *error);
 
 // Holds every shared segment against the parents' segments with Person B (father and/or mother
 // known); called by CompareWithFileB.

@@ -2,7 +2,6 @@
 
 #include "gui/qt_host.h"
 #include "gui/view_helpers.h"
-#include "platform/run_error.h"
 #include "run/window_model.h"
 
 #include <QCheckBox>
@@ -339,8 +338,6 @@ void MainWindow::Handle(const std::function<void()> &handler)
 {
     try {
         handler();
-    } catch (const RunError &e) {
-        host_.MessageBox(e.Message(), model_.ApplicationTitle, MsgButtons::OK, MsgIcon::Error);
     } catch (const std::exception &e) {
         host_.MessageBox(QString::fromLocal8Bit(e.what()), model_.ApplicationTitle, MsgButtons::OK, MsgIcon::Error);
     }

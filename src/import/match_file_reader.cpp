@@ -9,7 +9,6 @@
 #include "import/one_to_one_import.h"
 #include "import/text_decoding.h"
 #include "import/texts.h"
-#include "platform/run_error.h"
 #include "core/run_parts.h"
 
 #include <QDir>
@@ -57,17 +56,21 @@ void SkipToLineEnd(TextPos &p, TextPos end)
         ++p;
 }
 
-QByteArray ReadWholeBytes(const QString &fileName)
+// False, with the message for the user in *error, when the file cannot be opened.
+bool ReadWholeBytes(const QString &fileName, QByteArray &bytes, QString *error)
 {
     QFile file(fileName);
     // Not opened unless it is a file: a named pipe would wait for a writer for ever.
     const bool isFile = QFileInfo(fileName).isFile();
-    if (!isFile || !file.open(QIODevice::ReadOnly))
-        throw RunError(QStringLiteral("Cannot open file \"%1\". %2")
-                           .arg(QDir::toNativeSeparators(fileName),
-                                isFile ? file.errorString() : QStringLiteral("It is not a file.")));
+    if (!isFile || !file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot open file \"%1\". %2")
+                         .arg(QDir::toNativeSeparators(fileName),
+                              isFile ? file.errorString() : QStringLiteral("It is not a file."));
+        return false;
+    }
     // Read at its size in one piece: readAll grows its buffer in steps and may keep a quarter more.
-    QByteArray bytes;
+    bytes.clear();
     const qint64 size = file.size();
     if (size > 0) {
         bytes.resize(size);
@@ -75,12 +78,7 @@ QByteArray ReadWholeBytes(const QString &fileName)
         bytes.truncate(std::max<qint64>(got, 0));
     }
     bytes.append(file.readAll());  // whatever was added since, or all of a file that gives no size
-    return bytes;
-}
-
-QString ReadWholeFile(const QString &fileName)
-{
-    return DecodeInputText(ReadWholeBytes(fileName));
+    return true;
 }
 
 // Rows of one person repeat the tester and the person's extra columns: keep one copy of each.
@@ -268,9 +266,10 @@ struct ReadCounts {
     int segmentLines = 0;
 };
 
-// Merges the GEDmatch one-to-one files of the run that name Person A's kit.
-void MergeOneToOneFiles(RunShared &run, RunLog &log, const QString &which, const QString &testerNameOfFile,
-                        PeopleMap &rolePeople, MatchList &matches, ReadCounts &counts)
+// Merges the GEDmatch one-to-one files of the run that name Person A's kit. False (with *error)
+// when one of them cannot be opened.
+bool MergeOneToOneFiles(RunShared &run, RunLog &log, const QString &which, const QString &testerNameOfFile,
+                        PeopleMap &rolePeople, MatchList &matches, ReadCounts &counts, QString *error)
 {
     const bool roleA = which == QLatin1String("A");
     const QString aKit = testerNameOfFile.split(QLatin1Char(' ')).last();
@@ -297,7 +296,11 @@ void MergeOneToOneFiles(RunShared &run, RunLog &log, const QString &which, const
             continue;
         }
 
-        const QString text = ReadWholeFile(f);
+        QByteArray bytes;
+        if (!ReadWholeBytes(f, bytes, error))
+            return false;
+        const QString text = DecodeInputText(bytes);
+        bytes = QByteArray();
         TextPos p = text.constData();
         const TextPos end = p + text.size();
         const TextPos headerStart = p;
@@ -385,6 +388,7 @@ void MergeOneToOneFiles(RunShared &run, RunLog &log, const QString &which, const
                              Plural(counts.segmentLines, QStringLiteral("segment match"), QStringLiteral("es")) +
                              QStringLiteral("."));
     }
+    return true;
 }
 
 }  // namespace
@@ -423,8 +427,10 @@ qsizetype FindPersonRows(const MatchList &rows, const QString &name, bool orEndi
 }
 
 bool InputChromosomeMatchFile(RunShared &run, RunLog &log, const QString &fileName, const QString &which,
-                              MatchList &matches)
+                              MatchList &matches, QString *error)
 {
+    if (error)
+        error->clear();
     const bool roleA = which == QLatin1String("A");
     matches.clear();
     if (roleA)
@@ -436,7 +442,10 @@ bool InputChromosomeMatchFile(RunShared &run, RunLog &log, const QString &fileNa
     DetectFileType(fileName, fileType, subType, header, testerName);
 
     // Decoded piece by piece: the whole decoded text would double what the bytes already take.
-    InputTextPieces pieces(ReadWholeBytes(fileName), QVR_READER_PIECE_BYTES);
+    QByteArray bytes;
+    if (!ReadWholeBytes(fileName, bytes, error))
+        return false;
+    InputTextPieces pieces(std::move(bytes), QVR_READER_PIECE_BYTES);
     QStringView piece;
     if (!pieces.Next(piece))
         return false;
@@ -598,8 +607,8 @@ bool InputChromosomeMatchFile(RunShared &run, RunLog &log, const QString &fileNa
                  QStringLiteral(". Smallest ") + FormatGeneral(smallest) + QStringLiteral(" cM. Largest ") +
                  FormatGeneral(largest) + QStringLiteral(" cM."));
 
-    if (fileType == MatchFileTypes::GEDmatch)
-        MergeOneToOneFiles(run, log, which, testerName, rolePeople, matches, counts);
+    if (fileType == MatchFileTypes::GEDmatch && !MergeOneToOneFiles(run, log, which, testerName, rolePeople, matches, counts, error))
+        return false;
 
     int distinct = 0, namesakes = 0;
     SortAndFindNamesakes(run, matches, distinct, namesakes);

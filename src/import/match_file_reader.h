@@ -9,9 +9,11 @@
 struct RunShared;
 class RunLog;
 
-// False when no valid segment line was read. Throws RunError when the file cannot be opened.
+// False when no valid segment line was read, or when the file (or a GEDmatch one-to-one file
+// merged into it) cannot be opened: then *error holds the message for the user, which is
+// otherwise left empty.
 bool InputChromosomeMatchFile(RunShared &run, RunLog &log, const QString &fileName, const QString &which,
-                              MatchList &matches);
+                              MatchList &matches, QString *error);
 
 int CompareMatches(const TMatch &left, const TMatch &right);
 

@@ -371,13 +371,13 @@ void TakeChromosomeBuild(Comparison &current, ChromosomeBuild &build)
 
 }  // namespace
 
-void RunCombinedComparisons(RunState &state, RunContext &run)
+bool RunCombinedComparisons(RunState &state, RunContext &run, QString *error)
 {
     state.Current.PairPaths.clear();  // pair paths of an earlier combined run must not mix in
     PrePass(state, run);
     if (state.PersonBFiles.isEmpty()) {
         Log(state.Shared.Log, QStringLiteral("*** Did not find any people who match Person A in the files scanned"));
-        return;
+        return true;
     }
     Log(state.Shared.Log, QStringLiteral("Found and will try to use ") +
                               Plural(int(state.PersonBFiles.size()), QStringLiteral("file"), QStringLiteral("s")) +
@@ -394,14 +394,17 @@ void RunCombinedComparisons(RunState &state, RunContext &run)
     std::shared_ptr<Comparison> last, lastTriangulated;
     bool anyCompared = false;
     OrderedWorkers *pool = nullptr;
+    QString readError;  // a file that cannot be opened: the run ends at its turn
     auto handOver = [&](int) {
         GatherTurn turn = std::move(turns.front());
         turns.pop_front();
         GatherPass *p = turn.pass.get();
-        if (turn.kind == GatherTurn::Release)
+        if (turn.kind == GatherTurn::Release || !readError.isEmpty())
             return;
         if (turn.kind == GatherTurn::Read) {
-            const bool compared = TakeReadAhead(state, p->read);
+            const bool compared = TakeReadAhead(state, p->read, &readError);
+            if (!readError.isEmpty())
+                return;
             p->read.comp->host = &pool->TaskHost();
             p->run = state.Shared;  // the run as the serial order has it for this file
             p->first = !anyCompared;
@@ -453,6 +456,8 @@ void RunCombinedComparisons(RunState &state, RunContext &run)
             const QString entry = state.PersonBFiles[k];
             // As many comparisons under way as workers: each holds a copy of the people.
             workers.WaitForHandOvers(workers.Workers(), handOver);
+            if (!readError.isEmpty())
+                break;
             auto pass = std::make_unique<GatherPass>();
             pass->number = run.FilesDoneCount;
             BeginReadAhead(state, pass->read, entry);
@@ -460,7 +465,13 @@ void RunCombinedComparisons(RunState &state, RunContext &run)
             turns.push_back({GatherTurn::Read, std::move(pass)});
             workers.Start([p] { ReadFileAhead(p->read); });
         }
-        workers.FinishAll(handOver);
+        if (readError.isEmpty())
+            workers.FinishAll(handOver);
+    }
+    if (!readError.isEmpty()) {
+        if (error)
+            *error = readError;
+        return false;  // the files under way end unseen
     }
     if (last) {
         // The window keeps the last comparison, as after a serial run, around the gathered rows.
@@ -539,4 +550,5 @@ void RunCombinedComparisons(RunState &state, RunContext &run)
     LogFileOnly(state.Shared.Log, QStringLiteral("Segment Size Summary"));
     for (const QString &line : SegmentSizeSummary(state))
         LogFileOnly(state.Shared.Log, line);
+    return true;
 }

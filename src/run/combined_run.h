@@ -12,7 +12,8 @@ struct RunContext;
 
 class PathTable;
 
-void RunCombinedComparisons(RunState &state, RunContext &run);
+// False, with the message, when a File B cannot be opened: the run ends there.
+bool RunCombinedComparisons(RunState &state, RunContext &run, QString *error);
 // Appends each bin's code to the combined table's comma list.
 void MergeCombinedPaths(const PathTable &from, PathTable &into);
 // Sort, bin votes, group sides, "DEL" rows, regions and region paths of one chromosome's rows.

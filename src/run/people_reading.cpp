@@ -4,7 +4,6 @@
 #include "import/file_recognition.h"
 #include "import/line_parsers.h"
 #include "import/texts.h"
-#include "platform/run_error.h"
 #include "platform/workbook_reader.h"
 #include "run/people_sex_cell.h"
 #include "run/run_state.h"
@@ -32,11 +31,13 @@ QString AsciiUpper(const QString &s)
 }
 
 
-[[noreturn]] void Fail(const RunState &state, const WorkbookReader &book)
+// False, with the message for the user (one log line: the run log holds no line end within a line).
+bool Fail(const RunState &state, const WorkbookReader &book, QString *error)
 {
-    // One log line: the run log holds no line end within a line.
-    throw RunError(QStringLiteral("The People file could not be read: %1: %2")
-                       .arg(QDir::toNativeSeparators(state.Shared.PeopleFileName), book.ErrorString()));
+    if (error)
+        *error = QStringLiteral("The People file could not be read: %1: %2")
+                     .arg(QDir::toNativeSeparators(state.Shared.PeopleFileName), book.ErrorString());
+    return false;
 }
 
 }  // namespace
@@ -51,17 +52,17 @@ bool IsValidMRCA(const QString &code)
     return i == code.size();
 }
 
-void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed)
+bool ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed, QString *error)
 {
     TypedMRCAs counts;
     if (!QFileInfo(state.Shared.PeopleFileName).isFile())
-        return;
+        return true;
     WorkbookReader book;
     if (!book.Open(state.Shared.PeopleFileName))
-        Fail(state, book);
+        return Fail(state, book, error);
     LogFileOnly(state.Shared.Log, QString());
     if (!book.SelectSheet(PeopleSheetName))
-        Fail(state, book);
+        return Fail(state, book, error);
 
     bool isText = false;
     const QString a1 = TrimmedView(TextOf(book.Cell(1, 1), &isText)).toString();
@@ -76,7 +77,7 @@ void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed)
             state.UI().MessageBox(QStringLiteral("QVR 4 or later needs a new People file for MyHeritage. Please rename your current People file. Then run QVR with Person A only to recreate it. Then put your MRCAs back in."),
                                   ApplicationTitleText, MsgButtons::OK, MsgIcon::Warning);
             state.Shared.Cancelled = true;
-            return;
+            return true;
         }
     }
 
@@ -95,7 +96,7 @@ void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed)
                                       QStringLiteral(" in its column C will be kept only in a copy of the current People file."));
         if (typed)
             *typed = counts;
-        return;
+        return true;
     }
 
     LogFileOnly(state.Shared.Log, QStringLiteral("People File: ") + state.Shared.PeopleFileName);
@@ -158,4 +159,5 @@ void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed)
     }
     if (typed)
         *typed = counts;
+    return true;
 }

@@ -12,8 +12,9 @@ struct TypedMRCAs {
     int Dropped = 0;  // typed in column C but not carried: old format, invalid, or not in File A
 };
 
-// Throws RunError (naming the file and the reason) when the workbook cannot be opened or read.
-void ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed = nullptr);
+// False, with the message naming the file and the reason in *error, when the workbook cannot be
+// opened or read.
+bool ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed, QString *error);
 
 // F and M letters, then at most one R (upper case already applied).
 bool IsValidMRCA(const QString &code);

@@ -16,7 +16,6 @@
 #include "output/dna_painter.h"
 #include "output/people_sheet.h"
 #include "output/result_workbook.h"
-#include "platform/run_error.h"
 #include "platform/workbook_writer.h"
 #include "run/combined_run.h"
 #include "run/people_reading.h"
@@ -258,7 +257,9 @@ void ReadFileAhead(ReadAhead &read)
     NoQuestionsHost host(asked);
     read.comp->host = &host;
     try {
-        read.compared = CompareWithFileB(read.run, *read.comp, read.entry);
+        QString error;
+        read.compared = CompareWithFileB(read.run, *read.comp, read.entry, &error);
+        read.failed = !error.isEmpty();  // reported, in its turn, when read again on the window thread
     } catch (...) {
         read.failed = true;  // thrown again, in its turn, when read on the window thread
     }
@@ -266,7 +267,7 @@ void ReadFileAhead(ReadAhead &read)
     read.failed = read.failed || asked;
 }
 
-bool TakeReadAhead(RunState &state, ReadAhead &read)
+bool TakeReadAhead(RunState &state, ReadAhead &read, QString *error)
 {
     RunShared &run = state.Shared;
     if (!read.failed && SameReadingInputs(read.before, run)) {
@@ -279,7 +280,7 @@ bool TakeReadAhead(RunState &state, ReadAhead &read)
         read.comp = std::make_shared<Comparison>();
         read.comp->Log.Keep();
         read.comp->host = state.host;
-        read.compared = CompareWithFileB(run, *read.comp, read.entry);
+        read.compared = CompareWithFileB(run, *read.comp, read.entry, error);
     }
     read.before = RunShared();
     read.run = RunShared();
@@ -325,7 +326,7 @@ void KeepLastComparison(RunState &state, const std::shared_ptr<Comparison> &last
     state.ConnectLogs();
 }
 
-void RunPerFileComparisons(RunState &state, RunContext &run)
+bool RunPerFileComparisons(RunState &state, RunContext &run, QString *error)
 {
     MainFormControls &form = state.Form;
     if (!state.Shared.NoPersonB) {
@@ -340,7 +341,7 @@ void RunPerFileComparisons(RunState &state, RunContext &run)
                                           where);
     }
     if (state.Shared.Cancelled)
-        return;
+        return true;
 
     const qsizetype passes = state.Shared.NoPersonB ? 1 : state.PersonBFiles.size();
     std::deque<std::unique_ptr<FilePass>> underWay;  // in the run's order
@@ -389,7 +390,13 @@ void RunPerFileComparisons(RunState &state, RunContext &run)
                 form.PressRunLabel.FontColor = ColorRed;
                 state.UI().ProcessMessages();
                 // Read in the run's order: the marks that reading sets in People reach every later file.
-                compared = CompareWithFileB(state.Shared, comp, pass->fileB);
+                QString readError;
+                compared = CompareWithFileB(state.Shared, comp, pass->fileB, &readError);
+                if (!readError.isEmpty()) {
+                    if (error)
+                        *error = readError;
+                    return false;  // the passes under way end unseen
+                }
                 pass->progress = QStringLiteral(" %1 of %2").arg(run.FilesDoneCount).arg(state.PersonBFileCount);
             }
             comp.host = &workers.TaskHost();
@@ -412,6 +419,7 @@ void RunPerFileComparisons(RunState &state, RunContext &run)
         KeepLastComparison(state, last, lastTriangulated, lastSummarized);
     if (state.Shared.NoPersonB)
         state.Shared.People = state.Current.People;
+    return true;
 }
 
 // Copies the People workbook beside itself under a name that says what it is and when it was
@@ -564,9 +572,11 @@ void IdentifyPersonA(RunState &state)
 }
 
 // Once File A is read: its people, every comparison with a Person B, and the People workbook.
-void RunComparisons(RunState &state, RunContext &run)
+// False, with the message, when a file that the run needs cannot be read: the run ends there.
+bool RunComparisons(RunState &state, RunContext &run, QString *error)
 {
-    ReadPeopleFile(state, run.RebuildPeopleFile, &run.PeopleMRCAs);
+    if (!ReadPeopleFile(state, run.RebuildPeopleFile, &run.PeopleMRCAs, error))
+        return false;
     TotalPeopleAndFindParents(state);
 
     state.Shared.PersonBNames.clear();
@@ -578,9 +588,11 @@ void RunComparisons(RunState &state, RunContext &run)
     state.Current.People = state.Shared.People;
     state.Current.TypeB = state.TypeB;
     if (state.Shared.CombineAll) {
-        RunCombinedComparisons(state, run);
+        if (!RunCombinedComparisons(state, run, error))
+            return false;
     } else {
-        RunPerFileComparisons(state, run);
+        if (!RunPerFileComparisons(state, run, error))
+            return false;
         state.Shared.PersonBNames.prepend(state.Current.PersonBName);
     }
     state.TypeB = state.Current.TypeB;
@@ -588,6 +600,7 @@ void RunComparisons(RunState &state, RunContext &run)
 
     if ((state.Shared.CombineAll || !QFileInfo::exists(state.Shared.PeopleFileName) || run.RebuildPeopleFile) && !state.Shared.Cancelled)
         RebuildPeopleWorkbook(state, run.PeopleMRCAs);
+    return true;
 }
 
 // The closing lines of the log; true when the run was not cancelled.
@@ -668,13 +681,15 @@ RunOutcome WindowModel::RunButtonClick()
     bool completed = false;
     try {
         IdentifyPersonA(state);
-        if (InputChromosomeMatchFile(state.Shared, state.Shared.Log, state.Shared.FileAName, QStringLiteral("A"), state.Shared.MatchesA)) {
-            RunComparisons(state, run);
+        QString error;  // a file the run needs cannot be read: the run ends with this message
+        if (InputChromosomeMatchFile(state.Shared, state.Shared.Log, state.Shared.FileAName, QStringLiteral("A"),
+                                     state.Shared.MatchesA, &error) &&
+            RunComparisons(state, run, &error))
             completed = LogRunEnd(state, run, fileAOnly);
+        if (!error.isEmpty()) {
+            LogErrorLines(state, error);
+            state.UI().MessageBox(error, ApplicationTitle, MsgButtons::OK, MsgIcon::Error);
         }
-    } catch (const RunError &e) {
-        LogErrorLines(state, e.Message());
-        state.UI().MessageBox(e.Message(), ApplicationTitle, MsgButtons::OK, MsgIcon::Error);
     } catch (const std::exception &e) {
         const QString message = QString::fromLocal8Bit(e.what());
         LogErrorLines(state, message);

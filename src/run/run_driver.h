@@ -25,7 +25,8 @@ struct RunContext {
 // MatchesA.
 void TotalPeopleAndFindParents(RunState &state);
 // One result workbook (and DNA Painter file) per Person B file, or one for File A alone.
-void RunPerFileComparisons(RunState &state, RunContext &run);
+// False, with the message, when a File B cannot be opened: the run ends there.
+bool RunPerFileComparisons(RunState &state, RunContext &run, QString *error);
 // Workers for comparisons side by side: as asked, or one per core while the copies of the people
 // that the comparisons under way hold stay within a budget (a very large File A gets fewer).
 int WorkersForPeople(int jobs, qsizetype people);
@@ -39,15 +40,16 @@ struct ReadAhead {
     RunShared run;     // the copy the read changed
     std::shared_ptr<Comparison> comp;
     bool compared = false;
-    bool failed = false;  // threw, or asked the user something
+    bool failed = false;  // threw, could not open the file, or asked the user something
 };
 // Starts the read on the window thread: the copies of the run and a new comparison.
 void BeginReadAhead(RunState &state, ReadAhead &read, const QString &entry);
 // On a worker.
 void ReadFileAhead(ReadAhead &read);
 // On the window thread, in the run's order: the run takes what the read changed, or the file is
-// read again now. True when the comparison goes on (CompareWithFileB's answer).
-bool TakeReadAhead(RunState &state, ReadAhead &read);
+// read again now. True when the comparison goes on (CompareWithFileB's answer); false with the
+// message in *error when the file cannot be opened, which ends the run.
+bool TakeReadAhead(RunState &state, ReadAhead &read, QString *error);
 
 // After comparisons made side by side the window keeps what the serial loop would have left: the
 // last pass's Person B, lists and people, the rows and bins of the last pass that triangulated,

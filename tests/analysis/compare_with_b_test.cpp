@@ -58,7 +58,7 @@ TEST_F(CompareTest, SharedSegmentsFromFileACrossCheckedAndTotals)
                                       Segment{.match = "Cy", .chr = "2", .start = 5000000, .end = 15000000, .cM = 12},
                                       Segment{.match = "Cy", .chr = "X", .start = 1000000, .end = 9000000, .cM = 8},
                                       Segment{.match = "Stranger", .chr = "3", .start = 1, .end = 9000000, .cM = 20}});
-    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, fileB));
+    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, fileB, nullptr));
     EXPECT_EQ(fx.state.Current.PersonBName, "bob smith");  // File A's spelling wins
     EXPECT_EQ(fx.state.Form.FileBLabel.Caption, "bob smith");
     EXPECT_EQ(fx.state.Current.BMrca, "FM");
@@ -84,7 +84,7 @@ TEST_F(CompareTest, CrossCheckListsDifferentRows)
     SetFileA({Segment{.tester = "Ann Tester", .match = "Bob", .chr = "1", .start = 1000000, .end = 20000000, .cM = 30}});
     const QString fileB = WriteFileB("Bob",
                                      {Segment{.match = "Ann Tester", .chr = "1", .start = 1000000, .end = 20000000, .cM = 30.5}});
-    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, fileB));
+    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, fileB, nullptr));
     EXPECT_EQ(fx.state.Current.MatchesAB[0].Centimorgans, 30);
     const QStringList log = fx.LogFileLines();
     const qsizetype at = log.indexOf("Person B's matches with Person A are different than Person A's matches with Person B. They are:");
@@ -98,7 +98,8 @@ TEST_F(CompareTest, SharedSegmentsFromFileBOrNone)
     SetFileA({Segment{.tester = "Ann Tester", .match = "Cy", .chr = "2", .start = 5000000, .end = 15000000, .cM = 12}});
     ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current,
                                  WriteFileB("Bob",
-                                            {Segment{.match = "ann tester", .chr = "4", .start = 1000000, .end = 9000000, .cM = 9}})));
+                                            {Segment{.match = "ann tester", .chr = "4", .start = 1000000, .end = 9000000, .cM = 9}}),
+                                 nullptr));
     EXPECT_EQ(fx.state.Shared.PersonAName, "ann tester");
     ASSERT_EQ(fx.state.Current.MatchesAB.size(), 1);
     EXPECT_EQ(fx.state.Current.MatchesAB[0].Name, "Bob");
@@ -114,7 +115,7 @@ TEST_F(CompareTest, SharedSegmentsFromFileBOrNone)
     const QString f = other.WriteFile("333_Chromosome_Browser_Results_1.csv",
                                       CrLfLines({FtdnaHeader,
                                                  FtdnaLine(Segment{.tester = "Bob", .match = "Cy", .chr = "2", .start = 1, .end = 9000000, .cM = 9})}));
-    ASSERT_TRUE(CompareWithFileB(other.state.Shared, other.state.Current, f));
+    ASSERT_TRUE(CompareWithFileB(other.state.Shared, other.state.Current, f, nullptr));
     EXPECT_TRUE(other.state.Current.MatchesAB.isEmpty());
     EXPECT_TRUE(other.WindowLines().contains("Person B's file does not have any segment matches with Person A. Person A and B do not match."));
     EXPECT_TRUE(other.WindowLines().filter("match each other").isEmpty());
@@ -128,7 +129,7 @@ TEST_F(CompareTest, GedmatchKitNamesAndPersonAsOwnFile)
     fx.state.Shared.PersonAName = "A100001";
     fx.state.Shared.PersonANameMissing = true;
     const QString fileB = fx.WriteFile("csvsegmatch_B200002.csv", CrLfLines({header, "B200002,A100001,1,1000000,9000000,10,500,Ann Tester,F,"}));
-    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, fileB));
+    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, fileB, nullptr));
     EXPECT_EQ(fx.state.Current.PersonBName, "Bob Jones B200002");  // the name holding the kit earlier does not match
     EXPECT_EQ(fx.state.Shared.PersonAName, "Ann Tester A100001");
     EXPECT_FALSE(fx.state.Shared.PersonANameMissing);
@@ -138,7 +139,7 @@ TEST_F(CompareTest, GedmatchKitNamesAndPersonAsOwnFile)
     own.state.Shared.PersonAName = "A100001";
     own.state.Shared.FatherName = own.state.Shared.MotherName = "None";
     const QString ownFile = own.WriteFile("csvsegmatch_A100001.csv", CrLfLines({header, "A100001,C1,1,1,9000000,10,500,Cy,M,"}));
-    EXPECT_FALSE(CompareWithFileB(own.state.Shared, own.state.Current, ownFile));
+    EXPECT_FALSE(CompareWithFileB(own.state.Shared, own.state.Current, ownFile, nullptr));
     EXPECT_TRUE(own.WindowLines().contains("*** Person A is the same as Person B. Skipping this file."));
 }
 
@@ -155,7 +156,7 @@ TEST_F(CompareTest, ParentCheckWithBothParents)
                                       Segment{.match = "Ann Tester", .chr = "4", .start = 1000000, .end = 9000000, .cM = 10},
                                       Segment{.match = "Dad", .chr = "3", .start = 10000000, .end = 30000000, .cM = 20},
                                       Segment{.match = "Mum", .chr = "3", .start = 5000000, .end = 25000000, .cM = 20}});
-    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, fileB));
+    ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current, fileB, nullptr));
     const TMatchAB s = fx.state.Current.MatchesAB[0];
     EXPECT_EQ(s.ChildStartLocation, 8000000);
     EXPECT_EQ(s.ChildEndLocation, 30000000);
@@ -192,7 +193,7 @@ TEST_F(CompareTest, ParentCheckWithFatherOnlyAndMargin)
             CrLfLines({FtdnaHeader,
                        FtdnaLine(Segment{.tester = "Bob", .match = "Ann Tester", .chr = "3", .start = 10000000, .end = 40000000, .cM = 40}),
                        FtdnaLine(Segment{.tester = "Bob", .match = "Dad", .chr = "3", .start = c.fatherStart, .end = 50000000, .cM = 30})}));
-        ASSERT_TRUE(CompareWithFileB(f.state.Shared, f.state.Current, fileB));
+        ASSERT_TRUE(CompareWithFileB(f.state.Shared, f.state.Current, fileB, nullptr));
         EXPECT_EQ(f.state.Current.MatchesAB[0].ChildStartLocation, c.wantChildStart);
         EXPECT_TRUE(f.LogFileLines().contains("Ch 3, 10000000 to 40000000, 40 cM, with father, may also be with mother" + c.remark));
     }
@@ -207,7 +208,8 @@ TEST_F(CompareTest, PersonBIsTheFather)
     ASSERT_TRUE(CompareWithFileB(fx.state.Shared, fx.state.Current,
                                  WriteFileB("Dad",
                                             {Segment{.match = "Ann Tester", .chr = "3", .start = 1000000, .end = 9000000, .cM = 10},
-                                             Segment{.match = "Ann Tester", .chr = "5", .start = 1000000, .end = 9000000, .cM = 10}})));
+                                             Segment{.match = "Ann Tester", .chr = "5", .start = 1000000, .end = 9000000, .cM = 10}}),
+                                 nullptr));
     for (const TMatchAB &s : fx.state.Current.MatchesAB) {
         EXPECT_EQ(s.FatherStart, s.StartLocation);
         EXPECT_EQ(s.ChildEndLocation, s.EndLocation);

@@ -33,7 +33,7 @@ TEST(WholeComparison, RowsAndBins)
                                                                                               Line("Ann Tester", "Fay", "1", 100000000, 130000000, 25),
                                                                                               Line("Ann Tester", "Gus", "3", 20000000, 30000000, 15)}));
     s.Shared.PersonAName = "Ann Tester";
-    ASSERT_TRUE(InputChromosomeMatchFile(s.Shared, s.Shared.Log, fileA, "A", s.Shared.MatchesA));
+    ASSERT_TRUE(InputChromosomeMatchFile(s.Shared, s.Shared.Log, fileA, "A", s.Shared.MatchesA, nullptr));
     s.Shared.People["Bob"].MRCA = "FM";
     s.Shared.People["Dee"].MRCA = "MF";
     s.Shared.People["Gus"].MRCA = "R";  // not a sibling: shares far too little
@@ -44,7 +44,7 @@ TEST(WholeComparison, RowsAndBins)
                                                                                               Line("Bob", "Fay", "1", 100000000, 130000000, 25),
                                                                                               Line("Bob", "Gus", "3", 10000000, 40000000, 30),
                                                                                               Line("Bob", "Stranger", "4", 10000000, 40000000, 30)}));
-    ASSERT_TRUE(CompareWithFileB(s.Shared, s.Current, fileB));
+    ASSERT_TRUE(CompareWithFileB(s.Shared, s.Current, fileB, nullptr));
     ASSERT_EQ(s.Current.BMrca, "FM");
     TriangulateWithB(s.Shared, s.Current);
 
@@ -155,7 +155,7 @@ TEST(WholeComparison, MissingBCOnlyWhenThisFileBListsPersonC)
                                                                                               Line("Ann Tester", "Cy", "1", 20000000, 40000000, 20),
                                                                                               Line("Ann Tester", "Dan", "1", 10000000, 60000000, 50)}));
     s.Shared.PersonAName = "Ann Tester";
-    ASSERT_TRUE(InputChromosomeMatchFile(s.Shared, s.Shared.Log, fileA, "A", s.Shared.MatchesA));
+    ASSERT_TRUE(InputChromosomeMatchFile(s.Shared, s.Shared.Log, fileA, "A", s.Shared.MatchesA, nullptr));
     s.Shared.People["Bob"].MRCA = "FM";
     s.Shared.People["Dan"].MRCA = "FM";
     s.Shared.People["Cy"].MRCA = "FMF";
@@ -174,7 +174,7 @@ TEST(WholeComparison, MissingBCOnlyWhenThisFileBListsPersonC)
         QStringList lines = {FtdnaHeader, Line(c.tester, "Ann Tester", "1", 10000000, 60000000, 50)};
         if (c.tester == "Bob")
             lines << Line(c.tester, "Cy", "2", 50000000, 70000000, 12);
-        ASSERT_TRUE(CompareWithFileB(s.Shared, s.Current, t.fx.WriteFile(c.file, CrLfLines(lines))));
+        ASSERT_TRUE(CompareWithFileB(s.Shared, s.Current, t.fx.WriteFile(c.file, CrLfLines(lines)), nullptr));
         TriangulateWithB(s.Shared, s.Current);
         // Rows: Cy's, and the other Person B's (also absent from this File B: "Single AC").
         QStringList statuses;

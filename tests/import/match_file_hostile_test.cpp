@@ -40,10 +40,10 @@ TEST(HostileMatchFiles, ManyOneLinePeopleStayCheapInBothRoles)
 
     [[maybe_unused]] const qint64 before = PeakKb(true);
     MatchList rows;
-    EXPECT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, QStringLiteral("A"), rows));
+    EXPECT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, QStringLiteral("A"), rows, nullptr));
     EXPECT_TRUE(rows.isEmpty());  // people known, no segment kept
     EXPECT_EQ(fx.state.Shared.People.size(), People);
-    EXPECT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, QStringLiteral("B"), fx.state.Current.MatchesB));
+    EXPECT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, QStringLiteral("B"), fx.state.Current.MatchesB, nullptr));
     [[maybe_unused]] const qint64 peak = PeakKb(false);
     EXPECT_TRUE(fx.state.Shared.People.contains(QStringLiteral("p199999 **not sharing**")));
 

@@ -1,8 +1,8 @@
 #include "import/file_recognition.h"
 #include "import/match_file_reader.h"
-#include "platform/run_error.h"
 #include "support/run_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -49,7 +49,7 @@ TEST_F(ReaderTest, FtdnaFileValidityRulesSortAndLogLines)
                                                      Ftdna("Tiny", "1", 10, 20, "2.5"),
                                                  }));
     fx.state.Shared.MinTriangCM = 7;
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows, nullptr));
     EXPECT_EQ(Names(rows), QStringList({"Amy Jones/9/1", "Amy Jones/10/0", "Amy Jones/X/100", "Zed Smith/2/5000000"}));
     EXPECT_EQ(rows[1].Centimorgans, 7.2);         // one decimal, halfway to even
     EXPECT_EQ(fx.state.Shared.People.size(), 3);  // Tiny is a person, though dropped by Min Triang
@@ -70,7 +70,7 @@ TEST_F(ReaderTest, HundredAndOneInvalidLines)
     QStringList lines = {FtdnaHeader, Ftdna("Good", "1", 1, 2000000, "9")};
     for (int i = 0; i < 101; ++i)
         lines << Ftdna("Bad", "1", 10, 5, "9");
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile(FtdnaName, CrLfLines(lines)), "A", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile(FtdnaName, CrLfLines(lines)), "A", rows, nullptr));
     const QStringList log = fx.LogFileLines();
     EXPECT_EQ(log.filter(QRegularExpression("^\\*\\*\\* Ignoring invalid line ")).size(), 100);
     EXPECT_EQ(log.filter("*** Only the first 100 invalid lines were listed.").size(), 1);
@@ -80,11 +80,11 @@ TEST_F(ReaderTest, HundredAndOneInvalidLines)
 TEST_F(ReaderTest, NoValidLinesAndEmptyFile)
 {
     const QString bad = fx.WriteFile(FtdnaName, CrLfLines({FtdnaHeader, Ftdna("Bad", "1", 10, 5, "9")}));
-    EXPECT_FALSE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, bad, "A", rows));
+    EXPECT_FALSE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, bad, "A", rows, nullptr));
     EXPECT_EQ(fx.WindowLines(), QStringList({"*** 1 invalid line has been ignored.",
                                              "*** No useable matches found in File A: " + bad}));
     fx.state.Form.Memo1.Lines.clear();
-    EXPECT_FALSE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile("2_Chromosome_Browser_Results_1.csv", ""), "A", rows));
+    EXPECT_FALSE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile("2_Chromosome_Browser_Results_1.csv", ""), "A", rows, nullptr));
     EXPECT_TRUE(fx.WindowLines().isEmpty());
 }
 
@@ -98,7 +98,7 @@ TEST_F(ReaderTest, LineEndsOfEveryKind)
         SCOPED_TRACE("line end " + eol.toHex().toStdString());
         rows.clear();
         const QString f = fx.WriteFile(FtdnaName, h + eol + r1 + eol + r2 + eol);
-        ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, f, "A", rows));
+        ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, f, "A", rows, nullptr));
         EXPECT_EQ(rows.size(), 2) << eol.toHex().toStdString();
     }
 }
@@ -113,7 +113,7 @@ TEST_F(ReaderTest, MyHeritageSeparatorNamesakesAndInFileB)
     const QString file = fx.WriteFile("Ann Tester DNA Matches shared segments.csv", CrLfLines({header, line("John Doe", "MATCH001", 1000000), "", line("John Doe", "MATCH001", 90000000), "",
                                                                                                line("Mary Roe", "MATCH002", 5000000)}));
     fx.state.Shared.MinTriangCM = 7;
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows, nullptr));
     EXPECT_EQ(fx.state.Shared.People.value("John Doe MATCH001").Prefix, "##");
     EXPECT_EQ(fx.state.Shared.People.value("Mary Roe MATCH002").Prefix, "");
     EXPECT_EQ(rows[0].Name, "Ann Tester TESTER01");
@@ -128,7 +128,7 @@ TEST_F(ReaderTest, MyHeritageSeparatorNamesakesAndInFileB)
     QFile src(file);
     ASSERT_TRUE(src.open(QIODevice::ReadOnly));
     const QString fileB = fb.WriteFile("Bo Tester DNA Matches shared segments.csv", src.readAll());
-    ASSERT_TRUE(InputChromosomeMatchFile(fb.state.Shared, fb.state.Shared.Log, fileB, "B", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fb.state.Shared, fb.state.Shared.Log, fileB, "B", rows, nullptr));
     EXPECT_TRUE(fb.state.Shared.People.value("John Doe MATCH001").InFileB);
     EXPECT_FALSE(fb.state.Shared.People.value("Mary Roe MATCH002").InFileB);
 }
@@ -139,7 +139,7 @@ TEST_F(ReaderTest, NamesakesByOverlapTouchingCounts)
                                                             Ftdna("Twin", "4", 1000000, 5000000, "9"), Ftdna("Twin", "4", 5000000, 8000000, "9"),
                                                             Ftdna("Apart", "4", 1000000, 5000000, "9"), Ftdna("Apart", "5", 2000000, 6000000, "9"),
                                                             Ftdna("Apart", "5", 6000001, 9000000, "9")}));
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows, nullptr));
     EXPECT_EQ(fx.state.Shared.People.value("Twin").Prefix, "##");
     EXPECT_EQ(fx.state.Shared.People.value("Apart").Prefix, "");
     EXPECT_TRUE(fx.LogFileLines().contains(
@@ -153,7 +153,7 @@ TEST_F(ReaderTest, RoleBKeepsPeopleOfAAndPersonA)
     const QString file = fx.WriteFile("222_Chromosome_Browser_Results_1.csv", CrLfLines({FtdnaHeader, Ftdna("Known", "1", 1, 3000000, "9"), Ftdna("Stranger", "1", 1, 3000000, "9"),
                                                                                          Ftdna("Ann Tester", "2", 1, 3000000, "20"), Ftdna("Known", "3", 1, 3000000, "3")}));
     fx.state.Shared.MinTriangCM = 7;
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "B", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "B", rows, nullptr));
     EXPECT_EQ(Names(rows), QStringList({"Ann Tester/2/1", "Known/1/1"}));
     EXPECT_FALSE(fx.state.Shared.People.contains("Stranger"));
     EXPECT_TRUE(fx.LogFileLines().contains(
@@ -164,7 +164,7 @@ TEST_F(ReaderTest, RoleBKeepsPeopleOfAAndPersonA)
     g.state.Shared.PersonAName = "A100001";
     g.state.Shared.PersonANameMissing = true;
     const QString gfile = g.WriteFile("333_Chromosome_Browser_Results_1.csv", CrLfLines({FtdnaHeader, Ftdna("Ann A100001", "1", 1, 3000000, "9"), Ftdna("A100001 Ann", "1", 1, 3000000, "9")}));
-    ASSERT_TRUE(InputChromosomeMatchFile(g.state.Shared, g.state.Shared.Log, gfile, "B", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(g.state.Shared, g.state.Shared.Log, gfile, "B", rows, nullptr));
     EXPECT_EQ(Names(rows), QStringList({"Ann A100001/1/1"}));
 }
 
@@ -182,7 +182,7 @@ TEST_F(ReaderTest, TwentyThreeAndMeRelativesWithoutSegments)
     };
     const QString file = fx.WriteFile("Ann_Tester_relatives_download.csv", CrLfLines({header, line("Cousin Kim", "5", "1000000", "9000000", "11.256"), line("Far Away", "", "", "", "")}));
     fx.state.Shared.MinTriangCM = 0;
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows, nullptr));
     EXPECT_EQ(Names(rows), QStringList({"Cousin Kim/5/1000000"}));
     EXPECT_EQ(rows[0].Name, "Ann Tester");
     EXPECT_EQ(rows[0].ExtraSex, QChar('F'));
@@ -203,7 +203,7 @@ TEST_F(ReaderTest, GedmatchOneToOneMerge)
     fx.state.Shared.PersonAName = "A100001";
     fx.state.Shared.PersonANameMissing = true;
     fx.state.Shared.MinTriangCM = 7;
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fileA, "A", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fileA, "A", rows, nullptr));
 
     EXPECT_EQ(fx.state.Shared.PersonAName, "Ann Tester A100001");
     EXPECT_FALSE(fx.state.Shared.PersonANameMissing);
@@ -230,7 +230,7 @@ TEST_F(ReaderTest, Utf16AndAccentedNames)
     const QString text = FtdnaHeader + "\r\n" + Ftdna("Björn Åke Löfquist", "1", 1, 3000000, "9") + "\r\n";
     QStringEncoder toUtf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
     const QString ftdna16 = fx.WriteFile(FtdnaName, toUtf16(text));
-    EXPECT_FALSE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, ftdna16, "A", rows));
+    EXPECT_FALSE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, ftdna16, "A", rows, nullptr));
     EXPECT_TRUE(fx.WindowLines().contains("*** No useable matches found in File A: " + ftdna16));
 
     QStringList fields = {"Björn Åke Löfquist", "", "1", "1", "3000000", "9", "700"};
@@ -238,18 +238,34 @@ TEST_F(ReaderTest, Utf16AndAccentedNames)
         fields << "";
     const QString t23 = "Display Name,Surname,Chromosome Number\r\n" + fields.join(',') + "\r\n";
     QStringEncoder toUtf16be(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile("Ann_relatives_download.csv", toUtf16be(t23)), "A", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile("Ann_relatives_download.csv", toUtf16be(t23)), "A", rows, nullptr));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].MatchName, "Björn Åke Löfquist");
 
     rows.clear();
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile("9_Chromosome_Browser_Results_1.csv", text.toUtf8()), "A", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile("9_Chromosome_Browser_Results_1.csv", text.toUtf8()), "A", rows, nullptr));
     EXPECT_EQ(rows[0].MatchName, "Björn Åke Löfquist");
 }
 
-TEST_F(ReaderTest, FileGoneBeforeReadingIsAnErrorNotACrash)
+TEST_F(ReaderTest, FileThatCannotBeOpenedIsAnErrorWithItsMessage)
 {
-    EXPECT_THROW(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.Path("gone_Chromosome_Browser_Results_1.csv"), "A", rows), RunError);
+    const QString gone = fx.Path("gone_Chromosome_Browser_Results_1.csv");
+    QString error = "left over";
+    EXPECT_FALSE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, gone, "A", rows, &error));
+    EXPECT_EQ(error, "Cannot open file \"" + QDir::toNativeSeparators(gone) + "\". It is not a file.");
+
+    // No valid line is no error: the message is empty.
+    EXPECT_FALSE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile(FtdnaName, QByteArray()), "A", rows, &error));
+    EXPECT_EQ(error, QString());
+
+    // A GEDmatch one-to-one file named for the run that is gone by the time it is merged.
+    const QString fileA = fx.WriteFile("csvsegmatch_A100001.csv",
+                                       CrLfLines({"PrimaryKit,MatchedKit,chr,B37Start,B37End,Segment cM,SNPs,MatchedName,Matched Sex,MatchedEmail",
+                                                  "A100001,B200002,1,1000000,9000000,12.5,1000,Bob Jones,M,"}));
+    const QString goneOneToOne = fx.Path("One-to-one_A100001_D400004_at.csv");
+    fx.state.Shared.OneToOneFiles = {goneOneToOne};
+    EXPECT_FALSE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fileA, "A", rows, &error));
+    EXPECT_EQ(error, "Cannot open file \"" + QDir::toNativeSeparators(goneOneToOne) + "\". It is not a file.");
 }
 
 TEST_F(ReaderTest, ManyFieldsAndHugeLines)
@@ -258,7 +274,7 @@ TEST_F(ReaderTest, ManyFieldsAndHugeLines)
     for (int i = 0; i < 500; ++i)
         wide += ",extra";
     const QString huge = QString(2000000, 'z');
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile(FtdnaName, CrLfLines({FtdnaHeader, wide, huge, Ftdna("Last", "2", 1, 3000000, "9")})), "A", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile(FtdnaName, CrLfLines({FtdnaHeader, wide, huge, Ftdna("Last", "2", 1, 3000000, "9")})), "A", rows, nullptr));
     EXPECT_EQ(Names(rows), QStringList({"Last/2/1", "Wide/1/1"}));
 }
 
@@ -287,7 +303,7 @@ TEST_F(ReaderTest, LargeShuffledFileSortsAsCompareMatchesAndKeepsEveryRow)
     lines << Ftdna("Overlap Ann", "3", 100, 5000, "9") << Ftdna("Overlap Ann", "3", 5000, 9000, "9");
     expected << "Overlap Ann/3/100"
              << "Overlap Ann/3/5000";
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile(FtdnaName, CrLfLines(lines)), "A", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile(FtdnaName, CrLfLines(lines)), "A", rows, nullptr));
 
     ASSERT_EQ(rows.size(), expected.size());
     for (qsizetype i = 1; i < rows.size(); ++i)
@@ -336,7 +352,7 @@ TEST_F(ReaderTest, OneWindows1252LineAmongUtf8Names)
     EXPECT_EQ(type, "FTDNA");
     EXPECT_EQ(tester, QString::fromUtf8("Bób Tester"));  // recognition decodes its lines as the reader does
 
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "B", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "B", rows, nullptr));
     EXPECT_EQ(Names(rows), QStringList({QString::fromUtf8("Ann Tester/5/1000000"), QString::fromUtf8("José Núñez/4/1000000"),
                                         QString::fromUtf8("Seán Ó Briain/1/1000000"), QString::fromUtf8("Zoë Ward/2/1000000"),
                                         QString::fromUtf8("Åsa Öberg/3/1000000")}));

@@ -373,7 +373,7 @@ TEST_F(OneToOneTest, WrittenFilesMergeIntoGedmatchRun)
     fx.state.Shared.PersonANameMissing = true;
     fx.state.Shared.MinTriangCM = 7;
     MatchList rows;
-    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fileA, "A", rows));
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fileA, "A", rows, nullptr));
     EXPECT_EQ(fx.state.Shared.PersonAName, "*Ann Tester A100001");
     QStringList got;
     for (const TMatch &m : rows)
@@ -462,7 +462,7 @@ TEST_F(OneToOneTest, EveryNameReadBackExactlyAsWritten)
         fx.state.Shared.PersonANameMissing = true;
         fx.state.Shared.MinTriangCM = 7;
         MatchList rows;
-        ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fileA, "A", rows));
+        ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fileA, "A", rows, nullptr));
         QStringList got;
         for (const TMatch &m : rows)
             got << m.MatchName + "/" + QString::number(m.StartLocation);

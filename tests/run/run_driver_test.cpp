@@ -4,6 +4,7 @@
 #include "run/window_fixture.h"
 #include "support/small_file_system.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QLocale>
 #include <QRegularExpression>
@@ -198,6 +199,28 @@ TEST_F(RunTest, FileAThatCannotBeReadEndsTheRunCleanly)
     EXPECT_FALSE(QFileInfo::exists(Out("QVR_111_20230101_people.xlsx")));
     EXPECT_TRUE(F().RunButton.Enabled);
     EXPECT_EQ(outcome, RunOutcome::Failed);
+}
+
+TEST_F(RunTest, FileGoneBeforeItIsReadEndsTheRunWithTheOpenMessage)
+{
+    for (const bool fileBGone : {false, true}) {
+        SCOPED_TRACE(fileBGone ? "File B gone" : "File A gone");
+        StartWithFileA();
+        const QString fileB = FileB(1);
+        ChooseFileB(fileB);
+        const QString gone = fileBGone ? fileB : fileA;
+        ASSERT_TRUE(QFile::remove(gone));
+        Run();
+        const QString message = "Cannot open file \"" + QDir::toNativeSeparators(gone) + "\". It is not a file.";
+        ASSERT_EQ(host.Messages.size(), 1);
+        EXPECT_EQ(host.Messages[0].Text, message);
+        host.Messages.clear();
+        const QStringList log = LogLines("QVR_111_20230101__21_20230202_log.txt");
+        EXPECT_EQ(log.filter("*** " + message).size(), 1);
+        EXPECT_EQ(log.filter("Building QVR file").size(), 0);
+        EXPECT_FALSE(host.CursorChanges.isEmpty() || host.CursorChanges.last());  // the window is given back
+        EXPECT_EQ(outcome, RunOutcome::Failed);
+    }
 }
 
 TEST_F(RunTest, PeopleWorkbookMrcasAreReadCheckedAndKept)

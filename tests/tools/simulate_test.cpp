@@ -529,7 +529,7 @@ TEST(SimulateFiles, EveryFileIsRecognisedAndReadWithoutInvalidLines)
                     fx.state.Shared.OneToOneFiles << tmp.path() + "/" + f;
             }
             MatchList rows;
-            ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows));
+            ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows, nullptr));
             for (const QString &line : fx.WindowLines())
                 EXPECT_FALSE(line.contains("invalid")) << line.toStdString();
             EXPECT_GT(rows.size(), 100);
