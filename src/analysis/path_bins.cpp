@@ -67,8 +67,75 @@ bool ClipToTable(int ChrNo, int &FromMb, int &ToMb)
     return FromMb <= ToMb;
 }
 
+quint32 PaintQueue::CodeId(QStringView code, Comparison &comp)
+{
+    if (codes_[lastId_] == code)
+        return lastId_;
+    for (qsizetype id = 1; id < codes_.size(); ++id) {
+        if (codes_[id] == code)
+            return lastId_ = quint32(id);
+    }
+    if (codes_.size() > 0xFFFF)
+        Flush(comp);
+    codes_.append(code.toString());
+    return lastId_ = quint32(codes_.size() - 1);
+}
+
+void PaintQueue::Flush(Comparison &comp)
+{
+    constexpr quint32 Cells = 2 * ChromosomeCount * BinsPerChromosome;
+    // Each cell's entries together, in painting order (a stable counting sort).
+    std::vector<quint32> first(Cells + 1, 0);
+    for (quint32 e : entries_)
+        ++first[(e >> 16) + 1];
+    for (quint32 cell = 0; cell < Cells; ++cell)
+        first[cell + 1] += first[cell];
+    std::vector<quint16> sorted(entries_.size());
+    {
+        std::vector<quint32> next(first.begin(), first.end() - 1);
+        for (quint32 e : entries_)
+            sorted[next[e >> 16]++] = quint16(e & 0xFFFF);
+    }
+    for (quint32 cell = 0; cell < Cells; ++cell) {
+        if (first[cell] == first[cell + 1])
+            continue;
+        const quint32 tableCell = cell % (ChromosomeCount * BinsPerChromosome);
+        PathTable &paths = cell < ChromosomeCount * BinsPerChromosome ? comp.PathF : comp.PathM;
+        QString &entry = paths.at(int(tableCell / BinsPerChromosome) + 1, int(tableCell % BinsPerChromosome));
+        // What the last wipe left, and the room the codes after it need.
+        quint32 from = first[cell];
+        for (quint32 i = first[cell]; i < first[cell + 1]; ++i) {
+            if (sorted[i] == Wipe)
+                from = i + 1;
+        }
+        if (from > first[cell])
+            entry.resize(0);
+        if (from == first[cell + 1])
+            continue;
+        qsizetype length = entry.size();
+        for (quint32 i = from; i < first[cell + 1]; ++i)
+            length += codes_[sorted[i]].size() + 1;  // each with a comma before it
+        qsizetype at = entry.size();
+        if (at == 0)
+            --length;  // but the first in an empty bin
+        // Written in place: one allocation per bin, no call per code.
+        entry.resize(length);
+        QChar *text = entry.data();
+        for (quint32 i = from; i < first[cell + 1]; ++i) {
+            const QString &code = codes_[sorted[i]];
+            if (at > 0)
+                text[at++] = u',';
+            std::copy(code.cbegin(), code.cend(), text + at);
+            at += code.size();
+        }
+    }
+    entries_.clear();
+    codes_.resize(1);
+    lastId_ = 0;
+}
+
 void PaintSegment(const RunShared &run, Comparison &comp, QChar Kind, const QString &Chromosome, int32_t StartBp,
-                  int32_t EndBp, const QString &Code, int ABIndex)
+                  int32_t EndBp, const QString &Code, int ABIndex, PaintQueue *queue)
 {
     QStringView code = Code;
     if (Chromosome == u"X") {
@@ -125,7 +192,10 @@ void PaintSegment(const RunShared &run, Comparison &comp, QChar Kind, const QStr
         for (int bin = fromMb; bin <= toMb; ++bin) {
             bool &flag = flags.at(c, bin);
             if (!flag) {
-                paths.at(c, bin).resize(0);  // keeps the capacity for the codes to come
+                if (queue)
+                    queue->Add(PaintQueue::Cell(father, c, bin), PaintQueue::Wipe);
+                else
+                    paths.at(c, bin).resize(0);  // keeps the capacity for the codes to come
                 flag = true;
             }
         }
@@ -134,6 +204,14 @@ void PaintSegment(const RunShared &run, Comparison &comp, QChar Kind, const QStr
     code = WithoutTrailingR(code);
     if (IsOneLetterSide(code) || !(father || mother))
         return;
+    if (queue) {
+        const quint32 id = queue->CodeId(code, comp);
+        for (int bin = fromMb; bin <= toMb; ++bin) {
+            if (triangulated || !flags.at(c, bin))
+                queue->Add(PaintQueue::Cell(father, c, bin), id);
+        }
+        return;
+    }
     const ListedCode listed(code);
     for (int bin = fromMb; bin <= toMb; ++bin) {
         if (triangulated || !flags.at(c, bin))

@@ -89,6 +89,7 @@ private:
     int mrcasDifferRows = 0, badOnXRows = 0;
 
     bool bcOverlap = false, abOverlap = false;
+    PaintQueue paints;
 
     void SetUp();
     void SetUpPersonC(const TMatch &ac);
@@ -135,6 +136,8 @@ void TriangulationPass::SetUp()
     comp.Analyses.clear();
     comp.Analyses.reserve(run.MatchesA.size() + comp.MatchesB.size() / 4);
     comp.HaveABSegments = !comp.MatchesAB.isEmpty();
+    // A painted A-C segment covers a dozen bins or so; untouched room costs nothing.
+    paints.Reserve(size_t(run.MatchesA.size()) * 16);
 
     lenB = LengthWithoutR(comp.BMrca);
     bIsFather = IsParent(comp.PersonBName, run.FatherName);
@@ -158,7 +161,7 @@ void TriangulationPass::SetUp()
         // empty range would put BMrca into bin 0.
         if (s.ChildStartLocation == 0)
             continue;
-        PaintSegment(run, comp, PaintOther, s.Chromosome, s.ChildStartLocation, s.ChildEndLocation, comp.BMrca, k);
+        PaintSegment(run, comp, PaintOther, s.Chromosome, s.ChildStartLocation, s.ChildEndLocation, comp.BMrca, k, &paints);
     }
 }
 
@@ -254,13 +257,13 @@ void TriangulationPass::AddTriangulation(const TMatch &ac)
         row.Status = Status::FullTriangulation;
     }
     if (!mrcasDiffer) {
-        PaintSegment(run, comp, PaintTriangulated, row.Chromosome, row.TriStart, row.TriEnd, comparisonPath, kab);
+        PaintSegment(run, comp, PaintTriangulated, row.Chromosome, row.TriStart, row.TriEnd, comparisonPath, kab, &paints);
         // A parent's A-B segment is a whole chromosome of both grandparents: only the triangulated
         // range speaks for the shortened path.
         if (lenB > 0 && lenC > lenB) {
             const bool bIsParent = bIsFather || bIsMother;
             PaintSegment(run, comp, PaintOther, s.Chromosome, bIsParent ? row.TriStart : s.ChildStartLocation,
-                         bIsParent ? row.TriEnd : s.ChildEndLocation, comparisonPath.left(lenB + 1), kab);
+                         bIsParent ? row.TriEnd : s.ChildEndLocation, comparisonPath.left(lenB + 1), kab, &paints);
         }
     }
     ++personC.triangulations;
@@ -284,7 +287,7 @@ void TriangulationPass::PaintTriangulatedRanges(qsizetype firstRow, const QStrin
         auto [start, end] = ranges[i];
         for (++i; i < ranges.size() && ranges[i].first <= end; ++i)
             end = std::max(end, ranges[i].second);
-        PaintSegment(run, comp, PaintOther, chromosome, start, end, code, -1);
+        PaintSegment(run, comp, PaintOther, chromosome, start, end, code, -1, &paints);
     }
 }
 
@@ -340,7 +343,7 @@ void TriangulationPass::Classify()
             PaintTriangulatedRanges(firstRow, code);
         else
             PaintSegment(run, comp, PaintOther, ac.Chromosome, comp.Analyses.last().ValidACStart,
-                         comp.Analyses.last().ValidACEnd, code, -1);
+                         comp.Analyses.last().ValidACEnd, code, -1, &paints);
         ++personC.triangulatedSegments;
         return;
     }
@@ -357,7 +360,7 @@ void TriangulationPass::Classify()
         SetPersonB(row);
         SetAB(row, comp.MatchesAB.at(kab));
         row.Status = Status::MissingBC;
-        PaintSegment(run, comp, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, kab);
+        PaintSegment(run, comp, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, kab, &paints);
         ++personC.missingBC;
         comp.Analyses.append(std::move(row));
         return;
@@ -368,7 +371,7 @@ void TriangulationPass::Classify()
         SetPersonB(row);
         SetBC(row, bc);
         row.Status = Status::MissingAB;
-        PaintSegment(run, comp, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, -1);
+        PaintSegment(run, comp, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, -1, &paints);
         ++personC.missingAB;
         comp.Analyses.append(row);
         if (cIsSibling && !notPath.isEmpty()) {
@@ -386,7 +389,7 @@ void TriangulationPass::Classify()
     }
     row.Status = Status::SingleAC;
     comp.Analyses.append(row);
-    PaintSegment(run, comp, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, -1);
+    PaintSegment(run, comp, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, -1, &paints);
     ++personC.singleAC;
 }
 
@@ -452,6 +455,7 @@ void TriangulationPass::Run()
         if (ia >= nA || run.MatchesA.at(ia).MatchName != currentName)
             FinishPersonC();
     }
+    paints.Flush(comp);
     if (!run.NoPersonB)
         WriteSummary();
     AssignGroupsAndPaths(run, comp);

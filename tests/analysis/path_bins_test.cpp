@@ -186,6 +186,55 @@ TEST(PaintSegment, FirstTriangulationWipesUntriangulatedCodesOnce)
     EXPECT_EQ(state->Current.PathF.at(5, 25), "FM,FMF,FMM");
 }
 
+// Painting through a queue leaves the same tables as painting at once, whatever the order of
+// wipes, codes and flushes; bins that held codes before keep them in front.
+TEST(PaintQueue, SameBinsAsPaintingAtOnce)
+{
+    auto direct = NewState(0);
+    auto queued = NewState(0);
+    for (RunState *s : {direct.get(), queued.get()}) {
+        s->Current.PathF.at(5, 22) = "FF";
+        s->Current.PathM.at(5, 40) = "MM,MF";
+    }
+    PaintQueue queue;
+    const QString codes[] = {"FM", "FMF", "MF", "MFR", "FR", "F", "FMM", "MMF", "R", "FF"};
+    const QString chromosomes[] = {"5", "5", "X", "7"};
+    uint32_t seed = 7;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int i = 0; i < 400; ++i) {
+        const QChar kind = next(3) == 0 ? PaintTriangulated : PaintOther;
+        const QString &code = codes[next(std::size(codes))];
+        const QString &chromosome = chromosomes[next(std::size(chromosomes))];
+        const int32_t start = int32_t(next(60)) * 1000000 + int32_t(next(1000000));
+        const int32_t end = start + 1000000 + int32_t(next(30000000));
+        PaintSegment(direct->Shared, direct->Current, kind, chromosome, start, end, code, -1);
+        PaintSegment(queued->Shared, queued->Current, kind, chromosome, start, end, code, -1, &queue);
+        if (i == 150)
+            queue.Flush(queued->Current);
+    }
+    queue.Flush(queued->Current);
+    for (int c : {5, 7, 23}) {
+        EXPECT_EQ(Painted(queued->Current.PathF, c), Painted(direct->Current.PathF, c)) << c;
+        EXPECT_EQ(Painted(queued->Current.PathM, c), Painted(direct->Current.PathM, c)) << c;
+        EXPECT_EQ(Flagged(queued->Current.TriangulatedF, c), Flagged(direct->Current.TriangulatedF, c)) << c;
+        EXPECT_EQ(Flagged(queued->Current.TriangulatedM, c), Flagged(direct->Current.TriangulatedM, c)) << c;
+    }
+
+    // More distinct codes than the queue can number: it flushes on its own and keeps the order.
+    auto many = NewState();
+    for (int i = 0; i < 70000; ++i)
+        PaintSegment(many->Shared, many->Current, PaintOther, "3", 10000000, 10000000, "FM" + QString::number(i), -1, &queue);
+    queue.Flush(many->Current);
+    const QStringList bin = many->Current.PathF.at(3, 10).split(u',');
+    ASSERT_EQ(bin.size(), 70000);
+    EXPECT_EQ(bin.first(), "FM0");
+    EXPECT_EQ(bin[65535], "FM65535");
+    EXPECT_EQ(bin.last(), "FM69999");
+}
+
 TEST(PaintSegment, ParentRangeOfTheSharedSegment)
 {
     struct Case {
