@@ -393,6 +393,7 @@ bool RunCombinedComparisons(RunState &state, RunContext &run, QString *error)
     std::deque<GatherTurn> turns;
     std::shared_ptr<Comparison> last, lastTriangulated;
     bool anyCompared = false;
+    ReadMarks marks;
     OrderedWorkers *pool = nullptr;
     QString readError;  // a file that cannot be opened: the run ends at its turn
     auto handOver = [&](int) {
@@ -402,7 +403,7 @@ bool RunCombinedComparisons(RunState &state, RunContext &run, QString *error)
         if (turn.kind == GatherTurn::Release || !readError.isEmpty())
             return;
         if (turn.kind == GatherTurn::Read) {
-            const bool compared = TakeReadAhead(state, p->read, &readError);
+            const bool compared = TakeReadAhead(state, p->read, marks, &readError);
             if (!readError.isEmpty())
                 return;
             p->read.comp->host = &pool->TaskHost();
@@ -460,7 +461,7 @@ bool RunCombinedComparisons(RunState &state, RunContext &run, QString *error)
                 break;
             auto pass = std::make_unique<GatherPass>();
             pass->number = run.FilesDoneCount;
-            BeginReadAhead(state, pass->read, entry);
+            BeginReadAhead(state, pass->read, marks, entry);
             GatherPass *p = pass.get();
             turns.push_back({GatherTurn::Read, std::move(pass)});
             workers.Start([p] { ReadFileAhead(p->read); });

@@ -217,36 +217,79 @@ private:
     bool &asked_;
 };
 
-// What CompareWithFileB reads of the run: unchanged, a read made now comes out the same.
+// What CompareWithFileB reads of the run besides People: unchanged, a read made now comes out the
+// same but for People's marks.
 bool SameReadingInputs(const RunShared &a, const RunShared &b)
 {
-    return a.People.isSharedWith(b.People) && a.MatchesA.isSharedWith(b.MatchesA) && a.PersonAName == b.PersonAName &&
+    return a.MatchesA.isSharedWith(b.MatchesA) && a.PersonAName == b.PersonAName &&
            a.PersonANameMissing == b.PersonANameMissing && a.FatherName == b.FatherName && a.MotherName == b.MotherName &&
            a.MinTriangCM == b.MinTriangCM && a.OneToOneFiles == b.OneToOneFiles && a.TypeA == b.TypeA;
 }
 
-// The marks that reading sets in People.
-bool SameMarks(const PeopleMap &a, const PeopleMap &b)
+// The names that reading newly marked, from People before and after. False when it changed
+// anything else that could be seen here: then the marks do not tell what it did.
+bool NewMarks(const PeopleMap &before, const PeopleMap &after, QStringList &prefixed, QStringList &inFileB)
 {
-    if (a.isSharedWith(b))
+    prefixed.clear();
+    inFileB.clear();
+    if (after.isSharedWith(before))
         return true;
-    if (a.size() != b.size())
+    if (after.size() != before.size())
         return false;
-    for (auto it = a.cbegin(); it != a.cend(); ++it) {
-        const auto other = b.constFind(it.key());
-        if (other == b.cend() || other->Prefix != it->Prefix || other->InFileB != it->InFileB)
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const auto old = before.constFind(it.key());
+        if (old == before.cend())
             return false;
+        if (old->Prefix != it->Prefix) {
+            if (!old->Prefix.isEmpty())
+                return false;
+            prefixed << it.key();
+        }
+        if (old->InFileB != it->InFileB) {
+            if (old->InFileB)
+                return false;
+            inFileB << it.key();
+        }
     }
     return true;
 }
 
+// Gives people the marks that the run's people hold for these names.
+void CopyMarks(const PeopleMap &from, const QStringList &prefixed, const QStringList &inFileB, PeopleMap &to)
+{
+    for (const QString &name : prefixed) {
+        auto p = to.find(name);
+        if (p != to.end())
+            p->Prefix = from.value(name).Prefix;
+    }
+    for (const QString &name : inFileB) {
+        auto p = to.find(name);
+        if (p != to.end())
+            p->InFileB = true;
+    }
+}
+
+void RecordMarks(const PeopleMap &people, const QStringList &prefixed, const QStringList &inFileB, ReadMarks &marks)
+{
+    marks.people = people;
+    if (!prefixed.isEmpty() || !inFileB.isEmpty()) {
+        marks.prefixed.push_back(prefixed);
+        marks.inFileB.push_back(inFileB);
+    }
+}
+
 }  // namespace
 
-void BeginReadAhead(RunState &state, ReadAhead &read, const QString &entry)
+void BeginReadAhead(RunState &state, ReadAhead &read, ReadMarks &marks, const QString &entry)
 {
+    if (!marks.started) {
+        marks.started = true;
+        marks.people = state.Shared.People;
+    }
     read.entry = entry;
     read.before = state.Shared;
     read.run = state.Shared;
+    read.seen = marks.people.isSharedWith(state.Shared.People) ? int(marks.prefixed.size()) : -1;
     read.comp = std::make_shared<Comparison>();
     read.comp->Log.Keep();
 }
@@ -264,23 +307,50 @@ void ReadFileAhead(ReadAhead &read)
         read.failed = true;  // thrown again, in its turn, when read on the window thread
     }
     read.comp->host = nullptr;
-    read.failed = read.failed || asked;
+    read.failed = read.failed || asked || !NewMarks(read.before.People, read.run.People, read.prefixed, read.inFileB);
 }
 
-bool TakeReadAhead(RunState &state, ReadAhead &read, QString *error)
+bool TakeReadAhead(RunState &state, ReadAhead &read, ReadMarks &marks, QString *error)
 {
     RunShared &run = state.Shared;
-    if (!read.failed && SameReadingInputs(read.before, run)) {
-        // Only new marks replace the run's People: the reads still under way share them.
-        if (!SameMarks(read.run.People, run.People))
+    bool taken = !read.failed && SameReadingInputs(read.before, run);
+    if (taken && !read.before.People.isSharedWith(run.People)) {
+        // Reads taken since this one began marked names: this one gets their marks unless it
+        // marked one of them itself (it would have counted it).
+        taken = read.seen >= 0 && marks.people.isSharedWith(run.People);
+        QStringList since, sinceInFileB;
+        for (size_t k = size_t(std::max(read.seen, 0)); taken && k < marks.prefixed.size(); ++k) {
+            since << marks.prefixed[k];
+            sinceInFileB << marks.inFileB[k];
+        }
+        for (const QString &name : std::as_const(read.prefixed))
+            taken = taken && !since.contains(name);
+        if (taken) {
+            CopyMarks(run.People, since, sinceInFileB, read.comp->People);
+            if (!read.prefixed.isEmpty() || !read.inFileB.isEmpty())
+                CopyMarks(run.People, since, sinceInFileB, read.run.People);
+            else
+                read.run.People = run.People;
+        }
+    }
+    if (taken) {
+        // The reads still under way share the run's People: only new marks replace them.
+        if (!read.prefixed.isEmpty() || !read.inFileB.isEmpty())
             run.People = read.run.People;
         run.PersonAName = read.run.PersonAName;
         run.PersonANameMissing = read.run.PersonANameMissing;
+        RecordMarks(run.People, read.prefixed, read.inFileB, marks);
     } else {
+        const PeopleMap before = run.People;
         read.comp = std::make_shared<Comparison>();
         read.comp->Log.Keep();
         read.comp->host = state.host;
         read.compared = CompareWithFileB(run, *read.comp, read.entry, error);
+        QStringList prefixed, inFileB;
+        if (NewMarks(before, run.People, prefixed, inFileB) && marks.people.isSharedWith(before))
+            RecordMarks(run.People, prefixed, inFileB, marks);
+        else
+            marks.people = PeopleMap();  // the reads under way are read again
     }
     read.before = RunShared();
     read.run = RunShared();

@@ -31,25 +31,34 @@ bool RunPerFileComparisons(RunState &state, RunContext &run, QString *error);
 // that the comparisons under way hold stay within a budget (a very large File A gets fewer).
 int WorkersForPeople(int jobs, qsizetype people);
 // A Person B file read and compared ahead on a worker, from a copy of the run as it stood then.
-// Reading marks names in People for the files after it, so the window thread takes the reads
-// back in the run's order and keeps one only when nothing it depended on changed meanwhile;
-// otherwise the file is read again there, as a serial run would.
+// Reading marks names in People ("##", in File B) for the files after it, so the window thread
+// takes the reads back in the run's order: a read whose copy lacks marks set meanwhile gets them,
+// as a serial run would have given them; one that would have counted such a name among its own
+// new ones (or that found anything else changed) is read again there.
 struct ReadAhead {
     QString entry;
     RunShared before;  // the run as the read began
     RunShared run;     // the copy the read changed
     std::shared_ptr<Comparison> comp;
     bool compared = false;
-    bool failed = false;  // threw, could not open the file, or asked the user something
+    bool failed = false;            // threw, could not open the file, asked something, changed more than marks
+    int seen = -1;                  // marks of the loop the copy holds; -1: unknown
+    QStringList prefixed, inFileB;  // what the read newly marked
+};
+// The marks that the reads of one loop set, in the run's order.
+struct ReadMarks {
+    bool started = false;
+    PeopleMap people;  // the run's People that they describe
+    std::vector<QStringList> prefixed, inFileB;
 };
 // Starts the read on the window thread: the copies of the run and a new comparison.
-void BeginReadAhead(RunState &state, ReadAhead &read, const QString &entry);
+void BeginReadAhead(RunState &state, ReadAhead &read, ReadMarks &marks, const QString &entry);
 // On a worker.
 void ReadFileAhead(ReadAhead &read);
 // On the window thread, in the run's order: the run takes what the read changed, or the file is
 // read again now. True when the comparison goes on (CompareWithFileB's answer); false with the
 // message in *error when the file cannot be opened, which ends the run.
-bool TakeReadAhead(RunState &state, ReadAhead &read, QString *error);
+bool TakeReadAhead(RunState &state, ReadAhead &read, ReadMarks &marks, QString *error);
 
 // After comparisons made side by side the window keeps what the serial loop would have left: the
 // last pass's Person B, lists and people, the rows and bins of the last pass that triangulated,

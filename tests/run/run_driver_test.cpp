@@ -647,10 +647,12 @@ TEST_F(RunTest, PersonBFoundInFileAIgnoringCaseBeyondAscii)
 TEST_F(RunTest, NamesMarkedByReadingReachTheFilesAfterAsWithOneWorker)
 {
     fileA = Write("A/111_Chromosome_Browser_Results_20230101.csv", FtdnaFile("Ann Tester", FileASegments(4)));
-    // Every file has two overlapping rows of Cy; file 2 also of Dee. Files are read from the last.
+    // Files 2 to 4 have two overlapping rows of Cy, file 2 also of Dee; files are read from the
+    // last. File 1 marks nothing itself: its Cy rows are marked by the files read before it.
     for (int i = 1; i <= 4; ++i) {
         QList<Seg> segs = FileBSegments(i);
-        segs << Seg{"Cy Cousin", QString::number(i), 20000000, 30000000, 12};
+        if (i > 1)
+            segs << Seg{"Cy Cousin", QString::number(i), 20000000, 30000000, 12};
         if (i == 2)
             segs << Seg{"Dee Distant", "7", 8000000, 15000000, 9};
         Write(QStringLiteral("B/2%1_Chromosome_Browser_Results_20230202.csv").arg(i), FtdnaFile(BName(i), segs));
@@ -662,9 +664,12 @@ TEST_F(RunTest, NamesMarkedByReadingReachTheFilesAfterAsWithOneWorker)
     for (const bool combine : {false, true}) {
         SCOPED_TRACE(combine ? "combined" : "per file");
         const QString logName = combine ? "QVR_111_20230101_combined_log.txt" : "QVR_111_20230101_all_doubles_log.txt";
-        const QStringList books = combine ? QStringList{"QVR_111_20230101_Chromosome_2.xlsx", "QVR_111_20230101_Chromosome_7.xlsx"}
-                                          : QStringList{"QVR_111_20230101__22_20230202.xlsx"};
-        QStringList logs[2], window[2], cells[2];
+        // The workbooks of file 1 and file 2 (or of their chromosomes, and Dee's).
+        const QStringList books = combine ? QStringList{"QVR_111_20230101_Chromosome_1.xlsx", "QVR_111_20230101_Chromosome_2.xlsx",
+                                                        "QVR_111_20230101_Chromosome_7.xlsx"}
+                                          : QStringList{"QVR_111_20230101__21_20230202.xlsx", "QVR_111_20230101__22_20230202.xlsx"};
+        QStringList logs[2], window[2];
+        QMap<QString, QStringList> cells[2];
         for (const int jobs : {1, 4}) {
             QFile::remove(Out("QVR_111_20230101_people.xlsx"));  // each run as the first
             Start();
@@ -676,9 +681,8 @@ TEST_F(RunTest, NamesMarkedByReadingReachTheFilesAfterAsWithOneWorker)
             const int k = jobs == 1 ? 0 : 1;
             logs[k] = masked(LogLines(logName));
             window[k] = masked(Window());
-            cells[k].clear();
             for (const QString &book : books)
-                cells[k] << WorkbookCells(Out(book));
+                cells[k][book] = WorkbookCells(Out(book));
         }
         EXPECT_EQ(logs[0], logs[1]);
         EXPECT_EQ(window[0], window[1]);
@@ -688,7 +692,7 @@ TEST_F(RunTest, NamesMarkedByReadingReachTheFilesAfterAsWithOneWorker)
         EXPECT_EQ(found.size(), 2) << logs[1].join('\n').toStdString();
         for (const QString &line : found)
             EXPECT_TRUE(line.startsWith("*** Found another 1 person ")) << line.toStdString();
-        EXPECT_TRUE(cells[1].filter("=##Cy Cousin").size() > 0) << cells[1].join('\n').toStdString();
-        EXPECT_TRUE(cells[1].filter("=##Dee Distant").size() > 0) << cells[1].join('\n').toStdString();
+        EXPECT_FALSE(cells[1][books[0]].filter("=##Cy Cousin").isEmpty()) << cells[1][books[0]].join('\n').toStdString();
+        EXPECT_FALSE(cells[1][books.last()].filter("=##Dee Distant").isEmpty());
     }
 }
