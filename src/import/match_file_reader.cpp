@@ -266,129 +266,418 @@ struct ReadCounts {
     int segmentLines = 0;
 };
 
+// A one-to-one file of the run, as its name tells it: Person A's kit and the other kit.
+struct OneToOneFile {
+    QString path;
+    QString other;  // the other person's kit
+    QString kind;   // "at" or "X"
+    bool aIsFirst = false;
+    QString testerName, otherName;  // from its header, each with its kit
+};
+
+// The kits and kind from the file's name; false when it is not an "at" or "X" file of Person A's kit.
+bool OneToOneFileOfKit(const QString &path, const QString &aKit, OneToOneFile &file)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString kit1 = ExtractField(name, QLatin1Char('_'), 2);
+    const QString kit2 = ExtractField(name, QLatin1Char('_'), 3);
+    QString kind = ExtractField(name, QLatin1Char('_'), 4);
+    kind = kind.left(kind.indexOf(QLatin1Char('.')) < 0 ? kind.size() : kind.indexOf(QLatin1Char('.')));
+    if (kind != QLatin1String("at") && kind != QLatin1String("X"))
+        return false;
+    if (kit1 == aKit) {
+        file.other = kit2;
+        file.aIsFirst = true;
+    } else if (kit2 == aKit) {
+        file.other = kit1;
+        file.aIsFirst = false;
+    } else {
+        return false;
+    }
+    file.path = path;
+    file.kind = kind;
+    return true;
+}
+
+// The two names of the header line, each followed by its kit; `p` moves behind the header.
+void ReadOneToOneNames(OneToOneFile &file, const QString &aKit, TextPos &p, TextPos end)
+{
+    const TextPos headerStart = p;
+    SkipToLineEnd(p, end);
+    QString name1, name2;
+    ReadOneToOneHeaderNames(QStringView(headerStart, p), name1, name2);
+    SkipLineEnd(p, end);
+    if (file.aIsFirst) {
+        file.testerName = name1 + QLatin1Char(' ') + aKit;
+        file.otherName = name2 + QLatin1Char(' ') + file.other;
+    } else {
+        file.otherName = name1 + QLatin1Char(' ') + file.other;
+        file.testerName = name2 + QLatin1Char(' ') + aKit;
+    }
+}
+
+// What the merge carries from one file to the next.
+struct OneToOneMerge {
+    bool roleA = false;
+    QString aKit;
+    TextMap pending;  // kit + "_at" or "_X": the twin file of a person already added
+    int added = 0, autosomalFiles = 0, xFiles = 0;
+};
+
+// True (with its log line) when the file is passed over: its person is already there, not through
+// its own twin file, or, for a Person B, is not a match of Person A.
+bool RefuseOneToOneFile(const RunShared &run, RunLog &log, const PeopleMap &rolePeople, const OneToOneMerge &merge,
+                        const OneToOneFile &file)
+{
+    const bool twinTaken = merge.pending.contains(file.other + QLatin1Char('_') + file.kind);
+    if (merge.roleA) {
+        if (run.People.contains(file.otherName) && !twinTaken) {
+            LogFileOnly(log, file.otherName + QStringLiteral(" is already in Person A's file. Not adding ") + file.path);
+            return true;
+        }
+        return false;
+    }
+    if (rolePeople.contains(file.otherName) && !twinTaken) {
+        LogFileOnly(log, file.otherName + QStringLiteral(" is already in Person B's file. Not adding ") + file.path);
+        return true;
+    }
+    if (file.otherName != run.PersonAName && !run.People.contains(file.otherName)) {
+        LogFileOnly(log, file.otherName + QStringLiteral(" is not in Person A's file. Not adding ") + file.path);
+        return true;
+    }
+    return false;
+}
+
+// Counts the file by its kind and adds its person, unless the twin file of the other kind did.
+void AddOneToOnePerson(OneToOneMerge &merge, PeopleMap &rolePeople, const OneToOneFile &file)
+{
+    const bool autosomal = file.kind == QLatin1String("at");
+    ++(autosomal ? merge.autosomalFiles : merge.xFiles);
+    const QString key = file.other + QLatin1Char('_') + file.kind;
+    if (merge.pending.remove(key))
+        return;
+    TPerson person;
+    person.Name = file.otherName;
+    rolePeople.insert(file.otherName, person);
+    ++merge.added;
+    merge.pending.insert(file.other + (autosomal ? QStringLiteral("_X") : QStringLiteral("_at")), QString());
+}
+
+// Every following line is a row, taken without the validity rule or a filter; the number taken.
+int AppendOneToOneRows(const OneToOneFile &file, TextPos p, TextPos end, MatchList &matches)
+{
+    int rows = 0;
+    while (p < end) {
+        TMatch row;
+        ParseOneToOneLine(file.testerName, file.otherName, p, end, row);
+        SkipToLineEnd(p, end);
+        SkipLineEnd(p, end);
+        // Only chromosomes the per-chromosome tables know may reach the analysis; the parser
+        // marks every other text as bad.
+        if (row.Chromosome.startsWith(BadChromosomePrefix))
+            continue;
+        matches.append(std::move(row));
+        ++rows;
+    }
+    return rows;
+}
+
+// A GEDmatch File A that names its tester only by kit takes the name from the first file read.
+void TakePersonANameFrom(RunShared &run, RunLog &log, const OneToOneFile &file, MatchList &matches)
+{
+    run.PersonAName = file.testerName;
+    LogFileOnly(log, QStringLiteral("One to One file contains Person A's name: ") + run.PersonAName);
+    run.PersonANameMissing = false;
+    log.Add(RunLog::To::FileALabel, run.PersonAName);
+    for (TMatch &m : matches)
+        m.Name = run.PersonAName;
+}
+
+void LogOneToOneAdded(RunLog &log, const QString &which, const OneToOneMerge &merge, const ReadCounts &counts)
+{
+    Log(log, QStringLiteral("Added ") +
+                 Plural(merge.added, QStringLiteral("One-to-one person that was"), QStringLiteral("One-to-one people that were")) +
+                 QStringLiteral(" not in the segment match file. ") + QString::number(merge.autosomalFiles) +
+                 QStringLiteral(" with AT. ") + QString::number(merge.xFiles) + QStringLiteral(" with X."));
+    LogFileOnly(log, QStringLiteral("Person ") + which + QStringLiteral(" now has ") +
+                         Plural(counts.people + merge.added, QStringLiteral("person"), QStringLiteral("people")) +
+                         QStringLiteral(" with ") +
+                         Plural(counts.segmentLines, QStringLiteral("segment match"), QStringLiteral("es")) +
+                         QStringLiteral("."));
+}
+
 // Merges the GEDmatch one-to-one files of the run that name Person A's kit. False (with *error)
 // when one of them cannot be opened.
 bool MergeOneToOneFiles(RunShared &run, RunLog &log, const QString &which, const QString &testerNameOfFile,
                         PeopleMap &rolePeople, MatchList &matches, ReadCounts &counts, QString *error)
 {
-    const bool roleA = which == QLatin1String("A");
-    const QString aKit = testerNameOfFile.split(QLatin1Char(' ')).last();
-    TextMap pending;
-    int added = 0, autosomalFiles = 0, xFiles = 0;
-
-    for (const QString &f : std::as_const(run.OneToOneFiles)) {
-        const QString name = QFileInfo(f).fileName();
-        const QString kit1 = ExtractField(name, QLatin1Char('_'), 2);
-        const QString kit2 = ExtractField(name, QLatin1Char('_'), 3);
-        QString kind = ExtractField(name, QLatin1Char('_'), 4);
-        kind = kind.left(kind.indexOf(QLatin1Char('.')) < 0 ? kind.size() : kind.indexOf(QLatin1Char('.')));
-        if (kind != QLatin1String("at") && kind != QLatin1String("X"))
+    OneToOneMerge merge;
+    merge.roleA = which == QLatin1String("A");
+    merge.aKit = testerNameOfFile.split(QLatin1Char(' ')).last();
+    for (const QString &path : std::as_const(run.OneToOneFiles)) {
+        OneToOneFile file;
+        if (!OneToOneFileOfKit(path, merge.aKit, file))
             continue;
-        QString other;
-        bool aIsFirst;
-        if (kit1 == aKit) {
-            other = kit2;
-            aIsFirst = true;
-        } else if (kit2 == aKit) {
-            other = kit1;
-            aIsFirst = false;
-        } else {
-            continue;
-        }
-
         QByteArray bytes;
-        if (!ReadWholeBytes(f, bytes, error))
+        if (!ReadWholeBytes(path, bytes, error))
             return false;
         const QString text = DecodeInputText(bytes);
         bytes = QByteArray();
         TextPos p = text.constData();
         const TextPos end = p + text.size();
-        const TextPos headerStart = p;
-        SkipToLineEnd(p, end);
-        QString name1, name2;
-        ReadOneToOneHeaderNames(QStringView(headerStart, p), name1, name2);
-        SkipLineEnd(p, end);
-
-        QString testerName, otherName;
-        if (aIsFirst) {
-            testerName = name1 + QLatin1Char(' ') + aKit;
-            otherName = name2 + QLatin1Char(' ') + other;
-        } else {
-            otherName = name1 + QLatin1Char(' ') + other;
-            testerName = name2 + QLatin1Char(' ') + aKit;
-        }
-
-        const QString key = other + QLatin1Char('_') + kind;
-        if (roleA) {
-            if (run.People.contains(otherName) && !pending.contains(key)) {
-                LogFileOnly(log, otherName + QStringLiteral(" is already in Person A's file. Not adding ") + f);
-                continue;
-            }
-        } else {
-            if (rolePeople.contains(otherName) && !pending.contains(key)) {
-                LogFileOnly(log, otherName + QStringLiteral(" is already in Person B's file. Not adding ") + f);
-                continue;
-            }
-            if (otherName != run.PersonAName && !run.People.contains(otherName)) {
-                LogFileOnly(log, otherName + QStringLiteral(" is not in Person A's file. Not adding ") + f);
-                continue;
-            }
-        }
-
-        if (kind == QLatin1String("at"))
-            ++autosomalFiles;
-        else
-            ++xFiles;
-
-        if (pending.contains(key)) {
-            pending.remove(key);
-        } else {
-            TPerson person;
-            person.Name = otherName;
-            rolePeople.insert(otherName, person);
-            ++added;
-            pending.insert(other + (kind == QLatin1String("at") ? QStringLiteral("_X") : QStringLiteral("_at")), QString());
-        }
-
-        int rows = 0;
-        while (p < end) {
-            TMatch row;
-            ParseOneToOneLine(testerName, otherName, p, end, row);
-            SkipToLineEnd(p, end);
-            SkipLineEnd(p, end);
-            // Only chromosomes the per-chromosome tables know may reach the analysis; the parser
-            // marks every other text as bad.
-            if (row.Chromosome.startsWith(BadChromosomePrefix))
-                continue;
-            matches.append(std::move(row));
-            ++rows;
-        }
+        ReadOneToOneNames(file, merge.aKit, p, end);
+        if (RefuseOneToOneFile(run, log, rolePeople, merge, file))
+            continue;
+        AddOneToOnePerson(merge, rolePeople, file);
+        const int rows = AppendOneToOneRows(file, p, end, matches);
         LogFileOnly(log, QStringLiteral("Adding ") + Plural(rows, QStringLiteral("segment match"), QStringLiteral("es")) +
-                             QStringLiteral(" from ") + f);
+                             QStringLiteral(" from ") + path);
         counts.segmentLines += rows;
-
-        if (roleA && run.PersonANameMissing) {
-            run.PersonAName = testerName;
-            LogFileOnly(log, QStringLiteral("One to One file contains Person A's name: ") + run.PersonAName);
-            run.PersonANameMissing = false;
-            log.Add(RunLog::To::FileALabel, run.PersonAName);
-            for (TMatch &m : matches)
-                m.Name = run.PersonAName;
-        }
+        if (merge.roleA && run.PersonANameMissing)
+            TakePersonANameFrom(run, log, file, matches);
     }
-
-    if (added > 0) {
-        Log(log, QStringLiteral("Added ") +
-                     Plural(added, QStringLiteral("One-to-one person that was"), QStringLiteral("One-to-one people that were")) +
-                     QStringLiteral(" not in the segment match file. ") + QString::number(autosomalFiles) +
-                     QStringLiteral(" with AT. ") + QString::number(xFiles) + QStringLiteral(" with X."));
-        LogFileOnly(log, QStringLiteral("Person ") + which + QStringLiteral(" now has ") +
-                             Plural(counts.people + added, QStringLiteral("person"), QStringLiteral("people")) +
-                             QStringLiteral(" with ") +
-                             Plural(counts.segmentLines, QStringLiteral("segment match"), QStringLiteral("es")) +
-                             QStringLiteral("."));
-    }
+    if (merge.added > 0)
+        LogOneToOneAdded(log, which, merge, counts);
     return true;
+}
+
+enum class Parser { None,
+                    FTDNA,
+                    GEDmatch,
+                    TwentyThree,
+                    DNAGedcom,
+                    MyHeritage };
+
+Parser ParserFor(const QString &fileType, const QString &subType)
+{
+    if (fileType == MatchFileTypes::FTDNA)
+        return Parser::FTDNA;
+    if (fileType == MatchFileTypes::GEDmatch)
+        return Parser::GEDmatch;
+    if (fileType == MatchFileTypes::TwentyThreeAndMe)
+        return subType == MatchFileVariants::DNAGedcom ? Parser::DNAGedcom : Parser::TwentyThree;
+    if (fileType == MatchFileTypes::MyHeritage && subType == MatchFileVariants::MyHeritage10Fields)
+        return Parser::MyHeritage;
+    return Parser::None;
+}
+
+// One call's reading of one file: its layout, the role, and the counters of the row loop.
+struct FileReading {
+    FileReading(RunShared &run, RunLog &log, const QString &which, PeopleMap &rolePeople, MatchList &matches)
+        : run(run), log(log), which(which), roleA(which == QLatin1String("A")), rolePeople(rolePeople),
+          matches(matches), personA(run.PersonAName)
+    {
+    }
+
+    RunShared &run;
+    RunLog &log;
+    const QString &which;
+    const bool roleA;
+    PeopleMap &rolePeople;  // People for "A", a dictionary of this file's own for "B"
+    MatchList &matches;
+    QString fileType, subType, testerName;
+    Parser parser = Parser::None;
+    bool is23andMe = false;
+
+    int lineNumber = 1;
+    int invalidLines = 0;
+    int blankLines = 0;
+    ReadCounts counts;
+    double smallest = 1000.0;
+    double largest = 0.0;
+    bool blankSeen = false;  // since the last person was counted
+
+    // The person of the previous valid row: rows of one person mostly follow each other, so the
+    // dictionary is asked once per run of a name.
+    QString currentName;
+    bool haveCurrent = false;
+    bool currentKept = false;
+    const CaseFoldedName personA;
+};
+
+void ParseRow(const FileReading &r, TextPos &p, TextPos end, TMatch &row)
+{
+    switch (r.parser) {
+    case Parser::FTDNA: ParseFTDNALine(p, end, r.subType, r.testerName, row); break;
+    case Parser::GEDmatch: ParseGEDmatchLine(p, end, r.subType, row); break;
+    case Parser::TwentyThree: Parse23andMeLine(r.testerName, p, end, row); break;
+    case Parser::DNAGedcom: ParseDNAGedcomLine(p, end, row); break;
+    case Parser::MyHeritage: ParseMyHeritageLine(p, end, row); break;
+    case Parser::None: break;
+    }
+}
+
+// Impossible positions make the row invalid; a 23andMe relative without a shared segment is a
+// valid row on chromosome "0".
+void ApplyValidityRules(const FileReading &r, TMatch &row)
+{
+    if (row.StartLocation < 0 || row.StartLocation > row.EndLocation || row.EndLocation > MaxPosition) {
+        if (!row.Chromosome.startsWith(QLatin1String("BAD")))
+            row.Chromosome = BadChromosomePrefix + row.Chromosome;
+    }
+    if (r.is23andMe && row.Chromosome == BadChromosomePrefix) {
+        row.MatchName += QStringLiteral(" **not sharing**");
+        row.Chromosome = QStringLiteral("0");
+    }
+}
+
+void CountInvalidLine(FileReading &r, TextPos lineStart, TextPos p)
+{
+    if (r.invalidLines < MaxListedInvalidLines) {
+        LogFileOnly(r.log, QStringLiteral("*** Ignoring invalid line ") + QString::number(r.lineNumber) +
+                               QStringLiteral(": ") + QStringView(lineStart, p).toString());
+    } else if (r.invalidLines == MaxListedInvalidLines) {
+        LogFileOnly(r.log, QStringLiteral("*** Only the first %1 invalid lines were listed.").arg(MaxListedInvalidLines));
+    }
+    ++r.invalidLines;
+}
+
+// The person of a valid row: new in the role's dictionary, or a second person of that name after
+// a blank separator line. Also whether the rows of this name are kept.
+void TakePerson(FileReading &r, const TMatch &row)
+{
+    const bool sameName = r.haveCurrent && SameText(row.MatchName, r.currentName);
+    if (sameName && !r.blankSeen)
+        return;
+    const qsizetype before = r.rolePeople.size();
+    TPerson &person = r.rolePeople[row.MatchName];  // one lookup, inserting when new
+    if (r.rolePeople.size() != before) {
+        r.blankSeen = false;
+        person.Name = row.MatchName;
+        ++r.counts.people;
+    } else if (r.blankSeen) {
+        person.Prefix = QStringLiteral("##");
+        if (!r.roleA) {
+            auto inA = r.run.People.find(row.MatchName);
+            if (inA != r.run.People.end())
+                inA->InFileB = true;
+        }
+        ++r.counts.people;
+        r.blankSeen = false;
+    }
+    if (!sameName) {
+        r.currentName = person.Name;  // the dictionary's copy of the text
+        r.haveCurrent = true;
+        // Person A's rows may be found ignoring letter case later; keep them here alike.
+        const RunShared &run = r.run;
+        r.currentKept = r.roleA || run.People.contains(r.currentName) || r.personA.SameAs(r.currentName) ||
+                        (run.PersonANameMissing && EndsWithOnlyOccurrence(r.currentName, run.PersonAName));
+    }
+}
+
+// The segment of a valid row: counted, and kept unless under Min Triang or without a segment.
+void TakeSegment(FileReading &r, TMatch &row)
+{
+    ++r.counts.segmentLines;
+    r.smallest = std::min(r.smallest, row.Centimorgans);
+    r.largest = std::max(r.largest, row.Centimorgans);
+    if (r.currentKept && row.Centimorgans >= r.run.MinTriangCM && row.Chromosome != QLatin1String("0")) {
+        row.MatchName = r.currentName;
+        if (!r.matches.isEmpty())
+            ShareRepeatedTexts(row, r.matches.constLast());
+        r.matches.append(std::move(row));  // each parser starts from an empty row
+    }
+}
+
+// One line from `p`, which moves behind it.
+void ReadLine(FileReading &r, TextPos &p, TextPos end, TMatch &row)
+{
+    ++r.lineNumber;
+    const TextPos lineStart = p;
+    ParseRow(r, p, end, row);
+    if (p == lineStart && !AtLineEnd(p, end) && p < end)
+        ++p;  // a parser that cannot move would loop for ever
+    ApplyValidityRules(r, row);
+    if (row.Chromosome.startsWith(QLatin1String("BAD"))) {
+        CountInvalidLine(r, lineStart, p);
+    } else if (row.Chromosome == BlankChromosome) {
+        r.blankSeen = true;
+        ++r.blankLines;
+    } else {
+        TakePerson(r, row);
+        TakeSegment(r, row);
+    }
+    SkipLineEnd(p, end);
+}
+
+// Every line behind the header, piece by piece.
+void ReadLines(FileReading &r, InputTextPieces &pieces, QStringView piece)
+{
+    const qsizetype estimatedLines = r.roleA ? pieces.EstimatedLines() : 0;
+    if (r.roleA)
+        r.matches.reserve(estimatedLines);
+    TextPos p = piece.data();
+    TextPos end = p + piece.size();
+    SkipToLineEnd(p, end);
+    SkipLineEnd(p, end);
+
+    TMatch row;
+    bool firstPiece = true;  // its header line is skipped already
+    bool peopleSized = false;
+    for (bool more = r.parser != Parser::None; more; more = pieces.Next(piece)) {
+        if (!firstPiece) {
+            if (r.roleA && !peopleSized && r.lineNumber > 1000) {
+                // People grows by doubling, moving every record each time; the first piece's people
+                // per line tells about how many the whole file holds. Not more: a larger table puts
+                // fewer records in each block it allocates.
+                const double perLine = double(r.counts.people) / double(r.lineNumber - 1);
+                r.rolePeople.reserve(qsizetype(perLine * double(estimatedLines)));
+            }
+            peopleSized = true;
+            p = piece.data();
+            end = p + piece.size();
+        }
+        firstPiece = false;
+        while (p < end)
+            ReadLine(r, p, end, row);
+    }
+    pieces.Release();
+    r.currentName.clear();
+    if (r.matches.size() < r.matches.capacity() / 4 * 3)
+        r.matches.squeeze();  // most rows fell under Min Triang: give back what the estimate reserved
+}
+
+// The blank and invalid lines, and the people and segments; false when no segment line was read.
+bool LogLineSummary(const FileReading &r, const QString &fileName)
+{
+    RunLog &log = r.log;
+    if (r.blankLines > 0 && log.HasFile())
+        LogFileOnly(log, QStringLiteral("File ") + r.which + QStringLiteral(" has ") +
+                             Plural(r.blankLines, QStringLiteral("blank line"), QStringLiteral("blank lines")) +
+                             QStringLiteral(" that are there to separate different people."));
+    if (r.invalidLines > 0)
+        Log(log, QStringLiteral("*** ") +
+                     Plural(r.invalidLines, QStringLiteral("invalid line has"), QStringLiteral("invalid lines have")) +
+                     QStringLiteral(" been ignored."));
+    if (r.counts.segmentLines == 0) {
+        Log(log, QStringLiteral("*** No useable matches found in File ") + r.which + QStringLiteral(": ") + fileName);
+        return false;
+    }
+    Log(log, QStringLiteral("File ") + r.which + QStringLiteral(" has ") +
+                 Plural(r.counts.people, QStringLiteral("person"), QStringLiteral("people")) + QStringLiteral(" with ") +
+                 Plural(r.counts.segmentLines, QStringLiteral("segment match"), QStringLiteral("es")) +
+                 QStringLiteral(". Smallest ") + FormatGeneral(r.smallest) + QStringLiteral(" cM. Largest ") +
+                 FormatGeneral(r.largest) + QStringLiteral(" cM."));
+    return true;
+}
+
+// What Min Triang left of the list, and the names found shared by two people.
+void LogKeptRowsAndNamesakes(const FileReading &r, int distinct, int namesakes)
+{
+    RunLog &log = r.log;
+    if (r.smallest < r.run.MinTriangCM && log.HasFile()) {
+        QString line = QStringLiteral("Using ") + Plural(distinct, QStringLiteral("person"), QStringLiteral("people")) +
+                       QStringLiteral(" and their ") +
+                       Plural(int(r.matches.size()), QStringLiteral("segment match"), QStringLiteral("es")) +
+                       QStringLiteral(" that are at least ") + QString::number(r.run.MinTriangCM) + QStringLiteral(" cM");
+        if (!r.roleA)
+            line += QStringLiteral(" where Person C is also a match of Person A");
+        LogFileOnly(log, line);
+    }
+    if (namesakes > 0 && log.HasFile())
+        LogFileOnly(log, (r.roleA ? QStringLiteral("*** Found ") : QStringLiteral("*** Found another ")) +
+                             Plural(namesakes, QStringLiteral("person"), QStringLiteral("people")) +
+                             QStringLiteral(" with the same name as someone else and cannot be identified uniquely. Their name will be prefixed with: ##"));
 }
 
 }  // namespace
@@ -431,200 +720,36 @@ bool InputChromosomeMatchFile(RunShared &run, RunLog &log, const QString &fileNa
 {
     if (error)
         error->clear();
-    const bool roleA = which == QLatin1String("A");
     matches.clear();
+    const bool roleA = which == QLatin1String("A");
     if (roleA)
         run.People.clear();
     PeopleMap bPeople;
-    PeopleMap &rolePeople = roleA ? run.People : bPeople;
+    FileReading r(run, log, which, roleA ? run.People : bPeople, matches);
 
-    QString fileType, subType, header, testerName;
-    DetectFileType(fileName, fileType, subType, header, testerName);
+    QString header;
+    DetectFileType(fileName, r.fileType, r.subType, header, r.testerName);
+    r.parser = ParserFor(r.fileType, r.subType);
+    r.is23andMe = r.fileType == MatchFileTypes::TwentyThreeAndMe;
 
-    // Decoded piece by piece: the whole decoded text would double what the bytes already take.
     QByteArray bytes;
     if (!ReadWholeBytes(fileName, bytes, error))
         return false;
+    // Decoded piece by piece: the whole decoded text would double what the bytes already take.
     InputTextPieces pieces(std::move(bytes), QVR_READER_PIECE_BYTES);
     QStringView piece;
     if (!pieces.Next(piece))
         return false;
-    const qsizetype estimatedLines = roleA ? pieces.EstimatedLines() : 0;
-    if (roleA)
-        matches.reserve(estimatedLines);
-
-    TextPos p = piece.data();
-    TextPos end = p + piece.size();
-    SkipToLineEnd(p, end);
-    SkipLineEnd(p, end);
-
-    int lineNumber = 1;
-    int invalidLines = 0;
-    int blankLines = 0;
-    ReadCounts counts;
-    double smallest = 1000.0;
-    double largest = 0.0;
-    bool blankSeen = false;
-
-    enum class Parser { None,
-                        FTDNA,
-                        GEDmatch,
-                        TwentyThree,
-                        DNAGedcom,
-                        MyHeritage } parser = Parser::None;
-    if (fileType == MatchFileTypes::FTDNA)
-        parser = Parser::FTDNA;
-    else if (fileType == MatchFileTypes::GEDmatch)
-        parser = Parser::GEDmatch;
-    else if (fileType == MatchFileTypes::TwentyThreeAndMe)
-        parser = subType == MatchFileVariants::DNAGedcom ? Parser::DNAGedcom : Parser::TwentyThree;
-    else if (fileType == MatchFileTypes::MyHeritage && subType == MatchFileVariants::MyHeritage10Fields)
-        parser = Parser::MyHeritage;
-    const bool is23andMe = fileType == MatchFileTypes::TwentyThreeAndMe;
-    const QString notSharing = QStringLiteral(" **not sharing**");
-
-    // The person of the previous valid row: rows of one person mostly follow each other, so the
-    // dictionary is asked once per run of a name.
-    QString currentName;
-    bool haveCurrent = false;
-    const CaseFoldedName personA(run.PersonAName);
-    bool currentKept = false;
-
-    TMatch row;
-    bool firstPiece = true;  // its header line is skipped already
-    bool peopleSized = false;
-    for (bool more = parser != Parser::None; more; more = pieces.Next(piece)) {
-        if (!firstPiece) {
-            if (roleA && !peopleSized && lineNumber > 1000) {
-                // People grows by doubling, moving every record each time; the first piece's people
-                // per line tells about how many the whole file holds. Not more: a larger table puts
-                // fewer records in each block it allocates.
-                const double perLine = double(counts.people) / double(lineNumber - 1);
-                rolePeople.reserve(qsizetype(perLine * double(estimatedLines)));
-            }
-            peopleSized = true;
-            p = piece.data();
-            end = p + piece.size();
-        }
-        firstPiece = false;
-        while (p < end) {
-            ++lineNumber;
-            const TextPos lineStart = p;
-            switch (parser) {
-            case Parser::FTDNA: ParseFTDNALine(p, end, subType, testerName, row); break;
-            case Parser::GEDmatch: ParseGEDmatchLine(p, end, subType, row); break;
-            case Parser::TwentyThree: Parse23andMeLine(testerName, p, end, row); break;
-            case Parser::DNAGedcom: ParseDNAGedcomLine(p, end, row); break;
-            case Parser::MyHeritage: ParseMyHeritageLine(p, end, row); break;
-            case Parser::None: break;
-            }
-            if (p == lineStart && !AtLineEnd(p, end) && p < end)
-                ++p;  // a parser that cannot move would loop for ever
-
-            if (row.StartLocation < 0 || row.StartLocation > row.EndLocation || row.EndLocation > MaxPosition) {
-                if (!row.Chromosome.startsWith(QLatin1String("BAD")))
-                    row.Chromosome = BadChromosomePrefix + row.Chromosome;
-            }
-            if (is23andMe && row.Chromosome == BadChromosomePrefix) {
-                row.MatchName += notSharing;
-                row.Chromosome = QStringLiteral("0");
-            }
-
-            if (row.Chromosome.startsWith(QLatin1String("BAD"))) {
-                if (invalidLines < MaxListedInvalidLines) {
-                    LogFileOnly(log, QStringLiteral("*** Ignoring invalid line ") + QString::number(lineNumber) +
-                                         QStringLiteral(": ") + QStringView(lineStart, p).toString());
-                } else if (invalidLines == MaxListedInvalidLines) {
-                    LogFileOnly(log, QStringLiteral("*** Only the first %1 invalid lines were listed.").arg(MaxListedInvalidLines));
-                }
-                ++invalidLines;
-            } else if (row.Chromosome == BlankChromosome) {
-                blankSeen = true;
-                ++blankLines;
-            } else {
-                const bool sameName = haveCurrent && SameText(row.MatchName, currentName);
-                if (!sameName || blankSeen) {
-                    const qsizetype before = rolePeople.size();
-                    TPerson &person = rolePeople[row.MatchName];  // one lookup, inserting when new
-                    if (rolePeople.size() != before) {
-                        blankSeen = false;
-                        person.Name = row.MatchName;
-                        ++counts.people;
-                    } else if (blankSeen) {
-                        person.Prefix = QStringLiteral("##");
-                        if (!roleA) {
-                            auto inA = run.People.find(row.MatchName);
-                            if (inA != run.People.end())
-                                inA->InFileB = true;
-                        }
-                        ++counts.people;
-                        blankSeen = false;
-                    }
-                    if (!sameName) {
-                        currentName = person.Name;  // the dictionary's copy of the text
-                        haveCurrent = true;
-                        // Person A's rows may be found ignoring letter case later; keep them here alike.
-                        currentKept = roleA || run.People.contains(currentName) ||
-                                      personA.SameAs(currentName) ||
-                                      (run.PersonANameMissing && EndsWithOnlyOccurrence(currentName, run.PersonAName));
-                    }
-                }
-
-                ++counts.segmentLines;
-                smallest = std::min(smallest, row.Centimorgans);
-                largest = std::max(largest, row.Centimorgans);
-
-                if (currentKept && row.Centimorgans >= run.MinTriangCM && row.Chromosome != QLatin1String("0")) {
-                    row.MatchName = currentName;
-                    if (!matches.isEmpty())
-                        ShareRepeatedTexts(row, matches.constLast());
-                    matches.append(std::move(row));  // each parser starts from an empty row
-                }
-            }
-            SkipLineEnd(p, end);
-        }
-    }
-    pieces.Release();
-    currentName.clear();
-    if (matches.size() < matches.capacity() / 4 * 3)
-        matches.squeeze();  // most rows fell under Min Triang: give back what the estimate reserved
-
-    if (blankLines > 0 && log.HasFile())
-        LogFileOnly(log, QStringLiteral("File ") + which + QStringLiteral(" has ") +
-                             Plural(blankLines, QStringLiteral("blank line"), QStringLiteral("blank lines")) +
-                             QStringLiteral(" that are there to separate different people."));
-    if (invalidLines > 0)
-        Log(log, QStringLiteral("*** ") +
-                     Plural(invalidLines, QStringLiteral("invalid line has"), QStringLiteral("invalid lines have")) +
-                     QStringLiteral(" been ignored."));
-    if (counts.segmentLines == 0) {
-        Log(log, QStringLiteral("*** No useable matches found in File ") + which + QStringLiteral(": ") + fileName);
+    ReadLines(r, pieces, piece);
+    if (!LogLineSummary(r, fileName))
         return false;
-    }
-    Log(log, QStringLiteral("File ") + which + QStringLiteral(" has ") +
-                 Plural(counts.people, QStringLiteral("person"), QStringLiteral("people")) + QStringLiteral(" with ") +
-                 Plural(counts.segmentLines, QStringLiteral("segment match"), QStringLiteral("es")) +
-                 QStringLiteral(". Smallest ") + FormatGeneral(smallest) + QStringLiteral(" cM. Largest ") +
-                 FormatGeneral(largest) + QStringLiteral(" cM."));
 
-    if (fileType == MatchFileTypes::GEDmatch && !MergeOneToOneFiles(run, log, which, testerName, rolePeople, matches, counts, error))
+    if (r.fileType == MatchFileTypes::GEDmatch &&
+        !MergeOneToOneFiles(run, log, which, r.testerName, r.rolePeople, matches, r.counts, error))
         return false;
 
     int distinct = 0, namesakes = 0;
     SortAndFindNamesakes(run, matches, distinct, namesakes);
-
-    if (smallest < run.MinTriangCM && log.HasFile()) {
-        QString line = QStringLiteral("Using ") + Plural(distinct, QStringLiteral("person"), QStringLiteral("people")) +
-                       QStringLiteral(" and their ") +
-                       Plural(int(matches.size()), QStringLiteral("segment match"), QStringLiteral("es")) +
-                       QStringLiteral(" that are at least ") + QString::number(run.MinTriangCM) + QStringLiteral(" cM");
-        if (!roleA)
-            line += QStringLiteral(" where Person C is also a match of Person A");
-        LogFileOnly(log, line);
-    }
-    if (namesakes > 0 && log.HasFile())
-        LogFileOnly(log, (roleA ? QStringLiteral("*** Found ") : QStringLiteral("*** Found another ")) +
-                             Plural(namesakes, QStringLiteral("person"), QStringLiteral("people")) +
-                             QStringLiteral(" with the same name as someone else and cannot be identified uniquely. Their name will be prefixed with: ##"));
+    LogKeptRowsAndNamesakes(r, distinct, namesakes);
     return true;
 }
