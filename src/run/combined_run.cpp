@@ -138,19 +138,17 @@ QString Percent(int part, int total)
 
 }  // namespace
 
-void SettleCombinedChromosome(RunState &state, int c, PathTable &combinedF, PathTable &combinedM, bool fatherIsB,
+void SettleCombinedChromosome(Comparison &comp, int c, PathTable &combinedF, PathTable &combinedM, bool fatherIsB,
                               bool motherIsB)
 {
-    AnalysisList &rows = state.Current.AnalysisByChr[c];
-    state.UI().ProcessMessages();
+    AnalysisList &rows = comp.AnalysisByChr[c];
     std::sort(rows.begin(), rows.end(), [](const TAnalysis &l, const TAnalysis &r) { return CompareCombinedRows(l, r) < 0; });
-    state.UI().ProcessMessages();
 
     for (int b = 0; b <= ChromosomeMbp[c]; ++b) {
         VoteBinPath(QLatin1Char('F'), combinedF.at(c, b), QString());
         VoteBinPath(QLatin1Char('M'), combinedM.at(c, b), QString());
-        state.Current.PathF.at(c, b) = combinedF.at(c, b);
-        state.Current.PathM.at(c, b) = combinedM.at(c, b);
+        comp.PathF.at(c, b) = combinedF.at(c, b);
+        comp.PathM.at(c, b) = combinedM.at(c, b);
     }
 
     QChar groupSide = QLatin1Char(' ');
@@ -205,15 +203,15 @@ void SettleCombinedChromosome(RunState &state, int c, PathTable &combinedF, Path
             rows.removeAt(i);
     }
 
-    AssignGroupRegions(rows, QLatin1Char('F'), c, state.Current.PathF);
-    AssignGroupRegions(rows, QLatin1Char('M'), c, state.Current.PathM);
+    AssignGroupRegions(rows, QLatin1Char('F'), c, comp.PathF);
+    AssignGroupRegions(rows, QLatin1Char('M'), c, comp.PathM);
 
     for (TAnalysis &row : rows) {
         const QChar side = SideLetter(row);
         if (row.Status == Status::Inferred || (side != QLatin1Char('F') && side != QLatin1Char('M')))
             continue;
         const QString old = row.AncestPath;
-        row.AncestPath = RegionPath(state.Current, side, c, row.ValidACStart, row.ValidACEnd);
+        row.AncestPath = RegionPath(comp, side, c, row.ValidACStart, row.ValidACEnd);
         if (!old.isEmpty() && old != row.AncestPath)
             row.AncestPath += QStringLiteral(" was ") + old;
     }
@@ -489,15 +487,41 @@ bool RunCombinedComparisons(RunState &state, RunContext &run, QString *error)
         bool motherIsB = false;
         for (const QString &n : std::as_const(state.Shared.PersonBNames))
             motherIsB = motherIsB || (n != state.Shared.FatherName && n == state.Shared.MotherName);
+        // Chromosomes settle side by side, each from a copy of its rows, and are taken back in
+        // their order: a Cancel seen after one leaves the later ones as they were gathered.
         settled = true;
-        for (int c = 1; c <= ChromosomeCount; ++c) {
-            SettleCombinedChromosome(state, c, *combinedF, *combinedM, fatherIsB, motherIsB);
-            state.UI().ProcessMessages();
-            if (state.Shared.Cancelled) {
-                settled = false;
-                break;
+        struct Settling {
+            int chromosome = 0;
+            Comparison comp;  // its rows and bins
+        };
+        std::deque<std::unique_ptr<Settling>> underWay;  // in chromosome order
+        auto handOver = [&](int) {
+            const std::unique_ptr<Settling> done = std::move(underWay.front());
+            underWay.pop_front();
+            if (!settled)
+                return;
+            const int c = done->chromosome;
+            state.Current.AnalysisByChr[c] = std::move(done->comp.AnalysisByChr[c]);
+            for (int b = 0; b <= ChromosomeMbp[c]; ++b) {
+                state.Current.PathF.at(c, b) = std::move(done->comp.PathF.at(c, b));
+                state.Current.PathM.at(c, b) = std::move(done->comp.PathM.at(c, b));
             }
+            state.UI().ProcessMessages();
+            settled = !state.Shared.Cancelled;
+        };
+        OrderedWorkers workers(state.UI(), run.Jobs);
+        for (int c = 1; c <= ChromosomeCount && settled; ++c) {
+            workers.WaitForWorker(handOver);
+            auto settling = std::make_unique<Settling>();
+            settling->chromosome = c;
+            settling->comp.AnalysisByChr[c] = state.Current.AnalysisByChr[c];
+            Settling *p = settling.get();
+            underWay.push_back(std::move(settling));
+            workers.Start([p, &combinedF, &combinedM, fatherIsB, motherIsB] {
+                SettleCombinedChromosome(p->comp, p->chromosome, *combinedF, *combinedM, fatherIsB, motherIsB);
+            });
         }
+        workers.FinishAll(handOver);
     }
 
     if (settled && !state.Shared.Cancelled) {

@@ -9,6 +9,7 @@
 
 struct RunState;
 struct RunContext;
+struct Comparison;
 
 class PathTable;
 
@@ -16,8 +17,9 @@ class PathTable;
 bool RunCombinedComparisons(RunState &state, RunContext &run, QString *error);
 // Appends each bin's code to the combined table's comma list.
 void MergeCombinedPaths(const PathTable &from, PathTable &into);
-// Sort, bin votes, group sides, "DEL" rows, regions and region paths of one chromosome's rows.
-void SettleCombinedChromosome(RunState &state, int c, PathTable &combinedF, PathTable &combinedM, bool fatherIsB,
+// Sort, bin votes, group sides, "DEL" rows, regions and region paths of one chromosome's rows
+// (comp's AnalysisByChr[c]); the chromosome's bins of comp's path tables take the settled codes.
+void SettleCombinedChromosome(Comparison &comp, int c, PathTable &combinedF, PathTable &combinedM, bool fatherIsB,
                               bool motherIsB);
 int CompareCombinedRows(const TAnalysis &l, const TAnalysis &r);
 // The segment size summary lines of the log file (after "Segment Size Summary").

@@ -45,7 +45,7 @@ struct SettleTest : ::testing::Test {
     QStringList Settle(const AnalysisList &rows, bool fatherIsB = false, bool motherIsB = false)
     {
         state.Current.AnalysisByChr[5] = rows;
-        SettleCombinedChromosome(state, 5, combinedF, combinedM, fatherIsB, motherIsB);
+        SettleCombinedChromosome(state.Current, 5, combinedF, combinedM, fatherIsB, motherIsB);
         return Sides(state.Current.AnalysisByChr[5]);
     }
 };
@@ -167,7 +167,7 @@ TEST(CombinedRows, SegmentsPastTheChromosomesEnd)
         MergeCombinedPaths(s.Current.PathM, combinedM);
         s.Current.AnalysisByChr[23] += s.Current.Analyses;
     }
-    SettleCombinedChromosome(s, 23, combinedF, combinedM, false, false);
+    SettleCombinedChromosome(s.Current, 23, combinedF, combinedM, false, false);
     QStringList got;
     for (const TAnalysis &r : s.Current.AnalysisByChr[23])
         got << r.MatchName + " " + r.PersonB_Name + " " + r.Status + " " + r.TGroup + " " + r.AncestPath;
