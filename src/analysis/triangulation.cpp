@@ -54,55 +54,55 @@ struct Counters {
 
 class TriangulationPass {
 public:
-    TriangulationPass(const RunShared &r, Comparison &c) : run(r), comp(c), bMrca(c.BMrca) {}
+    TriangulationPass(const RunShared &r, Comparison &c) : run_(r), comp_(c), bMrca_(c.BMrca) {}
     void Run();
 
 private:
-    const RunShared &run;
-    Comparison &comp;
-    const TPerson emptyRecord{};
-    TAnalysis templateRow;
-    const SparseText bMrca;  // one copy that every row shares
+    const RunShared &run_;
+    Comparison &comp_;
+    const TPerson emptyRecord_{};
+    TAnalysis templateRow_;
+    const SparseText bMrca_;  // one copy that every row shares
 
-    int ia = 0, jb = 0, kab = 0;
+    int ia_ = 0, jb_ = 0, kab_ = 0;
     // Where the next A-C segment's sweep of the current Person C begins. Every B-C and A-B segment
     // that a sweep may have stepped past is offered again to the person's next segment; only what
     // lay wholly before the previous segment is left behind, and that lies wholly before this one
     // too, since Person C's segments come in chromosome and start order.
-    int jbFrom = 0, kabFrom = 0;
-    bool bIsFather = false, bIsMother = false;
-    int lenB = 0;
+    int jbFrom_ = 0, kabFrom_ = 0;
+    bool bIsFather_ = false, bIsMother_ = false;
+    int lenB_ = 0;
 
     // The current Person C.
-    QString currentName;
-    bool haveCurrent = false;  // the sentinel: no name equals "none yet"
-    const TPerson *record = &emptyRecord;
-    bool cIsSibling = false;
-    bool cIsParent = false;
-    int lenC = 0;
-    QString relation, comparisonPath, notPath;
-    bool mrcasDiffer = false;
-    Counters personC;
+    QString currentName_;
+    bool haveCurrent_ = false;  // the sentinel: no name equals "none yet"
+    const TPerson *record_ = &emptyRecord_;
+    bool cIsSibling_ = false;
+    bool cIsParent_ = false;
+    int lenC_ = 0;
+    QString relation_, comparisonPath_, notPath_;
+    bool mrcasDiffer_ = false;
+    Counters personC_;
 
-    Counters sums;
-    int peopleTriangulated = 0, peopleMissingAB = 0, peopleMissingBC = 0, peopleSingleAC = 0, peopleSmallAC = 0;
-    int mrcasDifferRows = 0, badOnXRows = 0;
+    Counters sums_;
+    int peopleTriangulated_ = 0, peopleMissingAB_ = 0, peopleMissingBC_ = 0, peopleSingleAC_ = 0, peopleSmallAC_ = 0;
+    int mrcasDifferRows_ = 0, badOnXRows_ = 0;
 
-    bool bcOverlap = false, abOverlap = false;
-    PaintQueue paints;
+    bool bcOverlap_ = false, abOverlap_ = false;
+    PaintQueue paints_;
 
     void SetUp();
     void SetUpPersonC(const TMatch &ac);
     void Classify();
     void FinishPersonC();
     void WriteSummary();
-    bool IsPersonB(int index) const { return run.MatchesA.at(index).MatchName == comp.PersonBName; }
+    bool IsPersonB(int index) const { return run_.MatchesA.at(index).MatchName == comp_.PersonBName; }
 
     TAnalysis SingleRow(const TMatch &ac) const;
     void SetPersonB(TAnalysis &row) const
     {
-        row.PersonB_Name = comp.PersonBName;
-        row.B_MRCA = bMrca;
+        row.PersonB_Name = comp_.PersonBName;
+        row.B_MRCA = bMrca_;
     }
     static void SetBC(TAnalysis &row, const TMatch &bc)
     {
@@ -118,13 +118,13 @@ private:
     }
     void StepBC()
     {
-        while (!AdvanceACBC(run, comp, ia, jb, bcOverlap))
-            ++jb;
+        while (!AdvanceACBC(run_, comp_, ia_, jb_, bcOverlap_))
+            ++jb_;
     }
     void StepAB()
     {
-        while (!AdvanceACAB(run, comp, ia, kab, abOverlap))
-            ++kab;
+        while (!AdvanceACAB(run_, comp_, ia_, kab_, abOverlap_))
+            ++kab_;
     }
     void AddTriangulation(const TMatch &ac);
     void PaintTriangulatedRanges(qsizetype firstRow, const QString &code);
@@ -132,102 +132,102 @@ private:
 
 void TriangulationPass::SetUp()
 {
-    ClearAnalysis(templateRow);
-    comp.Analyses.clear();
-    comp.Analyses.reserve(run.MatchesA.size() + comp.MatchesB.size() / 4);
-    comp.HaveABSegments = !comp.MatchesAB.isEmpty();
+    ClearAnalysis(templateRow_);
+    comp_.Analyses.clear();
+    comp_.Analyses.reserve(run_.MatchesA.size() + comp_.MatchesB.size() / 4);
+    comp_.HaveABSegments = !comp_.MatchesAB.isEmpty();
     // A painted A-C segment covers a dozen bins or so; untouched room costs nothing.
-    paints.Reserve(size_t(run.MatchesA.size()) * 16);
+    paints_.Reserve(size_t(run_.MatchesA.size()) * 16);
 
-    lenB = LengthWithoutR(comp.BMrca);
-    bIsFather = IsParent(comp.PersonBName, run.FatherName);
-    bIsMother = IsParent(comp.PersonBName, run.MotherName);
+    lenB_ = LengthWithoutR(comp_.BMrca);
+    bIsFather_ = IsParent(comp_.PersonBName, run_.FatherName);
+    bIsMother_ = IsParent(comp_.PersonBName, run_.MotherName);
 
-    const auto personB = comp.People.constFind(comp.PersonBName);
-    if (personB != comp.People.cend() && IsSibling(*personB))
-        LogFileOnly(comp.Log, QStringLiteral("Person B is assumed to be sibling of Person A: ") + comp.PersonBName +
-                                  QStringLiteral(" sharing ") + WholeCM(personB->ACTot) + QStringLiteral(" cM"));
+    const auto personB = comp_.People.constFind(comp_.PersonBName);
+    if (personB != comp_.People.cend() && IsSibling(*personB))
+        LogFileOnly(comp_.Log, QStringLiteral("Person B is assumed to be sibling of Person A: ") + comp_.PersonBName +
+                                   QStringLiteral(" sharing ") + WholeCM(personB->ACTot) + QStringLiteral(" cM"));
 
-    comp.PathF.clear();
-    comp.PathM.clear();
-    comp.NotPathF.clear();
-    comp.NotPathM.clear();
-    comp.TriangulatedF.clear();
-    comp.TriangulatedM.clear();
+    comp_.PathF.clear();
+    comp_.PathM.clear();
+    comp_.NotPathF.clear();
+    comp_.NotPathM.clear();
+    comp_.TriangulatedF.clear();
+    comp_.TriangulatedM.clear();
 
-    for (int k = 0; k < int(comp.MatchesAB.size()); ++k) {
-        const TMatchAB &s = comp.MatchesAB.at(k);
+    for (int k = 0; k < int(comp_.MatchesAB.size()); ++k) {
+        const TMatchAB &s = comp_.MatchesAB.at(k);
         // A segment the parent check rejected (child range 0..0) carries no evidence; painting its
         // empty range would put BMrca into bin 0.
         if (s.ChildStartLocation == 0)
             continue;
-        PaintSegment(run, comp, PaintOther, s.Chromosome, s.ChildStartLocation, s.ChildEndLocation, comp.BMrca, k, &paints);
+        PaintSegment(run_, comp_, PaintOther, s.Chromosome, s.ChildStartLocation, s.ChildEndLocation, comp_.BMrca, k, &paints_);
     }
 }
 
 void TriangulationPass::SetUpPersonC(const TMatch &ac)
 {
-    kab = 0;
-    personC = Counters();
-    const bool cIsFather = IsParent(ac.MatchName, run.FatherName);
-    const bool cIsMother = IsParent(ac.MatchName, run.MotherName);
-    cIsParent = cIsFather || cIsMother;
-    relation = bIsFather   ? Status::BIsFather
-               : bIsMother ? Status::BIsMother
-               : cIsFather ? Status::CIsFather
-               : cIsMother ? Status::CIsMother
-                           : QString();
+    kab_ = 0;
+    personC_ = Counters();
+    const bool cIsFather = IsParent(ac.MatchName, run_.FatherName);
+    const bool cIsMother = IsParent(ac.MatchName, run_.MotherName);
+    cIsParent_ = cIsFather || cIsMother;
+    relation_ = bIsFather_   ? Status::BIsFather
+                : bIsMother_ ? Status::BIsMother
+                : cIsFather  ? Status::CIsFather
+                : cIsMother  ? Status::CIsMother
+                             : QString();
 
-    currentName = ac.MatchName;
-    haveCurrent = true;
-    const auto found = comp.People.constFind(currentName);
-    record = found != comp.People.cend() ? &*found : &emptyRecord;
+    currentName_ = ac.MatchName;
+    haveCurrent_ = true;
+    const auto found = comp_.People.constFind(currentName_);
+    record_ = found != comp_.People.cend() ? &*found : &emptyRecord_;
 
-    cIsSibling = IsSibling(*record);
-    if (cIsSibling)
-        LogFileOnly(comp.Log, QStringLiteral("Person C is assumed to be a sibling of Person A: ") + record->Name +
-                                  QStringLiteral(" sharing ") + WholeCM(record->ACTot) + QStringLiteral(" cM"));
+    cIsSibling_ = IsSibling(*record_);
+    if (cIsSibling_)
+        LogFileOnly(comp_.Log, QStringLiteral("Person C is assumed to be a sibling of Person A: ") + record_->Name +
+                                   QStringLiteral(" sharing ") + WholeCM(record_->ACTot) + QStringLiteral(" cM"));
 
-    const QString &mrca = record->MRCA;
-    const QString &bMrca = comp.BMrca;
-    lenC = LengthWithoutR(mrca);
-    mrcasDiffer = false;
+    const QString &mrca = record_->MRCA;
+    const QString &bMrca = comp_.BMrca;
+    lenC_ = LengthWithoutR(mrca);
+    mrcasDiffer_ = false;
 
-    if (bIsFather)
-        comparisonPath = mrca.startsWith(u'F') ? mrca : QStringLiteral("F");
-    else if (bIsMother)
-        comparisonPath = mrca.startsWith(u'M') ? mrca : QStringLiteral("M");
+    if (bIsFather_)
+        comparisonPath_ = mrca.startsWith(u'F') ? mrca : QStringLiteral("F");
+    else if (bIsMother_)
+        comparisonPath_ = mrca.startsWith(u'M') ? mrca : QStringLiteral("M");
     else if (cIsFather)
-        comparisonPath = bMrca.startsWith(u'F') ? bMrca : QStringLiteral("F");
+        comparisonPath_ = bMrca.startsWith(u'F') ? bMrca : QStringLiteral("F");
     else if (cIsMother)
-        comparisonPath = bMrca.startsWith(u'M') ? bMrca : QStringLiteral("M");
+        comparisonPath_ = bMrca.startsWith(u'M') ? bMrca : QStringLiteral("M");
     else if (bMrca.isEmpty() || bMrca == u"R")
-        comparisonPath = mrca;
+        comparisonPath_ = mrca;
     else if (mrca.isEmpty() || mrca == u"R")
-        comparisonPath = bMrca;
+        comparisonPath_ = bMrca;
     else {
-        const int l = std::min(lenB, lenC);
+        const int l = std::min(lenB_, lenC_);
         if (QStringView(mrca).left(l) != QStringView(bMrca).left(l)) {
-            mrcasDiffer = true;
-            comparisonPath = mrca;
+            mrcasDiffer_ = true;
+            comparisonPath_ = mrca;
         } else {
-            comparisonPath = lenB > lenC ? bMrca : mrca;
+            comparisonPath_ = lenB_ > lenC_ ? bMrca : mrca;
         }
     }
 
-    notPath = InferPath(bMrca, mrca, lenB, bIsFather || bIsMother, cIsFather || cIsMother);
-    if (!notPath.isEmpty())
-        InferPersonCSegments(run, comp, currentName, *record, ia, jb, notPath);
-    jbFrom = jb;
-    kabFrom = kab;
+    notPath_ = InferPath(bMrca, mrca, lenB_, bIsFather_ || bIsMother_, cIsFather || cIsMother);
+    if (!notPath_.isEmpty())
+        InferPersonCSegments(run_, comp_, currentName_, *record_, ia_, jb_, notPath_);
+    jbFrom_ = jb_;
+    kabFrom_ = kab_;
 }
 
 TAnalysis TriangulationPass::SingleRow(const TMatch &ac) const
 {
-    TAnalysis row = templateRow;
+    TAnalysis row = templateRow_;
     row.MatchName = ac.MatchName;
-    row.MatchNamePrefix = record->Prefix;
-    row.MRCA = record->MRCA;
+    row.MatchNamePrefix = record_->Prefix;
+    row.MRCA = record_->MRCA;
     row.Chromosome = ac.Chromosome;
     row.ACStart = ac.StartLocation;
     row.ACEnd = ac.EndLocation;
@@ -239,8 +239,8 @@ TAnalysis TriangulationPass::SingleRow(const TMatch &ac) const
 
 void TriangulationPass::AddTriangulation(const TMatch &ac)
 {
-    const TMatch &bc = comp.MatchesB.at(jb);
-    const TMatchAB &s = comp.MatchesAB.at(kab);
+    const TMatch &bc = comp_.MatchesB.at(jb_);
+    const TMatchAB &s = comp_.MatchesAB.at(kab_);
     TAnalysis row = SingleRow(ac);
     SetPersonB(row);
     SetBC(row, bc);
@@ -248,30 +248,30 @@ void TriangulationPass::AddTriangulation(const TMatch &ac)
     row.TriStart = std::max({ac.StartLocation, bc.StartLocation, s.ChildStartLocation});
     row.TriEnd = std::min({ac.EndLocation, bc.EndLocation, s.ChildEndLocation});
 
-    if (!relation.isEmpty()) {
-        row.Status = relation;
-    } else if (mrcasDiffer) {
+    if (!relation_.isEmpty()) {
+        row.Status = relation_;
+    } else if (mrcasDiffer_) {
         row.Status = Status::MRCAsDiffer;
-        ++mrcasDifferRows;
+        ++mrcasDifferRows_;
     } else {
         row.Status = Status::FullTriangulation;
     }
-    if (!mrcasDiffer) {
-        PaintSegment(run, comp, PaintTriangulated, row.Chromosome, row.TriStart, row.TriEnd, comparisonPath, kab, &paints);
+    if (!mrcasDiffer_) {
+        PaintSegment(run_, comp_, PaintTriangulated, row.Chromosome, row.TriStart, row.TriEnd, comparisonPath_, kab_, &paints_);
         // A parent's A-B segment is a whole chromosome of both grandparents: only the triangulated
         // range speaks for the shortened path.
-        if (lenB > 0 && lenC > lenB) {
-            const bool bIsParent = bIsFather || bIsMother;
-            PaintSegment(run, comp, PaintOther, s.Chromosome, bIsParent ? row.TriStart : s.ChildStartLocation,
-                         bIsParent ? row.TriEnd : s.ChildEndLocation, comparisonPath.left(lenB + 1), kab, &paints);
+        if (lenB_ > 0 && lenC_ > lenB_) {
+            const bool bIsParent = bIsFather_ || bIsMother_;
+            PaintSegment(run_, comp_, PaintOther, s.Chromosome, bIsParent ? row.TriStart : s.ChildStartLocation,
+                         bIsParent ? row.TriEnd : s.ChildEndLocation, comparisonPath_.left(lenB_ + 1), kab_, &paints_);
         }
     }
-    ++personC.triangulations;
-    if (bIsFather || bIsMother) {
+    ++personC_.triangulations;
+    if (bIsFather_ || bIsMother_) {
         row.ValidACStart = std::max(row.ValidACStart, row.BCStart);
         row.ValidACEnd = std::min(row.ValidACEnd, row.BCEnd);
     }
-    comp.Analyses.append(std::move(row));
+    comp_.Analyses.append(std::move(row));
 }
 
 // A parent's A-C segment is a whole chromosome of both grandparents: it is painted only where its
@@ -279,186 +279,186 @@ void TriangulationPass::AddTriangulation(const TMatch &ac)
 void TriangulationPass::PaintTriangulatedRanges(qsizetype firstRow, const QString &code)
 {
     QVarLengthArray<std::pair<int32_t, int32_t>, 8> ranges;
-    for (qsizetype i = firstRow; i < comp.Analyses.size(); ++i)
-        ranges.append({comp.Analyses[i].TriStart, comp.Analyses[i].TriEnd});
+    for (qsizetype i = firstRow; i < comp_.Analyses.size(); ++i)
+        ranges.append({comp_.Analyses[i].TriStart, comp_.Analyses[i].TriEnd});
     std::sort(ranges.begin(), ranges.end());
-    const QString &chromosome = comp.Analyses[firstRow].Chromosome;
+    const QString &chromosome = comp_.Analyses[firstRow].Chromosome;
     for (qsizetype i = 0; i < ranges.size();) {
         auto [start, end] = ranges[i];
         for (++i; i < ranges.size() && ranges[i].first <= end; ++i)
             end = std::max(end, ranges[i].second);
-        PaintSegment(run, comp, PaintOther, chromosome, start, end, code, -1, &paints);
+        PaintSegment(run_, comp_, PaintOther, chromosome, start, end, code, -1, &paints_);
     }
 }
 
 void TriangulationPass::Classify()
 {
-    const TMatch &ac = run.MatchesA.at(ia);
-    const QString &mrca = record->MRCA;
+    const TMatch &ac = run_.MatchesA.at(ia_);
+    const QString &mrca = record_->MRCA;
 
     if (ac.Chromosome == u"X" && !mrca.isEmpty() &&
-        ((run.SexA == 0 && mrca.startsWith(u'F')) || mrca.contains(u"FF"))) {
+        ((run_.SexA == 0 && mrca.startsWith(u'F')) || mrca.contains(u"FF"))) {
         TAnalysis row = SingleRow(ac);
         row.Status = Status::MRCABadOnX;
-        ++badOnXRows;
-        comp.Analyses.append(std::move(row));
+        ++badOnXRows_;
+        comp_.Analyses.append(std::move(row));
         return;
     }
 
     bool triangulated = false;
-    const qsizetype firstRow = comp.Analyses.size();
-    jb = jbFrom;
-    kab = kabFrom;
+    const qsizetype firstRow = comp_.Analyses.size();
+    jb_ = jbFrom_;
+    kab_ = kabFrom_;
     StepBC();
     StepAB();
-    jbFrom = jb;
-    kabFrom = kab;
+    jbFrom_ = jb_;
+    kabFrom_ = kab_;
     bool more;
     do {
         more = false;
         StepBC();
         StepAB();
-        if (bcOverlap && abOverlap) {
+        if (bcOverlap_ && abOverlap_) {
             bool overlap = false;
-            AdvanceBCAB(comp, jb, kab, overlap);
+            AdvanceBCAB(comp_, jb_, kab_, overlap);
             if (overlap) {
                 triangulated = true;
                 AddTriangulation(ac);
             }
-            const int32_t abEnd = comp.MatchesAB.at(kab).ChildEndLocation;
-            const int32_t bcEnd = comp.MatchesB.at(jb).EndLocation;
+            const int32_t abEnd = comp_.MatchesAB.at(kab_).ChildEndLocation;
+            const int32_t bcEnd = comp_.MatchesB.at(jb_).EndLocation;
             if (abEnd < ac.EndLocation || bcEnd < ac.EndLocation) {
                 more = true;
                 if (abEnd < bcEnd)
-                    ++kab;
+                    ++kab_;
                 else
-                    ++jb;
+                    ++jb_;
             }
         }
     } while (more);
 
     if (triangulated) {
-        const QString code = lenC == 0 || lenC >= lenB ? mrca : comparisonPath.left(lenC + 1);
-        if (cIsParent)
+        const QString code = lenC_ == 0 || lenC_ >= lenB_ ? mrca : comparisonPath_.left(lenC_ + 1);
+        if (cIsParent_)
             PaintTriangulatedRanges(firstRow, code);
         else
-            PaintSegment(run, comp, PaintOther, ac.Chromosome, comp.Analyses.last().ValidACStart,
-                         comp.Analyses.last().ValidACEnd, code, -1, &paints);
-        ++personC.triangulatedSegments;
+            PaintSegment(run_, comp_, PaintOther, ac.Chromosome, comp_.Analyses.last().ValidACStart,
+                         comp_.Analyses.last().ValidACEnd, code, -1, &paints_);
+        ++personC_.triangulatedSegments;
         return;
     }
 
     TAnalysis row = SingleRow(ac);
-    if (ac.Centimorgans < run.MinSingleCM) {
+    if (ac.Centimorgans < run_.MinSingleCM) {
         row.Status = Status::SmallAC;
-        ++personC.smallAC;
-        comp.Analyses.append(std::move(row));
+        ++personC_.smallAC;
+        comp_.Analyses.append(std::move(row));
         return;
     }
     // Person C has kept rows in this File B (BNSeg is counted afresh for every comparison).
-    if (abOverlap && record->BNSeg > 0) {
+    if (abOverlap_ && record_->BNSeg > 0) {
         SetPersonB(row);
-        SetAB(row, comp.MatchesAB.at(kab));
+        SetAB(row, comp_.MatchesAB.at(kab_));
         row.Status = Status::MissingBC;
-        PaintSegment(run, comp, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, kab, &paints);
-        ++personC.missingBC;
-        comp.Analyses.append(std::move(row));
+        PaintSegment(run_, comp_, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, kab_, &paints_);
+        ++personC_.missingBC;
+        comp_.Analyses.append(std::move(row));
         return;
     }
     StepBC();
-    if (bcOverlap && comp.HaveABSegments) {
-        const TMatch &bc = comp.MatchesB.at(jb);
+    if (bcOverlap_ && comp_.HaveABSegments) {
+        const TMatch &bc = comp_.MatchesB.at(jb_);
         SetPersonB(row);
         SetBC(row, bc);
         row.Status = Status::MissingAB;
-        PaintSegment(run, comp, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, -1, &paints);
-        ++personC.missingAB;
-        comp.Analyses.append(row);
-        if (cIsSibling && !notPath.isEmpty()) {
+        PaintSegment(run_, comp_, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, -1, &paints_);
+        ++personC_.missingAB;
+        comp_.Analyses.append(row);
+        if (cIsSibling_ && !notPath_.isEmpty()) {
             TAnalysis twin = std::move(row);
             twin.ACStart = twin.ACEnd = 0;
             twin.ValidACStart = twin.ValidACEnd = 0;
             twin.AcM = 0;
-            twin.AncestPath = QStringLiteral("not ") + notPath;
-            twin.Status = InferredStatus(run, twin.Chromosome, bc.Centimorgans);
+            twin.AncestPath = QStringLiteral("not ") + notPath_;
+            twin.Status = InferredStatus(run_, twin.Chromosome, bc.Centimorgans);
             if (twin.Status == Status::Inferred)
-                PaintInferred(run, comp, twin.Chromosome, twin.BCStart, twin.BCEnd, notPath);
-            comp.Analyses.append(std::move(twin));
+                PaintInferred(run_, comp_, twin.Chromosome, twin.BCStart, twin.BCEnd, notPath_);
+            comp_.Analyses.append(std::move(twin));
         }
         return;
     }
     row.Status = Status::SingleAC;
-    comp.Analyses.append(row);
-    PaintSegment(run, comp, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, -1, &paints);
-    ++personC.singleAC;
+    comp_.Analyses.append(row);
+    PaintSegment(run_, comp_, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, -1, &paints_);
+    ++personC_.singleAC;
 }
 
 void TriangulationPass::FinishPersonC()
 {
-    sums.triangulatedSegments += personC.triangulatedSegments;
-    sums.triangulations += personC.triangulations;
-    sums.missingAB += personC.missingAB;
-    sums.missingBC += personC.missingBC;
-    sums.singleAC += personC.singleAC;
-    sums.smallAC += personC.smallAC;
-    peopleTriangulated += personC.triangulatedSegments > 0;
-    peopleMissingAB += personC.missingAB > 0;
-    peopleMissingBC += personC.missingBC > 0;
-    peopleSingleAC += personC.singleAC > 0;
-    peopleSmallAC += personC.smallAC > 0;
+    sums_.triangulatedSegments += personC_.triangulatedSegments;
+    sums_.triangulations += personC_.triangulations;
+    sums_.missingAB += personC_.missingAB;
+    sums_.missingBC += personC_.missingBC;
+    sums_.singleAC += personC_.singleAC;
+    sums_.smallAC += personC_.smallAC;
+    peopleTriangulated_ += personC_.triangulatedSegments > 0;
+    peopleMissingAB_ += personC_.missingAB > 0;
+    peopleMissingBC_ += personC_.missingBC > 0;
+    peopleSingleAC_ += personC_.singleAC > 0;
+    peopleSmallAC_ += personC_.smallAC > 0;
 }
 
 void TriangulationPass::WriteSummary()
 {
     const auto people = [](int n) { return Plural(n, QStringLiteral("person"), QStringLiteral("people")); };
     const auto segments = [](int n) { return Plural(n, QStringLiteral("segment"), QStringLiteral("s")); };
-    Log(comp.Log, QStringLiteral("Persons A and B triangulate with ") + people(peopleTriangulated) + QStringLiteral(" on ") +
-                      segments(sums.triangulatedSegments) + QStringLiteral(" containing ") +
-                      Plural(sums.triangulations, QStringLiteral("triangulation"), QStringLiteral("s")) + QStringLiteral("."));
-    LogFileOnly(comp.Log, QStringLiteral("Persons A and B have Missing AB matches with ") + people(peopleMissingAB) +
-                              QStringLiteral(" on ") + segments(sums.missingAB) + QStringLiteral("."));
-    LogFileOnly(comp.Log, QStringLiteral("Persons A and B have Missing BC matches with ") + people(peopleMissingBC) +
-                              QStringLiteral(" on ") + segments(sums.missingBC) + QStringLiteral("."));
-    LogFileOnly(comp.Log, QStringLiteral("Person A has single matches of at least ") + QString::number(run.MinSingleCM) +
-                              QStringLiteral(" cM with ") + people(peopleSingleAC) + QStringLiteral(" on ") +
-                              segments(sums.singleAC) +
-                              QStringLiteral(" that do not double match or triangulate with Person B."));
-    LogFileOnly(comp.Log, QStringLiteral("Person A has small single matches from ") + QString::number(run.MinTriangCM) +
-                              QStringLiteral(" up to ") + QString::number(run.MinSingleCM) + QStringLiteral(" cM with ") +
-                              people(peopleSmallAC) + QStringLiteral(" on ") + segments(sums.smallAC) +
-                              QStringLiteral(" that do not double match or triangulate with Person B."));
-    if (mrcasDifferRows > 0)
-        LogFileOnly(comp.Log, QStringLiteral("The MRCA of Person B differs from Person C for ") + segments(mrcasDifferRows) +
-                                  QStringLiteral("."));
-    if (badOnXRows > 0)
-        LogFileOnly(comp.Log, QStringLiteral("The MRCA of Person C is invalid on the X chromosome for ") +
-                                  segments(badOnXRows) + QStringLiteral("."));
+    Log(comp_.Log, QStringLiteral("Persons A and B triangulate with ") + people(peopleTriangulated_) + QStringLiteral(" on ") +
+                       segments(sums_.triangulatedSegments) + QStringLiteral(" containing ") +
+                       Plural(sums_.triangulations, QStringLiteral("triangulation"), QStringLiteral("s")) + QStringLiteral("."));
+    LogFileOnly(comp_.Log, QStringLiteral("Persons A and B have Missing AB matches with ") + people(peopleMissingAB_) +
+                               QStringLiteral(" on ") + segments(sums_.missingAB) + QStringLiteral("."));
+    LogFileOnly(comp_.Log, QStringLiteral("Persons A and B have Missing BC matches with ") + people(peopleMissingBC_) +
+                               QStringLiteral(" on ") + segments(sums_.missingBC) + QStringLiteral("."));
+    LogFileOnly(comp_.Log, QStringLiteral("Person A has single matches of at least ") + QString::number(run_.MinSingleCM) +
+                               QStringLiteral(" cM with ") + people(peopleSingleAC_) + QStringLiteral(" on ") +
+                               segments(sums_.singleAC) +
+                               QStringLiteral(" that do not double match or triangulate with Person B."));
+    LogFileOnly(comp_.Log, QStringLiteral("Person A has small single matches from ") + QString::number(run_.MinTriangCM) +
+                               QStringLiteral(" up to ") + QString::number(run_.MinSingleCM) + QStringLiteral(" cM with ") +
+                               people(peopleSmallAC_) + QStringLiteral(" on ") + segments(sums_.smallAC) +
+                               QStringLiteral(" that do not double match or triangulate with Person B."));
+    if (mrcasDifferRows_ > 0)
+        LogFileOnly(comp_.Log, QStringLiteral("The MRCA of Person B differs from Person C for ") + segments(mrcasDifferRows_) +
+                                   QStringLiteral("."));
+    if (badOnXRows_ > 0)
+        LogFileOnly(comp_.Log, QStringLiteral("The MRCA of Person C is invalid on the X chromosome for ") +
+                                   segments(badOnXRows_) + QStringLiteral("."));
 }
 
 void TriangulationPass::Run()
 {
     SetUp();
-    const int nA = int(run.MatchesA.size());
-    while (ia < nA && IsPersonB(ia))
-        ++ia;
-    while (ia < nA) {
-        const TMatch &ac = run.MatchesA.at(ia);
-        if (!haveCurrent || ac.MatchName != currentName)
+    const int nA = int(run_.MatchesA.size());
+    while (ia_ < nA && IsPersonB(ia_))
+        ++ia_;
+    while (ia_ < nA) {
+        const TMatch &ac = run_.MatchesA.at(ia_);
+        if (!haveCurrent_ || ac.MatchName != currentName_)
             SetUpPersonC(ac);
         Classify();
 
-        if (comp.Analyses.size() % PumpEveryRows == 0)
-            comp.UI().ProcessMessages();
-        ++ia;
-        while (ia < nA && IsPersonB(ia))
-            ++ia;
-        if (ia >= nA || run.MatchesA.at(ia).MatchName != currentName)
+        if (comp_.Analyses.size() % PumpEveryRows == 0)
+            comp_.UI().ProcessMessages();
+        ++ia_;
+        while (ia_ < nA && IsPersonB(ia_))
+            ++ia_;
+        if (ia_ >= nA || run_.MatchesA.at(ia_).MatchName != currentName_)
             FinishPersonC();
     }
-    paints.Flush(comp);
-    if (!run.NoPersonB)
+    paints_.Flush(comp_);
+    if (!run_.NoPersonB)
         WriteSummary();
-    AssignGroupsAndPaths(run, comp);
+    AssignGroupsAndPaths(run_, comp_);
 }
 
 }  // namespace
