@@ -121,6 +121,30 @@ QChar RegionSide(const Comparison &comp, int ChrNo, int32_t StartBp, int32_t End
                                   : SideBlank;
 }
 
+TriangulatedBins::TriangulatedBins(const Comparison &comp)
+    : father_(std::make_unique<Counts>()), mother_(std::make_unique<Counts>())
+{
+    for (int c = 1; c <= ChromosomeCount; ++c) {
+        (*father_)[c][0] = (*mother_)[c][0] = 0;
+        for (int bin = 0; bin < BinsPerChromosome; ++bin) {
+            (*father_)[c][bin + 1] = int16_t((*father_)[c][bin] + comp.TriangulatedF.at(c, bin));
+            (*mother_)[c][bin + 1] = int16_t((*mother_)[c][bin] + comp.TriangulatedM.at(c, bin));
+        }
+    }
+}
+
+QChar TriangulatedBins::RegionSide(int ChrNo, int32_t StartBp, int32_t EndBp) const
+{
+    int fromMb, toMb;
+    if (!RangeInTable(ChrNo, StartBp, EndBp, fromMb, toMb))
+        return SideBlank;
+    const bool father = (*father_)[ChrNo][toMb + 1] > (*father_)[ChrNo][fromMb];
+    const bool mother = (*mother_)[ChrNo][toMb + 1] > (*mother_)[ChrNo][fromMb];
+    return father && mother ? u'U' : father ? u'F'
+                                 : mother   ? u'M'
+                                            : SideBlank;
+}
+
 QString RegionPath(const Comparison &comp, QChar Side, int ChrNo, int32_t StartBp, int32_t EndBp)
 {
     const PathTable *paths = Side == u'F' ? &comp.PathF : Side == u'M' ? &comp.PathM

@@ -3,9 +3,13 @@
 // triangulated on, the path the settled bins of a range share, and the path an inferred segment
 // speaks against.
 
+#include "import/records.h"
+
 #include <QChar>
 #include <QString>
+#include <array>
 #include <cstdint>
+#include <memory>
 
 struct RunShared;
 struct Comparison;
@@ -24,6 +28,18 @@ QChar RegionSide(const Comparison &comp, int ChrNo, int32_t StartBp, int32_t End
 
 // Side as a one-letter text.
 QString SideText(QChar Side);
+
+// RegionSide for many ranges of one comparison: counts of the flagged bins, taken once.
+class TriangulatedBins {
+public:
+    explicit TriangulatedBins(const Comparison &comp);
+    QChar RegionSide(int ChrNo, int32_t StartBp, int32_t EndBp) const;
+
+private:
+    // Per chromosome 1..23 (index 0 unused), the flagged bins before each bin 0..250.
+    using Counts = std::array<std::array<int16_t, BinsPerChromosome + 1>, ChromosomeCount + 1>;
+    std::unique_ptr<Counts> father_, mother_;
+};
 
 // The trimmed bins of the range within table chromosome ChrNo (SegmentToMbRange, ClipToTable);
 // false when none is left.

@@ -73,13 +73,13 @@ private:
     QHash<quint32, QString> keys_;
 };
 
-}  // namespace
-
-QChar RowSide(const Comparison &comp, const TAnalysis &Row)
+// RowSide with RegionSide given: sideOf(chromosome number, StartBp, EndBp).
+template <typename SideOf>
+QChar RowSideWith(const Comparison &comp, const TAnalysis &Row, const SideOf &sideOf)
 {
     const int n = ChromosomeNumber(Row.Chromosome);
     if (Row.TriStart > 0) {
-        const QChar s = RegionSide(comp, n, Row.TriStart, Row.TriEnd);
+        const QChar s = sideOf(n, Row.TriStart, Row.TriEnd);
         if (IsParentSide(s))
             return s;
         if (const QChar c = ParentLetter(Row.MRCA); !c.isNull())
@@ -93,7 +93,7 @@ QChar RowSide(const Comparison &comp, const TAnalysis &Row)
     if (Row.Status == Status::Inferred)
         return Row.AncestPath.size() > 4 ? Row.AncestPath[4] : QChar(u'U');
 
-    const QChar s = RegionSide(comp, n, Row.ValidACStart, Row.ValidACEnd);
+    const QChar s = sideOf(n, Row.ValidACStart, Row.ValidACEnd);
     const QChar c = ParentLetter(Row.MRCA);
     if (s == u'F')
         return c == u'F' ? u'U' : u'M';  // opposite to the triangulations found there
@@ -113,6 +113,15 @@ QChar RowSide(const Comparison &comp, const TAnalysis &Row)
     return u'U';
 }
 
+}  // namespace
+
+QChar RowSide(const Comparison &comp, const TAnalysis &Row)
+{
+    return RowSideWith(comp, Row, [&comp](int n, int32_t startBp, int32_t endBp) {
+        return RegionSide(comp, n, startBp, endBp);
+    });
+}
+
 void AssignGroupsAndPaths(const RunShared &run, Comparison &comp)
 {
     AnalysisList &rows = comp.Analyses;
@@ -125,9 +134,12 @@ void AssignGroupsAndPaths(const RunShared &run, Comparison &comp)
     auto coverF = std::make_unique<CoverageTable>();
     auto coverM = std::make_unique<CoverageTable>();
     PlainKeys plainKeys(run);
+    const TriangulatedBins flagged(comp);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         TAnalysis &row = rows[i];
-        const QChar side = RowSide(comp, row);
+        const QChar side = RowSideWith(comp, row, [&flagged](int n, int32_t startBp, int32_t endBp) {
+            return flagged.RegionSide(n, startBp, endBp);
+        });
         const int c = ChromosomeNumber(row.Chromosome);
         const QChar keySide = GroupKeySide(run, row.Chromosome, side);
         if (c == 0) {

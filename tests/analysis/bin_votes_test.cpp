@@ -69,6 +69,7 @@ TEST(RegionSide, FlagsUnderTheTrimmedRange)
     for (const Case &c : cases) {
         auto state = StateWithFlags(c.father, c.mother);
         EXPECT_EQ(RegionSide((*state).Current, 5, 20000000, 30000000), c.side) << c.what;
+        EXPECT_EQ(TriangulatedBins((*state).Current).RegionSide(5, 20000000, 30000000), c.side) << c.what;
     }
 
     auto state = StateWithFlags({249}, {}, 1);
@@ -80,6 +81,11 @@ TEST(RegionSide, FlagsUnderTheTrimmedRange)
     auto past = StateWithFlags({60}, {47}, 21);
     EXPECT_EQ(RegionSide((*past).Current, 21, 40000000, 250000000), u'M');
     EXPECT_EQ(RegionSide((*past).Current, 21, 52000000, 250000000), SideBlank);
+    const TriangulatedBins counted((*past).Current);
+    EXPECT_EQ(counted.RegionSide(21, 40000000, 250000000), u'M');
+    EXPECT_EQ(counted.RegionSide(21, 52000000, 250000000), SideBlank);
+    EXPECT_EQ(TriangulatedBins((*state).Current).RegionSide(1, 249600000, 250000000), u'F');
+    EXPECT_EQ(TriangulatedBins((*state).Current).RegionSide(0, 249600000, 250000000), SideBlank);
 }
 
 TEST(RegionPath, CommonBeginningOfTheSettledBins)
