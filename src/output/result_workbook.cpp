@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int LastSegmentColumn = 17;
+constexpr int RowsWrittenOutAtOnce = 4096;
 
 const char *const SegmentHeaders[LastSegmentColumn] = {
     "NAME-A", "NAME-B, MRCA-B", "NAME-C, MRCA-C", "CLUSTER", "CHR", "START-AC", "END-AC", "CM-AC", "START-BC",
@@ -602,6 +603,9 @@ bool BuildExcelFile(const RunShared &run, Comparison &comp, AnalysisList &Rows, 
                 if (letter != ' ')
                     book.WriteText(r, MapFirstColumn + bin, sheet.MapText(letter, chrNo, bin));
             }
+            // Finished rows are written out as the sheet grows, so that a large one is never held whole.
+            if (r % RowsWrittenOutAtOnce == 0)
+                book.SealRows(r);
         }
         const int n = r - 1;
 
@@ -611,8 +615,11 @@ bool BuildExcelFile(const RunShared &run, Comparison &comp, AnalysisList &Rows, 
         else
             book.WriteText(2, 1, QStringLiteral("No segments were found for this chromosome."));
 
-        if (!run.CombineAll)
+        if (!run.CombineAll) {
+            // The segment sheet is complete: written out now, its cells make room for the People sheet's.
+            book.SealSheet();
             CreatePeoplePageOrFile(run, comp, book, QStringLiteral("Page"));
+        }
 
         reported = book.RowLimitExceeded();
         saved = SaveResultWorkbook(comp, book, FileName, reason);

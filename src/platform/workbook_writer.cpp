@@ -75,11 +75,43 @@ struct ConditionalFormat {
     QList<ConditionalRule> rules;
 };
 
+QString rangeText(const CellRange &r);
+
+// The cells shown on a sheet lie within first and last row and column; none when firstRow is 0.
+struct Dimension {
+    int firstRow = 0, lastRow = 0, firstCol = SheetMaxColumns + 1, lastCol = 0;
+    void add(int row, int col)
+    {
+        firstRow = firstRow ? std::min(firstRow, row) : row;
+        lastRow = std::max(lastRow, row);
+        firstCol = std::min(firstCol, col);
+        lastCol = std::max(lastCol, col);
+    }
+    QByteArray text() const
+    {
+        return firstRow ? rangeText(CellRange{firstRow, firstCol, lastRow, lastCol}).toLatin1() : QByteArray("A1");
+    }
+};
+
+// A sheet's first rows deflated ahead of saving (SealRows), with what saving needs to know of them.
+struct SealedRows {
+    QTemporaryFile file;             // holds them; memory does when it cannot be made
+    std::unique_ptr<ZipWriter> zip;  // while rows are added
+    ZipPiece rows;                   // once no more are
+    size_t count = 0;                // rows 1 to count
+    bool whole = false;              // every row of the sheet: it takes no cell any more
+    Dimension dimension;
+    qint64 textCells = 0;
+};
+
 struct Sheet {
     QString name;
     int zoom = 100;
     int freezeRow = 0, freezeCol = 0;    // rows and columns kept in view
     xlsx::SheetCells<Cell> cells;        // row index row - 1, column index col - 1
+    std::unique_ptr<SealedRows> sealed;  // set once rows were written out and let go
+    size_t sealedRows() const { return sealed ? sealed->count : 0; }
+    bool wholeSealed() const { return sealed && sealed->whole; }
     std::vector<ColumnSetting> columns;  // index col - 1, grown on demand
     std::vector<ConditionalFormat> conditionals;
 };
@@ -151,8 +183,18 @@ struct WorkbookWriter::Data {
     int rowLimitSheet = 0;  // of that row: its sheet, and the last row asked for there
     qint64 rowsNeeded = 0;
 
+    // Ends the piece of rows written out so far; no row is added to it afterwards.
+    bool finishSealedRows(Sheet &s);
+    bool failSealing(const Sheet &s)
+    {
+        fail(QStringLiteral("The rows of the sheet \"%1\" could not be written out: %2").arg(s.name, s.sealed->zip ? s.sealed->zip->ErrorString() : QString()));
+        if (pendingError.isEmpty())
+            pendingError = error;  // rows may be gone already: nothing can be saved
+        return false;
+    }
+
     // Saving, step by step.
-    bool prepareSheetParts(SheetParts &parts, QString &why) const;
+    bool prepareSheetParts(SheetParts &parts, QString &why);
     bool writePackage(const QByteArray &path, const SheetParts &parts, QString &why) const;
     void writeWorkbookParts(ZipWriter &zip, const SheetParts &parts) const;
     qint64 writeSheetParts(ZipWriter &zip, const SheetParts &parts) const;
@@ -169,7 +211,10 @@ struct WorkbookWriter::Data {
     bool refuseCell(int row, int col)
     {
         QString message;
-        if (row > SheetMaxRows)
+        const bool sealed = row >= 1 && size_t(row) <= sheet().sealedRows();
+        if (sealed || sheet().wholeSealed())
+            message = QStringLiteral("Row %1 of the sheet \"%2\" was already written out.").arg(row).arg(sheet().name);
+        else if (row > SheetMaxRows)
             message = RowLimitMessage(sheet().name, row);
         else
             message = QStringLiteral("The cell at row %1, column %2 lies outside the sheet \"%3\".")
@@ -178,7 +223,7 @@ struct WorkbookWriter::Data {
                           .arg(sheet().name);
         if (pendingError.isEmpty()) {
             pendingError = message;
-            rowLimit = row > SheetMaxRows;
+            rowLimit = row > SheetMaxRows && !sheet().wholeSealed();
             rowLimitSheet = active;
         }
         // The refusal names every row the sheet would need, not only the first one refused.
@@ -194,6 +239,8 @@ struct WorkbookWriter::Data {
     Cell *cellAt(int row, int col, bool create)
     {
         if (row < 1 || col < 1 || row > SheetMaxRows || col > SheetMaxColumns)
+            return nullptr;
+        if (size_t(row) <= sheet().sealedRows() || sheet().wholeSealed())
             return nullptr;
         xlsx::SheetCells<Cell> &cells = sheet().cells;
         size_t pos = 0;
@@ -423,6 +470,8 @@ bool WorkbookWriter::ApplyFormat(const CellRange &range, int format)
         return d->fail(QStringLiteral("Unknown cell format %1.").arg(format));
     if (!validRange(range))
         return d->refuseCell(std::max(range.LastRow, range.FirstRow), std::max(range.LastCol, range.FirstCol));
+    if (size_t(range.FirstRow) <= d->sheet().sealedRows() || d->sheet().wholeSealed())
+        return d->refuseCell(range.FirstRow, range.FirstCol);
     for (int r = range.FirstRow; r <= range.LastRow; ++r)
         for (int c = range.FirstCol; c <= range.LastCol; ++c)
             d->cellAt(r, c, true)->format = uint16_t(format);
@@ -435,6 +484,8 @@ bool WorkbookWriter::SetColFormat(int firstCol, int lastCol, int format)
         return d->fail(QStringLiteral("Unknown cell format %1.").arg(format));
     if (firstCol < 1 || lastCol < firstCol || lastCol > SheetMaxColumns)
         return d->fail(QStringLiteral("Columns %1 to %2 lie outside the sheet.").arg(firstCol).arg(lastCol));
+    if (d->sheet().sealed)
+        return d->refuseCell(1, firstCol);  // rows were written out with the formats they had
     for (int c = firstCol; c <= lastCol; ++c)
         d->column(c).format = format;
     return true;
@@ -463,6 +514,8 @@ bool WorkbookWriter::AutoFitColumns(int firstCol, int lastCol, int firstRow, int
     if (firstCol < 1 || lastCol < firstCol || lastCol > SheetMaxColumns || firstRow < 1 || lastRow < firstRow)
         return d->fail(QStringLiteral("Auto-fit needs a range of columns and rows inside the sheet."));
     const Sheet &s = d->sheet();
+    if (size_t(firstRow) <= s.sealedRows() || s.wholeSealed())
+        return d->fail(QStringLiteral("Row %1 of the sheet \"%2\" was already written out.").arg(firstRow).arg(s.name));
     std::vector<double> widest(size_t(lastCol - firstCol + 1), 0.0);
     const int lastStored = std::min<int>(lastRow, int(s.cells.rowCount()));
     for (int r = firstRow; r <= lastStored; ++r) {
@@ -637,7 +690,11 @@ public:
         put("</sheetViews><sheetFormatPr defaultRowHeight=\"15\"/>");
         writeColumns();
         put("<sheetData>");
-        for (size_t r = 0; r < s_.cells.rowCount(); ++r)
+        if (s_.sealed) {
+            zip_.PutPiece(s_.sealed->rows);
+            textCells += s_.sealed->textCells;
+        }
+        for (size_t r = s_.sealedRows(); r < s_.cells.rowCount(); ++r)
             writeRow(r, textCells);
         put("</sheetData>");
         zip_.Put(std::string_view(conditionals.constData(), size_t(conditionals.size())));
@@ -645,26 +702,25 @@ public:
             "</worksheet>");
     }
 
-private:
-    void put(const QByteArray &text) { zip_.Put(std::string_view(text.constData(), size_t(text.size()))); }
-    void put(const char *text) { zip_.Put(std::string_view(text)); }
+    // Adds the cells of row r (from 0) that the file shows.
+    void addToDimension(size_t r, Dimension &dim) const
+    {
+        for (size_t i = s_.cells.rowBegin(r), end = i + s_.cells.rowSize(r); i < end; ++i)
+            if (const Cell &c = s_.cells.at(i); shownFormat(c) >= 0)
+                dim.add(int(r) + 1, c.col() + 1);
+    }
 
     QByteArray dimension() const
     {
-        int firstRow = 0, lastRow = 0, firstCol = SheetMaxColumns + 1, lastCol = 0;
-        for (size_t r = 0; r < s_.cells.rowCount(); ++r)
-            for (size_t i = s_.cells.rowBegin(r), end = i + s_.cells.rowSize(r); i < end; ++i)
-                if (const Cell &c = s_.cells.at(i); shownFormat(c) >= 0) {
-                    if (!firstRow)
-                        firstRow = int(r) + 1;
-                    lastRow = int(r) + 1;
-                    firstCol = std::min(firstCol, c.col() + 1);
-                    lastCol = std::max(lastCol, c.col() + 1);
-                }
-        if (!firstRow)
-            return "A1";
-        return rangeText(CellRange{firstRow, firstCol, lastRow, lastCol}).toLatin1();
+        Dimension dim = s_.sealed ? s_.sealed->dimension : Dimension();
+        for (size_t r = s_.sealedRows(); r < s_.cells.rowCount(); ++r)
+            addToDimension(r, dim);
+        return dim.text();
     }
+
+private:
+    void put(const QByteArray &text) { zip_.Put(std::string_view(text.constData(), size_t(text.size()))); }
+    void put(const char *text) { zip_.Put(std::string_view(text)); }
 
     void writePane()
     {
@@ -732,6 +788,7 @@ private:
         return ref;
     }
 
+public:
     void writeRow(size_t rowIndex, qint64 &textCells)
     {
         char rowText[12];
@@ -784,6 +841,7 @@ private:
             put("</row>");
     }
 
+private:
     static char *append(char *p, const char *text, int size)
     {
         std::memcpy(p, text, size_t(size));
@@ -810,7 +868,7 @@ bool mayReach4GiB(uint64_t bound)
 uint64_t sheetBound(const Sheet &s, const QByteArray &conditionals)
 {
     const uint64_t cells = s.cells.cellCount();
-    return 4096 + uint64_t(conditionals.size()) + 128 * uint64_t(s.columns.size()) + 40 * uint64_t(s.cells.rowCount()) + 96 * cells;
+    return (s.sealed ? s.sealed->rows.size : 0) + 4096 + uint64_t(conditionals.size()) + 128 * uint64_t(s.columns.size()) + 40 * uint64_t(s.cells.rowCount()) + 96 * cells;
 }
 
 // What every sheet's part needs besides its cells, made before any file is: the conditional
@@ -858,8 +916,24 @@ void writeWholePart(ZipWriter &zip, const char *name, const QByteArray &xml)
 
 }  // namespace
 
-bool WorkbookWriter::Data::prepareSheetParts(SheetParts &parts, QString &why) const
+bool WorkbookWriter::Data::finishSealedRows(Sheet &s)
 {
+    if (!s.sealed || !s.sealed->zip)
+        return true;
+    s.sealed->rows = s.sealed->zip->EndPiece();
+    if (!s.sealed->zip->Ok())
+        return failSealing(s);
+    s.sealed->zip.reset();
+    return true;
+}
+
+bool WorkbookWriter::Data::prepareSheetParts(SheetParts &parts, QString &why)
+{
+    for (Sheet &s : sheets)
+        if (!finishSealedRows(s)) {
+            why = error;
+            return false;
+        }
     parts.conditionals.resize(sheets.size());
     for (size_t si = 0; si < sheets.size(); ++si) {
         if (!conditionalXml(sheets[si], parts.ruleFormats, parts.conditionals[si], why))
@@ -941,6 +1015,55 @@ bool WorkbookWriter::Data::writePackage(const QByteArray &path, const SheetParts
     }
     why = zip.ErrorString();
     return zip.Ok();
+}
+
+bool WorkbookWriter::SealRows(int lastRow)
+{
+    Sheet &s = d->sheet();
+    if (!d->pendingError.isEmpty())
+        return false;
+    const size_t upTo = std::min(size_t(std::max(lastRow, 0)), s.cells.rowCount());
+    if (s.wholeSealed() || (s.sealed && !s.sealed->zip) || upTo <= s.sealedRows())
+        return true;
+    if (!s.sealed) {
+        auto sealed = std::make_unique<SealedRows>();
+        sealed->file.setFileTemplate(QDir::temp().filePath(QStringLiteral("qvr-rows-XXXXXX.tmp")));
+        const bool toFile = sealed->file.open();
+        sealed->file.close();
+        sealed->zip = std::make_unique<ZipWriter>(DeflateLevel);
+        if (!sealed->zip->BeginPiece(toFile ? QFile::encodeName(sealed->file.fileName()) : QByteArray()))
+            return d->fail(sealed->zip->ErrorString());  // nothing was let go
+        s.sealed = std::move(sealed);
+    }
+    SealedRows &out = *s.sealed;
+    SheetXmlWriter writer(*out.zip, s, d->numbers);
+    // The cells of rows written out go at once when the rows below lie after them in the store.
+    const bool inOrder = s.cells.rowsInStoreOrder(out.count);
+    for (size_t r = out.count; r < upTo; ++r) {
+        writer.addToDimension(r, out.dimension);
+        writer.writeRow(r, out.textCells);
+        if (inOrder)
+            s.cells.releaseRowsUpTo(r);
+    }
+    s.cells.forgetRows(upTo);
+    out.count = upTo;
+    if (!out.zip->Ok())
+        return d->failSealing(s);
+    return true;
+}
+
+bool WorkbookWriter::SealSheet()
+{
+    Sheet &s = d->sheet();
+    if (s.wholeSealed())
+        return true;
+    if (!SealRows(SheetMaxRows) || !d->finishSealedRows(s))
+        return false;
+    if (!s.sealed)
+        return true;  // no rows: nothing to write out
+    s.sealed->whole = true;
+    s.cells = xlsx::SheetCells<Cell>();
+    return true;
 }
 
 bool WorkbookWriter::Save(const QString &fileName)

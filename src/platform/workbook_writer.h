@@ -102,6 +102,14 @@ public:
     bool AddConditionalFormat(const QList<CellRange> &ranges, const QList<ConditionalRule> &rules);
 
     // --- Saving
+    // Rows 1 to lastRow of the active sheet are final: their cells are written out now, deflated
+    // into a temporary file, and let go, so that a large workbook need not hold all its cells at
+    // once. Later writes to those rows are refused, and so is saving the workbook; so are column
+    // formats, which the written rows could no longer take. Name, zoom, panes, widths and
+    // conditional formats may still change, and rows below may still be written.
+    bool SealRows(int lastRow);
+    // The same for every row of the active sheet, which takes no more cells.
+    bool SealSheet();
     // Writes the workbook to a new file beside fileName and renames it over fileName, so a failed
     // save leaves an existing file as it was. False with ErrorString() on any failure.
     bool Save(const QString &fileName);

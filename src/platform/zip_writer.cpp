@@ -78,6 +78,11 @@ bool ZipWriter::Open(const QByteArray &path)
         Fail(errno);
         return false;
     }
+    return StartCompressor();
+}
+
+bool ZipWriter::StartCompressor()
+{
     zs_ = new z_stream{};
     if (deflateInit2(zs_, level_, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         delete zs_;
@@ -90,6 +95,11 @@ bool ZipWriter::Open(const QByteArray &path)
 
 void ZipWriter::FlushOut()
 {
+    if (toMemory_) {
+        piece_.append(out_.data(), qsizetype(outUsed_));
+        outUsed_ = 0;
+        return;
+    }
     const char *p = out_.data();
     size_t left = outUsed_;
     while (left > 0 && Ok()) {
@@ -182,7 +192,7 @@ void ZipWriter::PutLarge(std::string_view text)
 {
     while (!text.empty()) {
         if (inAt_ == inEnd_)
-            DeflateInput(false);
+            DeflateInput(Z_NO_FLUSH);
         const size_t n = std::min(text.size(), size_t(inEnd_ - inAt_));
         std::memcpy(inAt_, text.data(), n);
         inAt_ += n;
@@ -190,7 +200,7 @@ void ZipWriter::PutLarge(std::string_view text)
     }
 }
 
-void ZipWriter::DeflateInput(bool finish)
+void ZipWriter::DeflateInput(int flush)
 {
     const size_t n = size_t(inAt_ - in_.data());
     inAt_ = in_.data();
@@ -204,7 +214,7 @@ void ZipWriter::DeflateInput(bool finish)
     for (;;) {
         zs_->next_out = reinterpret_cast<Bytef *>(out_.data() + outUsed_);
         zs_->avail_out = uInt(out_.size() - outUsed_);
-        const int rc = deflate(zs_, finish ? Z_FINISH : Z_NO_FLUSH);
+        const int rc = deflate(zs_, flush);
         const size_t produced = out_.size() - outUsed_ - zs_->avail_out;
         outUsed_ += produced;
         fileOffset_ += produced;
@@ -217,7 +227,7 @@ void ZipWriter::DeflateInput(bool finish)
             FailText(QStringLiteral("The compressor failed."));
             break;
         }
-        if (!finish && zs_->avail_in == 0 && zs_->avail_out > 0)
+        if (flush != Z_FINISH && zs_->avail_in == 0 && zs_->avail_out > 0)
             break;
     }
 }
@@ -226,7 +236,7 @@ bool ZipWriter::EndEntry()
 {
     if (!inEntry_)
         return Ok();
-    DeflateInput(true);
+    DeflateInput(Z_FINISH);
     inEntry_ = false;
     const Entry &e = entries_.back();
     if (!e.zip64 && (e.size >= Max32 || e.compressed >= Max32))
@@ -245,6 +255,81 @@ bool ZipWriter::EndEntry()
         WriteAt(e.offset + 30 + uint64_t(e.name.size()) + 4, sizes.b.constData(), 16);
     }
     return Ok();
+}
+
+bool ZipWriter::BeginPiece(const QByteArray &path)
+{
+    if (!path.isEmpty() && !Open(path))
+        return false;
+    if (!zs_ && !StartCompressor())
+        return false;
+    inPiece_ = true;
+    toMemory_ = path.isEmpty();
+    piecePath_ = path;
+    entries_.push_back(Entry{});
+    inEntry_ = true;
+    deflateReset(zs_);
+    inAt_ = in_.data();
+    return Ok();
+}
+
+ZipPiece ZipWriter::EndPiece()
+{
+    ZipPiece piece;
+    if (!inEntry_ || !inPiece_)
+        return piece;
+    // A sync flush ends the piece on a byte boundary without ending the stream.
+    DeflateInput(Z_SYNC_FLUSH);
+    FlushOut();
+    if (!toMemory_ && fd_ >= 0) {
+        if (::close(fd_) != 0)
+            Fail(errno);
+        fd_ = -1;
+    }
+    piece.deflated = std::move(piece_);
+    piece.file = piecePath_;
+    piece.compressed = entries_.back().compressed;
+    piece.crc = entries_.back().crc;
+    piece.size = entries_.back().size;
+    entries_.pop_back();
+    inEntry_ = inPiece_ = toMemory_ = false;
+    piece_ = QByteArray();
+    return piece;
+}
+
+void ZipWriter::PutPiece(const ZipPiece &piece)
+{
+    if (!inEntry_ || !zs_)
+        return;
+    // What was put so far ends on a byte boundary, the stream still open; the piece follows.
+    DeflateInput(Z_SYNC_FLUSH);
+    Entry &e = entries_.back();
+    if (piece.file.isEmpty()) {
+        Emit(piece.deflated.constData(), size_t(piece.deflated.size()));
+    } else {
+        const int fd = ::open(piece.file.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            Fail(errno);
+        std::vector<char> buffer(OutputBuffer);
+        for (uint64_t left = piece.compressed; fd >= 0 && left > 0 && Ok();) {
+            const ssize_t n = ::read(fd, buffer.data(), size_t(std::min<uint64_t>(left, buffer.size())));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                n < 0 ? Fail(errno) : FailText(QStringLiteral("A part written ahead came back short."));
+                break;
+            }
+            Emit(buffer.data(), size_t(n));
+            left -= uint64_t(n);
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    e.compressed += piece.compressed;
+    e.crc = uint32_t(crc32_combine(e.crc, piece.crc, z_off_t(piece.size)));
+    e.size += piece.size;
+    // What follows must not refer back to bytes the piece was deflated without.
+    deflateReset(zs_);
 }
 
 bool ZipWriter::Finish()

@@ -195,6 +195,86 @@ TEST(WorkbookWriter, CellsWrittenOutOfOrderKeepTheirPlaces)
     }
 }
 
+// Rows written out while the sheet is built, and a sheet written out before the next one is,
+// save part for part as they would have.
+TEST(WorkbookWriter, SealedRowsSaveAsTheyWouldHave)
+{
+    QTemporaryDir dir;
+    constexpr int Rows = 30000;
+    // sealEvery: rows written out every that many rows (0: none); whole: the whole sheet at its end.
+    auto build = [](WorkbookWriter &book, int sealEvery, bool whole) {
+        ASSERT_TRUE(book.RenameSheet(QStringLiteral("Chr 1-23")));
+        const int centred = book.AddFormat(CellFormat().WithAlign(HorizontalAlign::Center));
+        const int grey = book.AddFormat(fill(CellFormat(), 0xD4D4D4));
+        book.SetColFormat(5, 5, centred);
+        for (int r = 1; r <= Rows; ++r) {
+            book.WriteText(r, 1, QStringLiteral("name %1").arg(r % 37));
+            book.WriteInteger(r, 5, r);
+            book.WriteReal(r, 8, r / 7.0, r % 3 ? WorkbookWriter::NoOwnFormat : grey);
+            if (sealEvery && r % sealEvery == 0 && r <= 2 * Rows / 3) {
+                ASSERT_TRUE(book.SealRows(r - 1));
+            }
+        }
+        book.WriteText(Rows, 1, QString());  // a cell that keeps only its column's format
+        // Cells put left of others in rows not yet written out move those rows in the store.
+        for (int col : {3, 2})
+            for (int r = Rows; r > 2 * Rows / 3; --r)
+                book.WriteText(r, col, QStringLiteral("late %1").arg(r % 11));
+        if (whole) {
+            ASSERT_TRUE(book.SealSheet());
+            EXPECT_EQ(book.ShownFormatIndex(4, 5), centred);
+        }
+        book.SetColWidth(2, 3, 7862);
+        book.FreezePanes(QStringLiteral("O2"));
+        book.AddConditionalFormat({CellRange{2, 1, Rows, 8}}, {fillRule(QStringLiteral("=$E1>9"), 0xFFAAAA)});
+        book.SelectSheet(book.AddSheet());
+        book.RenameSheet(QStringLiteral("People"));
+        for (int r = 1; r <= 500; ++r)
+            book.WriteText(r, 2, QStringLiteral("name %1").arg(r % 41));
+        book.AddConditionalFormat({CellRange{2, 2, 500, 2}}, {fillRule(QStringLiteral("=$B1<>\"\""), 0xAAFFAA)});
+        book.SelectSheet(1);
+    };
+    WorkbookWriter plain;
+    build(plain, 0, false);
+    const QString plainPath = dir.filePath(QStringLiteral("plain.xlsx"));
+    ASSERT_TRUE(plain.Save(plainPath)) << plain.ErrorString().toStdString();
+    xlsx::Archive a;
+    QString error;
+    ASSERT_TRUE(a.Open(plainPath, false, &error)) << error.toStdString();
+    const struct {
+        int sealEvery;
+        bool whole;
+    } cases[] = {{0, true}, {1000, false}, {777, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "every " << c.sealEvery << (c.whole ? ", whole" : ""));
+        WorkbookWriter sealed;
+        build(sealed, c.sealEvery, c.whole);
+        const QString sealedPath = dir.filePath(QStringLiteral("sealed.xlsx"));
+        ASSERT_TRUE(sealed.Save(sealedPath)) << sealed.ErrorString().toStdString();
+        xlsx::Archive b;
+        ASSERT_TRUE(b.Open(sealedPath, false, &error)) << error.toStdString();
+        for (const char *part : {"[Content_Types].xml", "docProps/app.xml", "xl/workbook.xml", "xl/styles.xml",
+                                 "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/sharedStrings.xml"}) {
+            QByteArray x, y;
+            ASSERT_TRUE(a.Read(QString::fromLatin1(part), x, &error) && b.Read(QString::fromLatin1(part), y, &error)) << part;
+            EXPECT_EQ(x, y) << part;
+        }
+    }
+
+    // Rows written out are final: a write to them is refused, and so is saving the workbook.
+    WorkbookWriter late;
+    late.WriteText(1, 1, QStringLiteral("first"));
+    late.WriteText(2, 1, QStringLiteral("second"));
+    ASSERT_TRUE(late.SealRows(1));
+    EXPECT_TRUE(late.WriteText(2, 2, QStringLiteral("still open")));
+    EXPECT_FALSE(late.SetColFormat(1, 1, WorkbookWriter::DefaultFormatIndex));
+    EXPECT_FALSE(late.ApplyFormat(CellRange{1, 1, 2, 1}, WorkbookWriter::DefaultFormatIndex));
+    EXPECT_FALSE(late.WriteText(1, 2, QStringLiteral("late")));
+    EXPECT_FALSE(late.Save(dir.filePath(QStringLiteral("late.xlsx"))));
+    EXPECT_EQ(late.ErrorString(), QStringLiteral("Row 1 of the sheet \"Sheet1\" was already written out."));
+    EXPECT_FALSE(late.RowLimitExceeded());
+}
+
 TEST(WorkbookWriter, AutoFitMeasuresTheWidestValue)
 {
     WorkbookWriter book;
@@ -508,6 +588,49 @@ TEST(ZipWriter, Zip64EntriesAreReadBack)
                   path});
     ASSERT_TRUE(python.waitForFinished(60000));
     EXPECT_EQ(python.readAll().trimmed(), QByteArray::number(big.size()));
+}
+
+// A piece deflated ahead of time and placed between the parts put before and after it reads back
+// as one entry, also for python's zip reader, which checks the CRC.
+TEST(ZipWriter, APieceReadsBackInsideItsEntry)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("piece.zip"));
+    QByteArray middle;
+    for (int i = 0; i < 50000; ++i)
+        middle += "<row r=\"" + QByteArray::number(i) + "\"/>";
+    ZipWriter ahead(1);
+    ASSERT_TRUE(ahead.BeginPiece());
+    ahead.Put(std::string_view(middle.constData(), size_t(middle.size())));
+    const ZipPiece piece = ahead.EndPiece();
+    ASSERT_TRUE(ahead.Ok());
+    EXPECT_EQ(piece.size, uint64_t(middle.size()));
+    {
+        ZipWriter zip(1);
+        ASSERT_TRUE(zip.Open(QFile::encodeName(path)));
+        zip.BeginEntry("sheet.xml");
+        zip.Put("<head>");
+        zip.PutPiece(piece);
+        zip.Put("<head><tail>");  // repeats what came before the piece: no reference may reach it
+        zip.EndEntry();
+        ASSERT_TRUE(zip.Finish()) << zip.ErrorString().toStdString();
+    }
+    xlsx::Archive archive;
+    QString error;
+    ASSERT_TRUE(archive.Open(path, false, &error)) << error.toStdString();
+    QByteArray data;
+    ASSERT_TRUE(archive.Read(QStringLiteral("sheet.xml"), data, &error)) << error.toStdString();
+    EXPECT_EQ(data, "<head>" + middle + "<head><tail>");
+
+    QProcess python;
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                                 "assert z.testzip() is None; print(len(z.read('sheet.xml')))"),
+                  path});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.readAll().trimmed(), QByteArray::number(data.size()));
 }
 
 TEST(ZipWriter, AFileThatCannotBeMadeGivesTheSystemsReason)

@@ -40,6 +40,15 @@ public:
         size_ = std::min(n, size_);
         blocks_.resize((size_ + BlockSize - 1) >> Shift);
     }
+    // Frees the blocks that lie wholly before item i; those items must not be used again.
+    // Returns where the first block still held begins.
+    size_t releaseBefore(size_t i)
+    {
+        const size_t n = std::min(i >> Shift, blocks_.size());
+        for (size_t b = 0; b < n; ++b)
+            blocks_[b].reset();
+        return n << Shift;
+    }
     // Room for n more items that begin in one block: to that block's start when they would
     // straddle two. Returns where they begin.
     size_t reserveContiguous(size_t n)
@@ -68,12 +77,47 @@ template <typename Cell>
 class SheetCells {
 public:
     size_t rowCount() const { return rows_.size(); }
-    size_t cellCount() const { return cells_.size() - holes_; }
+    size_t cellCount() const { return cells_.size() - floor_ - holes_; }
     // Row r (from 0) holds cells [begin, begin + size) of the store.
     size_t rowBegin(size_t r) const { return size_t(rows_[r].begin); }
     size_t rowSize(size_t r) const { return size_t(rows_[r].size); }
     const Cell &at(size_t i) const { return cells_[i]; }
     Cell &at(size_t i) { return cells_[i]; }
+
+    // True when each row's cells lie after those of the rows above it, as when rows are written top
+    // to bottom: then the cells of rows already seen can be let go while later rows are read.
+    bool rowsInStoreOrder(size_t from) const
+    {
+        uint64_t end = 0;
+        for (size_t r = from; r < rows_.size(); ++r) {
+            const Span &s = rows_[r];
+            if (s.size == 0)
+                continue;
+            if (s.begin < end)
+                return false;
+            end = s.begin + s.size;
+        }
+        return true;
+    }
+    // Lets go of the blocks that hold only cells of rows up to r, which were stored in order from
+    // the first row not yet forgotten; those rows must not be used again.
+    void releaseRowsUpTo(size_t r)
+    {
+        if (rows_[r].size > 0)
+            floor_ = std::max(floor_, cells_.releaseBefore(size_t(rows_[r].begin + rows_[r].size)));
+    }
+    // Rows 0 to n - 1 hold no cells any more; their space counts as left behind.
+    void forgetRows(size_t n)
+    {
+        uint64_t live = 0;
+        for (size_t r = 0; r < rows_.size(); ++r) {
+            if (r < n)
+                rows_[r] = Span();
+            else
+                live += rows_[r].size;
+        }
+        holes_ = cells_.size() - floor_ - live;
+    }
 
     // The cell of row r at column `col` (from 0), or null when it has none. `pos` is where it
     // would go among the row's cells.
@@ -140,7 +184,7 @@ private:
             if (rows_[r].size > 0)
                 order.push_back(uint32_t(r));
         std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) { return rows_[a].begin < rows_[b].begin; });
-        size_t to = 0;
+        size_t to = floor_;
         for (uint32_t r : order) {
             Span &s = rows_[r];
             for (size_t i = 0; i < size_t(s.size); ++i)
@@ -161,7 +205,8 @@ private:
 
     BlockStore<Cell> cells_;
     std::vector<Span> rows_;
-    uint64_t holes_ = 0;  // cells of the store that no row uses
+    uint64_t holes_ = 0;  // cells of the store from floor_ on that no row uses
+    size_t floor_ = 0;    // the store's blocks before this were let go
 };
 
 // Each distinct text once, numbered from 0 in the order first seen, kept as UTF-16 in blocks (a

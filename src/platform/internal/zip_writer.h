@@ -24,6 +24,16 @@
 
 struct z_stream_s;
 
+// A stretch of an entry deflated ahead of time (ZipWriter::BeginPiece): it ends on a flush that
+// leaves the stream open, so that PutPiece can place it inside an entry of another archive.
+struct ZipPiece {
+    QByteArray deflated;  // in memory, or
+    QByteArray file;      // the file that holds them
+    uint64_t compressed = 0;
+    uint32_t crc = 0;   // of the bytes it holds
+    uint64_t size = 0;  // their count
+};
+
 class ZipWriter {
 public:
     // level: the deflate level, 0 (stored in deflate blocks) to 9.
@@ -48,18 +58,24 @@ public:
     void Put(char c)
     {
         if (inAt_ == inEnd_)
-            DeflateInput(false);
+            DeflateInput(NoFlush);
         *inAt_++ = c;
     }
     // Room for n bytes at the returned pointer (n at most 4096); Commit(end) takes them.
     char *Reserve(size_t n)
     {
         if (size_t(inEnd_ - inAt_) < n)
-            DeflateInput(false);
+            DeflateInput(NoFlush);
         return inAt_;
     }
     void Commit(char *end) { inAt_ = end; }
     bool EndEntry();
+    // Deflates what is put from now on into a piece, until EndPiece hands it over: into the file
+    // at path (created or truncated), or into memory when path is empty.
+    bool BeginPiece(const QByteArray &path = QByteArray());
+    ZipPiece EndPiece();
+    // Places a piece into the current entry, between what was put before and after it.
+    void PutPiece(const ZipPiece &piece);
     // Writes the central directory and closes the file (no sync: the caller replaces the target
     // durably). False with ErrorString() when anything failed since Open().
     bool Finish();
@@ -74,8 +90,10 @@ private:
         uint64_t compressed = 0, size = 0, offset = 0;
         bool zip64 = false;
     };
+    static constexpr int NoFlush = 0;  // zlib's Z_NO_FLUSH
+    bool StartCompressor();
     void PutLarge(std::string_view text);
-    void DeflateInput(bool finish);
+    void DeflateInput(int flush);
     void Emit(const void *data, size_t size);
     void FlushOut();
     void WriteAt(uint64_t offset, const void *data, size_t size);
@@ -91,5 +109,8 @@ private:
     uint64_t fileOffset_ = 0;  // bytes written to the file so far, buffered ones included
     std::vector<Entry> entries_;
     bool inEntry_ = false;
+    bool inPiece_ = false;
+    bool toMemory_ = false;  // a piece's output goes to piece_, not to a file
+    QByteArray piece_, piecePath_;
     QString error_;
 };
