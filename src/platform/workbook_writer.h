@@ -5,7 +5,8 @@
 // Sheets, rows and columns count from 1 ("A1" is row 1, column 1; the first sheet is sheet 1).
 // Every operation works on the active sheet. Cells are held compactly (8 bytes each, texts and
 // formats shared) and only turned into a file by Save(), so a cell can still be restyled after it
-// was written.
+// was written, unless the caller has declared its row final (SealRows, SealSheet): such rows are
+// written out at once and let go, which keeps a sheet of a million rows out of memory.
 //
 //   WorkbookWriter book;                          // one sheet, "Sheet1"
 //   book.RenameSheet("Chr 1-23");
