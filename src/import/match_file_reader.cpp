@@ -108,66 +108,48 @@ bool MarkNamesake(RunShared &run, const QString &name)
     return true;
 }
 
-// Sorts by CompareMatches and runs the namesake pass over the sorted rows. Rows whose chromosomes
-// are all table chromosomes (every row the reader keeps) sort through compact keys: the name's
-// rank among the distinct names, the chromosome number, start and end; then each row moves once.
-void SortAndFindNamesakes(RunShared &run, MatchList &matches, int &distinct, int &namesakes)
-{
-    distinct = 0;
-    namesakes = 0;
-    const qsizetype n = matches.size();
-    const TMatch *rows = matches.constData();
-    bool tableChromosomes = true;
-    for (qsizetype i = 0; i < n && tableChromosomes; ++i)
-        tableChromosomes = ChromosomeNumber(rows[i].Chromosome) > 0;
+// A row's place among the rows of its name: chromosome, start, end, then its place in the list.
+struct RowKey {
+    int chromosome;
+    quint64 span;  // start, end, each biased so that unsigned order is signed order
+    quint32 row;
+    bool operator<(const RowKey &o) const
+    {
+        return chromosome != o.chromosome ? chromosome < o.chromosome : span != o.span ? span < o.span
+                                                                                       : row < o.row;
+    }
+};
 
-    if (!tableChromosomes) {
-        std::sort(matches.begin(), matches.end(), [](const TMatch &l, const TMatch &r) { return CompareMatches(l, r) < 0; });
-        const TMatch *previous = nullptr;
-        for (const TMatch &row : std::as_const(matches)) {
-            if (!previous || row.MatchName != previous->MatchName)
-                ++distinct;
-            else if (row.Chromosome == previous->Chromosome && row.StartLocation <= previous->EndLocation)
-                namesakes += MarkNamesake(run, row.MatchName) ? 1 : 0;
-            previous = &row;
-        }
+RowKey KeyOfRow(const TMatch *rows, quint32 i)
+{
+    const TMatch &row = rows[i];
+    return RowKey{ChromosomeNumber(row.Chromosome),
+                  (quint64(quint32(row.StartLocation) ^ 0x80000000u) << 32) | (quint32(row.EndLocation) ^ 0x80000000u), i};
+}
+
+// Puts the row numbers in `order` (all of one name) in their sorted order.
+void OrderRowsOfName(const TMatch *rows, quint32 *order, size_t count, std::vector<RowKey> &keys)
+{
+    if (count == 2) {  // the most common run by far
+        if (KeyOfRow(rows, order[1]) < KeyOfRow(rows, order[0]))
+            std::swap(order[0], order[1]);
         return;
     }
+    keys.clear();
+    for (size_t k = 0; k < count; ++k)
+        keys.push_back(KeyOfRow(rows, order[k]));
+    std::sort(keys.begin(), keys.end());
+    for (size_t k = 0; k < count; ++k)
+        order[k] = keys[k].row;
+}
 
-    // Rows of one person mostly follow each other: runs of one name are ranked, not every row, and
-    // each run's rows are ordered while the walk through the list is at them. `from[k]` is the row
-    // that goes to k: first in list order with each run ordered.
-    struct Key {
-        int chromosome;
-        quint64 span;  // start, end, each biased so that unsigned order is signed order
-        quint32 row;
-        bool operator<(const Key &o) const
-        {
-            return chromosome != o.chromosome ? chromosome < o.chromosome : span != o.span ? span < o.span
-                                                                                           : row < o.row;
-        }
-    };
-    const auto keyOf = [rows](quint32 i) {
-        const TMatch &row = rows[i];
-        return Key{ChromosomeNumber(row.Chromosome),
-                   (quint64(quint32(row.StartLocation) ^ 0x80000000u) << 32) | (quint32(row.EndLocation) ^ 0x80000000u), i};
-    };
-    std::vector<Key> keys;
-    const auto orderRows = [&keys, &keyOf](quint32 *order, size_t count) {
-        if (count == 2) {  // the most common run by far
-            if (keyOf(order[1]) < keyOf(order[0]))
-                std::swap(order[0], order[1]);
-            return;
-        }
-        keys.clear();
-        for (size_t k = 0; k < count; ++k)
-            keys.push_back(keyOf(order[k]));
-        std::sort(keys.begin(), keys.end());
-        for (size_t k = 0; k < count; ++k)
-            order[k] = keys[k].row;
-    };
-    std::vector<quint32> from(static_cast<size_t>(n));
-    std::vector<quint32> runOfRow(static_cast<size_t>(n));
+// The runs of rows of one name, in list order. `order` gets the list's rows with each run's rows
+// ordered; `runOfRow` the run of each place.
+std::vector<NameRun> RunsOfNames(const TMatch *rows, qsizetype n, std::vector<quint32> &order,
+                                 std::vector<quint32> &runOfRow, std::vector<RowKey> &keys)
+{
+    order.resize(size_t(n));
+    runOfRow.resize(size_t(n));
     std::vector<NameRun> runs;
     for (qsizetype i = 0; i < n;) {
         const QString &name = rows[i].MatchName;
@@ -175,17 +157,23 @@ void SortAndFindNamesakes(RunShared &run, MatchList &matches, int &distinct, int
         while (end < n && SameText(rows[end].MatchName, name))
             ++end;
         for (qsizetype k = i; k < end; ++k) {
-            from[size_t(k)] = quint32(k);
+            order[size_t(k)] = quint32(k);
             runOfRow[size_t(k)] = quint32(runs.size());
         }
         if (end - i > 1)
-            orderRows(&from[size_t(i)], size_t(end - i));
+            OrderRowsOfName(rows, &order[size_t(i)], size_t(end - i), keys);
         runs.push_back({name.constData(), name.size(), quint32(runs.size())});
         i = end;
     }
+    return runs;
+}
+
+// Sorts the runs by name and numbers the distinct names: `rankOfRun` by the run's place in list
+// order, `runsOfRank` the number of runs of each name. The number of distinct names.
+quint32 RankRuns(std::vector<NameRun> &runs, std::vector<quint32> &rankOfRun, std::vector<quint32> &runsOfRank)
+{
     SortNameRuns(runs.data(), qsizetype(runs.size()));
-    std::vector<quint32> rankOfRun(runs.size());
-    std::vector<quint32> runsOfRank;
+    rankOfRun.resize(runs.size());
     quint32 ranks = 0;
     for (size_t r = 0; r < runs.size(); ++r) {
         if (r == 0 || QStringView(runs[r].chars, runs[r].size) != QStringView(runs[r - 1].chars, runs[r - 1].size)) {
@@ -195,38 +183,41 @@ void SortAndFindNamesakes(RunShared &run, MatchList &matches, int &distinct, int
         rankOfRun[runs[r].id] = ranks - 1;
         ++runsOfRank.back();
     }
-    runs = {};
-    distinct = int(ranks);
+    return ranks;
+}
 
-    // The rows of each name together (a counting sort by rank); a name of several runs has its rows
-    // ordered again.
-    std::vector<quint32> endOfRank(size_t(ranks) + 1, 0);
+// The rows of each name together, by rank (a counting sort); a name of several runs has its rows
+// ordered again.
+void GroupRowsByName(const TMatch *rows, std::vector<quint32> &order, const std::vector<quint32> &runOfRow,
+                     const std::vector<quint32> &rankOfRun, const std::vector<quint32> &runsOfRank,
+                     std::vector<RowKey> &keys)
+{
+    const size_t ranks = runsOfRank.size();
+    std::vector<quint32> endOfRank(ranks + 1, 0);
     for (const quint32 r : runOfRow)
         ++endOfRank[rankOfRun[r] + 1];
     for (size_t r = 1; r <= ranks; ++r)
         endOfRank[r] += endOfRank[r - 1];
-    {
-        std::vector<quint32> grouped(static_cast<size_t>(n));
-        for (qsizetype k = 0; k < n; ++k)
-            grouped[endOfRank[rankOfRun[runOfRow[size_t(k)]]]++] = from[size_t(k)];
-        from.swap(grouped);
-    }
-    runOfRow = {};
-    rankOfRun = {};
+    std::vector<quint32> grouped(order.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        grouped[endOfRank[rankOfRun[runOfRow[k]]]++] = order[k];
+    order.swap(grouped);
     for (size_t first = 0, r = 0; r < ranks; first = endOfRank[r++]) {
         if (runsOfRank[r] > 1)
-            orderRows(&from[first], endOfRank[r] - first);
+            OrderRowsOfName(rows, &order[first], endOfRank[r] - first, keys);
     }
-    keys = {};
+}
 
-    // Follow each cycle of the permutation: every row is moved once, as bytes (TMatch is relocatable,
-    // as QList itself relies on). The chain of a cycle is a chain of dependent loads; walking it a
-    // few steps ahead in the small index array and prefetching those rows hides most of the memory
-    // latency.
+// Puts row from[k] at k. Each cycle of the permutation is followed, so every row moves once, as
+// bytes (TMatch is relocatable, as QList itself relies on). The chain of a cycle is a chain of
+// dependent loads; walking it a few steps ahead in the small index array and prefetching those
+// rows hides most of the memory latency.
+void MoveRows(MatchList &matches, std::vector<quint32> &from)
+{
     constexpr int Ahead = 6;
     TMatch *data = matches.data();
     alignas(TMatch) unsigned char held[sizeof(TMatch)];
-    for (qsizetype k = 0; k < n; ++k) {
+    for (qsizetype k = 0; k < matches.size(); ++k) {
         if (from[size_t(k)] == quint32(k))
             continue;
         quint32 ahead = quint32(k);
@@ -249,16 +240,56 @@ void SortAndFindNamesakes(RunShared &run, MatchList &matches, int &distinct, int
             j = source;
         }
     }
-    from = {};
+}
 
-    // Two overlapping rows of one name on one chromosome: two people of that name.
-    for (qsizetype k = 1; k < n; ++k) {
-        const TMatch &row = data[k];
-        const TMatch &previous = data[k - 1];
+// Rows whose chromosomes are all table chromosomes (every row the reader keeps) sort through
+// compact keys, and each row moves once: runs of one name (rows of one person mostly follow each
+// other) are ranked by name, not every row. The number of distinct names.
+int SortByKeys(MatchList &matches)
+{
+    const TMatch *rows = matches.constData();
+    std::vector<quint32> order, runOfRow, rankOfRun, runsOfRank;
+    std::vector<RowKey> keys;
+    std::vector<NameRun> runs = RunsOfNames(rows, matches.size(), order, runOfRow, keys);
+    const quint32 ranks = RankRuns(runs, rankOfRun, runsOfRank);
+    runs = {};
+    GroupRowsByName(rows, order, runOfRow, rankOfRun, runsOfRank, keys);
+    runOfRow = {};
+    rankOfRun = {};
+    MoveRows(matches, order);
+    return int(ranks);
+}
+
+// Two overlapping rows of one name on one chromosome (touching counts) show two people of that
+// name. The number of names newly marked.
+int MarkOverlappingNamesakes(RunShared &run, const MatchList &matches)
+{
+    int namesakes = 0;
+    for (qsizetype k = 1; k < matches.size(); ++k) {
+        const TMatch &row = matches[k];
+        const TMatch &previous = matches[k - 1];
         if (row.StartLocation <= previous.EndLocation && SameText(row.MatchName, previous.MatchName) &&
             row.Chromosome == previous.Chromosome)
             namesakes += MarkNamesake(run, row.MatchName) ? 1 : 0;
     }
+    return namesakes;
+}
+
+// Sorts by CompareMatches and runs the namesake pass over the sorted rows.
+void SortAndFindNamesakes(RunShared &run, MatchList &matches, int &distinct, int &namesakes)
+{
+    const bool tableChromosomes = std::all_of(matches.cbegin(), matches.cend(),
+                                              [](const TMatch &row) { return ChromosomeNumber(row.Chromosome) > 0; });
+    if (tableChromosomes) {
+        distinct = SortByKeys(matches);
+    } else {
+        std::sort(matches.begin(), matches.end(), [](const TMatch &l, const TMatch &r) { return CompareMatches(l, r) < 0; });
+        const MatchList &sorted = matches;
+        distinct = 0;
+        for (qsizetype k = 0; k < sorted.size(); ++k)
+            distinct += k == 0 || !SameText(sorted[k].MatchName, sorted[k - 1].MatchName) ? 1 : 0;
+    }
+    namesakes = MarkOverlappingNamesakes(run, matches);
 }
 
 struct ReadCounts {
