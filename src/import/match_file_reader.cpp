@@ -151,6 +151,7 @@ std::vector<NameRun> RunsOfNames(const TMatch *rows, qsizetype n, std::vector<qu
     order.resize(size_t(n));
     runOfRow.resize(size_t(n));
     std::vector<NameRun> runs;
+    runs.reserve(size_t(n));  // only the part used is ever touched: no copies while it grows
     for (qsizetype i = 0; i < n;) {
         const QString &name = rows[i].MatchName;
         qsizetype end = i + 1;
@@ -174,6 +175,7 @@ quint32 RankRuns(std::vector<NameRun> &runs, std::vector<quint32> &rankOfRun, st
 {
     SortNameRuns(runs.data(), qsizetype(runs.size()));
     rankOfRun.resize(runs.size());
+    runsOfRank.reserve(runs.size());
     quint32 ranks = 0;
     for (size_t r = 0; r < runs.size(); ++r) {
         if (r == 0 || QStringView(runs[r].chars, runs[r].size) != QStringView(runs[r - 1].chars, runs[r - 1].size)) {

@@ -7,6 +7,11 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Windows-1252 bytes 0x80..0x9F; the five bytes the code page leaves undefined map to the C1
@@ -216,8 +221,26 @@ void InputTextPieces::DecodeRange(qsizetype from, qsizetype to, QStringView &pie
     piece = QStringView(buffer_.constData(), end);
 }
 
+void InputTextPieces::GiveBackBytesBefore(qsizetype byteOffset)
+{
+#if defined(Q_OS_LINUX)
+    // Never the bytes of a copy that someone else still reads.
+    if (!bytes_.isDetached())
+        return;
+    static const quintptr pageSize = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr data = quintptr(bytes_.constData());
+    const quintptr first = (data + givenBack_ + pageSize - 1) & ~(pageSize - 1);
+    const quintptr last = (data + byteOffset) & ~(pageSize - 1);  // pages wholly before the offset
+    if (last > first && madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED) == 0)
+        givenBack_ = qsizetype(last - data);
+#else
+    Q_UNUSED(byteOffset);
+#endif
+}
+
 bool InputTextPieces::Next(QStringView &piece)
 {
+    GiveBackBytesBefore(start_ + next_ * unitBytes_);  // the pieces handed out before are done with
     while (!done_) {
         const qsizetype to = CutAfter(next_);
         DecodeRange(next_, to, piece);

@@ -36,9 +36,12 @@ class InputTextPieces {
 public:
     explicit InputTextPieces(QByteArray bytes, qsizetype pieceBytes = 1 << 20);
 
-    // The next non-empty piece, valid until the next call; false when none is left.
+    // The next non-empty piece, valid until the next call; false when none is left. The memory of
+    // the bytes behind the pieces handed out before is given back to the system, so that a large
+    // file's bytes do not stay beside all that is read from them.
     bool Next(QStringView &piece);
-    // The number of LF bytes (of CR bytes when there is no LF): about the number of lines.
+    // The number of LF bytes (of CR bytes when there is no LF): about the number of lines. Counts
+    // all lines only until the second call of Next.
     qsizetype EstimatedLines() const;
     // Drops the bytes; Next gives nothing more.
     void Release();
@@ -51,6 +54,7 @@ private:
     qsizetype CutAfter(qsizetype from) const;
     bool IsLineEndAt(qsizetype unit) const;
     void DecodeRange(qsizetype from, qsizetype to, QStringView &piece);
+    void GiveBackBytesBefore(qsizetype byteOffset);
 
     QByteArray bytes_;
     Encoding encoding_ = Encoding::Utf8;
@@ -60,5 +64,6 @@ private:
     qsizetype units_ = 0;  // whole units behind start_; a last odd byte of UTF-16 goes with the last piece
     qsizetype pieceUnits_ = 0;
     bool done_ = false;
+    qsizetype givenBack_ = 0;  // bytes from the start whose memory went back to the system
     QString buffer_;
 };

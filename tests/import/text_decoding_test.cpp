@@ -239,3 +239,24 @@ TEST(InputTextPieces, RandomBytesDecodeAsTheWholeText)
         ASSERT_EQ(joined, DecodeInputText(bytes)) << bytes.toHex().constData() << " pieces of " << pieceBytes;
     }
 }
+
+TEST(InputTextPieces, BytesGivenBackBehindThePiecesDoNotChangeThem)
+{
+    // Bytes of its own (not shared with a copy), many pages long, so that the memory behind the
+    // pieces is given back while reading; and a copy that shares them, which must stay whole.
+    QByteArray bytes;
+    for (int i = 0; i < 40000; ++i)
+        bytes += "Bj\xC3\xB6rn " + QByteArray::number(i) + (i % 3 ? "\r\n" : "\n");
+    const QString whole = DecodeInputText(bytes);
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared" : "own");
+        const QByteArray copy = shared ? bytes : QByteArray(bytes.constData(), bytes.size());
+        InputTextPieces pieces(shared ? copy : QByteArray(bytes.constData(), bytes.size()), 5000);
+        QString joined;
+        QStringView piece;
+        while (pieces.Next(piece))
+            joined += piece;
+        EXPECT_EQ(joined, whole);
+        EXPECT_EQ(copy, bytes);
+    }
+}
