@@ -531,12 +531,23 @@ MapLine BuildMapLine(const TAnalysis &row)
     return line;
 }
 
+void SortResultRows(AnalysisList &Rows)
+{
+    std::sort(Rows.begin(), Rows.end(),
+              [](const TAnalysis &a, const TAnalysis &b) { return CompareAnalyses(a, b) < 0; });
+}
+
+void AddPairPaths(Comparison &comp, const AnalysisList &SortedRows)
+{
+    for (const TAnalysis &row : SortedRows)
+        AddPairPath(comp, row);
+}
+
 bool BuildExcelFile(const RunShared &run, Comparison &comp, AnalysisList &Rows, const QString &FileName)
 {
     QElapsedTimer timer;
     timer.start();
-    std::sort(Rows.begin(), Rows.end(),
-              [](const TAnalysis &a, const TAnalysis &b) { return CompareAnalyses(a, b) < 0; });
+    SortResultRows(Rows);
 
     const bool named = run.CombineAll && !Rows.isEmpty();
     const QString sheetName = named ? QStringLiteral("Chr ") + Rows.front().Chromosome : QStringLiteral("Chr 1-23");
@@ -545,8 +556,7 @@ bool BuildExcelFile(const RunShared &run, Comparison &comp, AnalysisList &Rows, 
         if (named && Rows.front().Chromosome == QLatin1String("1"))
             comp.PairPaths.clear();
         if (run.CombineAll)
-            for (const TAnalysis &row : std::as_const(Rows))
-                AddPairPath(comp, row);
+            AddPairPaths(comp, Rows);
         ReportRowLimit(comp, FileName, WorkbookWriter::RowLimitMessage(sheetName, Rows.size() + 1));
         return false;
     }

@@ -16,6 +16,12 @@ class WorkbookWriter;
 // triangulated range, B-C range, Person B. Negative when left sorts first.
 int CompareAnalyses(const TAnalysis &Left, const TAnalysis &Right);
 
+// Sorts result rows in place by CompareAnalyses, as BuildExcelFile does.
+void SortResultRows(AnalysisList &Rows);
+// What a combined run's chromosome workbook adds to the pair paths from its rows, sorted (the
+// People workbook's columns per Person B).
+void AddPairPaths(Comparison &comp, const AnalysisList &SortedRows);
+
 // Sorts Rows in place, writes the workbook and saves it under FileName (replacing an existing
 // file only once the new one is complete). True when saved; on failure the user is told and the
 // log says which file. Logs the time taken.

@@ -12,11 +12,14 @@
 #include "import/numbers.h"
 #include "import/texts.h"
 #include "output/dna_painter.h"
+#include "output/people_sheet.h"
 #include "output/result_workbook.h"
+#include "platform/workbook_writer.h"
 #include "run/ordered_workers.h"
 #include "run/run_driver.h"
 #include "run/run_state.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
@@ -348,6 +351,18 @@ struct ChromosomeBuild {
     bool saved = true;
 };
 
+// The pair paths of one chromosome's build appended to those of the chromosomes before it.
+void AppendPairPaths(const TextMap &from, TextMap &into)
+{
+    for (auto it = from.cbegin(); it != from.cend(); ++it) {
+        QString &list = into[it.key()];
+        if (list.isEmpty())
+            list = it.value();
+        else if (!it.value().isEmpty())
+            list += QLatin1Char(',') + it.value();
+    }
+}
+
 // What a chromosome's build leaves behind, taken back in chromosome order: its rows in the order
 // the build sorted them, and the pair paths it gathered, appended as the serial builds would.
 void TakeChromosomeBuild(Comparison &current, ChromosomeBuild &build)
@@ -356,16 +371,36 @@ void TakeChromosomeBuild(Comparison &current, ChromosomeBuild &build)
     AnalysisList &rows = build.comp.AnalysisByChr[c];
     if (!rows.isEmpty() && rows.front().Chromosome == QLatin1String("1"))
         current.PairPaths.clear();
-    for (auto it = build.comp.PairPaths.cbegin(); it != build.comp.PairPaths.cend(); ++it) {
-        QString &list = current.PairPaths[it.key()];
-        if (list.isEmpty())
-            list = it.value();
-        else if (!it.value().isEmpty())
-            list += QLatin1Char(',') + it.value();
-    }
+    AppendPairPaths(build.comp.PairPaths, current.PairPaths);
     current.AnalysisByChr[c] = std::move(rows);
     current.FillFormatTemplate = build.comp.FillFormatTemplate;
 }
+
+// The People workbook that ends a combined run, built beside the chromosome workbooks from what
+// they will leave: the people as summarised and the pair paths that the 23 builds gather.
+struct PeopleBuild {
+    RunShared run;
+    Comparison comp;
+    std::array<AnalysisList, 24> rows;  // each chromosome's rows as its build will get them
+    std::unique_ptr<WorkbookWriter> book;
+    qint64 elapsed = 0;
+
+    void Build()
+    {
+        QElapsedTimer stopwatch;
+        stopwatch.start();
+        for (int c = 1; c <= ChromosomeCount; ++c) {
+            Comparison chromosome;
+            SortResultRows(rows[c]);
+            AddPairPaths(chromosome, rows[c]);
+            rows[c] = AnalysisList();
+            AppendPairPaths(chromosome.PairPaths, comp.PairPaths);
+        }
+        book = std::make_unique<WorkbookWriter>();
+        CreatePeoplePageOrFile(run, comp, *book, QStringLiteral("File"));
+        elapsed = stopwatch.elapsed();
+    }
+};
 
 }  // namespace
 
@@ -531,6 +566,8 @@ bool RunCombinedComparisons(RunState &state, RunContext &run, QString *error)
         auto handOver = [&](int) {
             const std::unique_ptr<ChromosomeBuild> build = std::move(underWay.front());
             underWay.pop_front();
+            if (!build)
+                return;  // the People workbook: taken after the chromosomes
             build->comp.Log.HandOver(state.Shared.Log);
             if (!build->saved)
                 ++state.Shared.CouldNotCreateCount;
@@ -540,6 +577,18 @@ bool RunCombinedComparisons(RunState &state, RunContext &run, QString *error)
                 WriteDNAPainterFile(state.Shared, state.Current, painterFile, build->chromosome);
         };
         OrderedWorkers workers(state.UI(), run.Jobs);
+        // The People workbook is built first, beside the chromosomes; saved only after them.
+        auto people = std::make_unique<PeopleBuild>();
+        people->run = state.Shared;
+        people->comp.host = &workers.TaskHost();
+        people->comp.People = state.Current.People;
+        people->comp.PersonBName = state.Current.PersonBName;
+        people->comp.MatchesAB = state.Current.MatchesAB;
+        people->comp.ClusterCount = state.Current.ClusterCount;
+        people->rows = state.Current.AnalysisByChr;
+        PeopleBuild *builtPeople = people.get();
+        underWay.push_back(nullptr);
+        workers.Start([builtPeople] { builtPeople->Build(); });
         for (int c = 1; c <= ChromosomeCount; ++c) {
             workers.WaitForWorker(handOver);
             if (c > 1 && state.Shared.Cancelled)
@@ -569,6 +618,8 @@ bool RunCombinedComparisons(RunState &state, RunContext &run, QString *error)
         }
         workers.FinishAll(handOver);
         CloseDNAPainterFile(state.Current);  // a stop before chromosome 23 leaves it open
+        run.PeopleBook = std::move(people->book);
+        run.PeopleBookElapsed = people->elapsed;
     }
 
     LogFileOnly(state.Shared.Log, QString());

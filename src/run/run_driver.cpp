@@ -518,7 +518,8 @@ QString KeepPeopleFileCopy(const QString &peopleFile, QString &reason)
     return copy;
 }
 
-void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed)
+void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed, std::unique_ptr<WorkbookWriter> built,
+                           qint64 builtElapsed)
 {
     state.UI().ProcessMessages();
     QElapsedTimer stopwatch;
@@ -531,8 +532,11 @@ void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed)
     bool rowLimit = false;
     QString reason, copy;
     {
-        WorkbookWriter book;
-        CreatePeoplePageOrFile(state.Shared, state.Current, book, QStringLiteral("File"));
+        if (!built) {
+            built = std::make_unique<WorkbookWriter>();
+            CreatePeoplePageOrFile(state.Shared, state.Current, *built, QStringLiteral("File"));
+        }
+        WorkbookWriter &book = *built;
         if (IsFileInUse(state.Shared.PeopleFileName))
             state.UI().MessageBox(QStringLiteral("Please close the QVR People file if it is open. Then press OK"),
                                   ApplicationTitleText, MsgButtons::OK, MsgIcon::Information);
@@ -566,7 +570,8 @@ void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed)
             saved = false;
         }
     }
-    const qint64 elapsed = stopwatch.elapsed();
+    built.reset();
+    const qint64 elapsed = stopwatch.elapsed() + builtElapsed;
     if (saved) {
         Log(state.Shared.Log, QStringLiteral("Created the QVR People file for Person A:  ") + FileNamePart(state.Shared.PeopleFileName));
         LogFileOnly(state.Shared.Log, QStringLiteral("People with Clusters assigned: ") + QString::number(state.Current.ClusterCount));
@@ -669,7 +674,7 @@ bool RunComparisons(RunState &state, RunContext &run, QString *error)
     state.Shared.CouldNotCreateCount += std::exchange(state.Current.CouldNotCreateCount, 0);
 
     if ((state.Shared.CombineAll || !QFileInfo::exists(state.Shared.PeopleFileName) || run.RebuildPeopleFile) && !state.Shared.Cancelled)
-        RebuildPeopleWorkbook(state, run.PeopleMRCAs);
+        RebuildPeopleWorkbook(state, run.PeopleMRCAs, std::move(run.PeopleBook), run.PeopleBookElapsed);
     return true;
 }
 

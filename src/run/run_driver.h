@@ -2,6 +2,7 @@
 // The steps of a run that the Run button drives, with the values they share for one run.
 
 #include "core/run_parts.h"
+#include "platform/workbook_writer.h"
 #include "run/people_reading.h"
 
 #include <QElapsedTimer>
@@ -19,6 +20,9 @@ struct RunContext {
     int FilesDroppedCount = 0;
     TypedMRCAs PeopleMRCAs;  // what a rebuild keeps of the MRCAs typed into the People workbook
     int Jobs = 0;            // comparisons built side by side; 0: one per core
+    // A combined run's People workbook, built beside its chromosome workbooks, with its time.
+    std::unique_ptr<WorkbookWriter> PeopleBook;
+    qint64 PeopleBookElapsed = 0;
 };
 
 // Totals per person, names shared by several people, and Person A's parents: one pass over
@@ -67,6 +71,8 @@ void KeepLastComparison(RunState &state, const std::shared_ptr<Comparison> &last
                         const std::shared_ptr<Comparison> &triangulated, const std::shared_ptr<Comparison> &summarized);
 // Writes the People workbook anew from People. When it would drop MRCAs typed into the old one,
 // the old one is first kept beside it as a dated copy (and not replaced when that fails).
-void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed = {});
+// built: the workbook already made (with the milliseconds it took), or null.
+void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed = {}, std::unique_ptr<WorkbookWriter> built = nullptr,
+                           qint64 builtElapsed = 0);
 // The GEDmatch one-to-one files that belong to a run with File A.
 QStringList OneToOneFilesOfRun(const RunState &state);

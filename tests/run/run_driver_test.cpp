@@ -444,6 +444,13 @@ TEST_F(RunTest, CombinedRunWritesChromosomesPainterFileAndSummary)
     EXPECT_TRUE(log.contains("Did not use 2 non-matching, duplicate, or invalid segment match files"));
     EXPECT_TRUE(log.contains("Created the QVR People file for Person A:  QVR_111_20230101_people.xlsx"));
     EXPECT_EQ(log.filter(QRegularExpression("^Completed processing for 5 FTDNA Person B files\\.")).size(), 1);
+
+    // The People workbook is built beside the chromosome workbooks: it is the one that the run's
+    // people and the pair paths the chromosome workbooks gathered make afterwards.
+    const QStringList beside = WorkbookCells(Out("QVR_111_20230101_people.xlsx"));
+    EXPECT_FALSE(beside.filter(QRegularExpression("^\\d+,\\d+=Bob1 Tester")).isEmpty()) << beside.join('\n').toStdString();
+    RebuildPeopleWorkbook(S());
+    EXPECT_EQ(WorkbookCells(Out("QVR_111_20230101_people.xlsx")), beside);
 }
 
 TEST_F(RunTest, CancelDuringChromosomeFiveWorkbook)
