@@ -4,7 +4,9 @@
 #include "core/path_tables.h"
 #include "core/run_parts.h"
 
+#include <QHash>
 #include <QVarLengthArray>
+#include <algorithm>
 
 namespace {
 
@@ -154,26 +156,13 @@ QString RegionPath(const Comparison &comp, QChar Side, int ChrNo, int32_t StartB
     int fromMb, toMb;
     if (!RangeInTable(ChrNo, StartBp, EndBp, fromMb, toMb))
         return SideText(Side);
-    return RegionPathOfBins(*paths, nullptr, Side, ChrNo, fromMb, toMb);
+    return RegionPathOfBins(*paths, Side, ChrNo, fromMb, toMb);
 }
 
-void MarkRepeatedBins(const PathTable &paths, FlagTable &repeated)
-{
-    for (int c = 1; c <= ChromosomeCount; ++c) {
-        repeated.at(c, 0) = false;
-        for (int bin = 1; bin < BinsPerChromosome; ++bin)
-            repeated.at(c, bin) = paths.at(c, bin) == paths.at(c, bin - 1);
-    }
-}
-
-QString RegionPathOfBins(const PathTable &paths, const FlagTable *repeated, QChar Side, int ChrNo, int FromMb,
-                         int ToMb)
+QString RegionPathOfBins(const PathTable &paths, QChar Side, int ChrNo, int FromMb, int ToMb)
 {
     QString path = paths.at(ChrNo, FromMb);
     for (int bin = FromMb + 1; bin <= ToMb && path.size() > 1; ++bin) {
-        // A bin that repeats the one before leaves the path as that one left it.
-        if (repeated && repeated->at(ChrNo, bin))
-            continue;
         const QString &cur = paths.at(ChrNo, bin);
         if (cur == path)
             continue;
@@ -212,4 +201,71 @@ QString InferPath(const QString &BMrca, const QString &CMrca, int LenB, bool BIs
     if (CMrca.endsWith(u'R') && LenB >= lenC + 2 && CMrca.left(lenC) == BMrca.left(lenC))
         return BMrca.left(lenC + 2);
     return QString();
+}
+
+SettledPaths::SettledPaths(const PathTable &paths, QChar Side)
+    : paths_(paths), side_(Side), ids_(size_t(ChromosomeCount) * BinsPerChromosome)
+{
+    QHash<QString, quint16> idOf;
+    for (int c = 1; c <= ChromosomeCount && texts_.size() <= MaxTexts; ++c) {
+        for (int bin = 0; bin < BinsPerChromosome; ++bin) {
+            const QString &text = paths.at(c, bin);
+            auto found = idOf.constFind(text);
+            if (found == idOf.cend()) {
+                found = idOf.insert(text, quint16(texts_.size()));
+                texts_.push_back(text);
+            }
+            ids_[Cell(c, bin)] = *found;
+        }
+    }
+    if (texts_.size() > MaxTexts)
+        return;  // RegionPathOfBins for every range
+    const size_t n = texts_.size();
+    common_.resize(n * n);
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < n; ++j) {
+            const QString &a = texts_[i];
+            const QString &b = texts_[j];
+            const qsizetype shorter = std::min(a.size(), b.size());
+            qsizetype k = 0;
+            while (k < shorter && a[k] == b[k])
+                ++k;
+            common_[i * n + j] = int32_t(k);
+        }
+    }
+    prefixes_.resize(n);
+}
+
+QString SettledPaths::Path(int ChrNo, int FromMb, int ToMb)
+{
+    if (common_.empty())
+        return RegionPathOfBins(paths_, side_, ChrNo, FromMb, ToMb);
+    // The path is the first `length` letters of texts_[pathId], as RegionPathOfBins narrows it.
+    const size_t n = texts_.size();
+    const size_t pathId = ids_[Cell(ChrNo, FromMb)];
+    int32_t length = int32_t(texts_[pathId].size());
+    for (int bin = FromMb + 1; bin <= ToMb && length > 1; ++bin) {
+        const size_t cur = ids_[Cell(ChrNo, bin)];
+        const int32_t curLength = int32_t(texts_[cur].size());
+        const int32_t common = std::min(length, common_[pathId * n + cur]);
+        if (curLength == length && common == length)
+            continue;  // the same text
+        if (curLength < 2)
+            return SideText(side_);
+        if (common < 2)
+            return SideText(side_);
+        length = common;
+    }
+    if (length == 0)
+        return SideText(side_);
+    const QString &text = texts_[pathId];
+    if (length == text.size())
+        return text;
+    std::vector<QString> &prefixes = prefixes_[pathId];
+    if (prefixes.empty())
+        prefixes.resize(size_t(text.size()));
+    QString &prefix = prefixes[size_t(length)];
+    if (prefix.isNull())
+        prefix = text.left(length);
+    return prefix;
 }

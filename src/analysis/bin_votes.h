@@ -10,11 +10,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct RunShared;
 struct Comparison;
 class PathTable;
-class FlagTable;
 
 inline constexpr QChar SideBlank = u' ';
 
@@ -49,12 +49,28 @@ bool RangeInTable(int ChrNo, int32_t StartBp, int32_t EndBp, int &FromMb, int &T
 // bins of the range, else Side alone; empty for a Side other than 'F' or 'M'.
 QString RegionPath(const Comparison &comp, QChar Side, int ChrNo, int32_t StartBp, int32_t EndBp);
 // The same over bins FromMb..ToMb of Side's table (PathF or PathM), already clipped to the table.
-// With repeated (MarkRepeatedBins of the same table), bins that repeat the bin before are skipped.
-QString RegionPathOfBins(const PathTable &paths, const FlagTable *repeated, QChar Side, int ChrNo, int FromMb,
-                         int ToMb);
+QString RegionPathOfBins(const PathTable &paths, QChar Side, int ChrNo, int FromMb, int ToMb);
 
-// Flags every bin whose text equals that of the bin before it on the same chromosome.
-void MarkRepeatedBins(const PathTable &paths, FlagTable &repeated);
+// RegionPathOfBins for many ranges of one settled table: the few distinct texts of its bins are
+// numbered and their common beginnings worked out once, so that a range reads small numbers
+// instead of every bin's text; ranges that end on the same text share it. The table must not
+// change while this is used.
+class SettledPaths {
+public:
+    SettledPaths(const PathTable &paths, QChar Side);
+    QString Path(int ChrNo, int FromMb, int ToMb);
+
+private:
+    static constexpr size_t MaxTexts = 256;  // beyond this, every range reads the table itself
+    static size_t Cell(int chromosome, int bin) { return size_t(chromosome - 1) * BinsPerChromosome + size_t(bin); }
+
+    const PathTable &paths_;
+    QChar side_;
+    std::vector<QString> texts_;                  // by id
+    std::vector<quint16> ids_;                    // each bin's text
+    std::vector<int32_t> common_;                 // common beginning of texts i and j
+    std::vector<std::vector<QString>> prefixes_;  // by id and length
+};
 
 // The path that segments of Person B's side speak against, from the MRCAs of B and C; empty when
 // none can be inferred. LenB is BMrca's length without a trailing "R".

@@ -174,10 +174,8 @@ void AssignGroupsAndPaths(const RunShared &run, Comparison &comp)
 
     // Each paternal or maternal row's key with its region, and its path from the bins the regions
     // re-coded.
-    auto repeatedF = std::make_unique<FlagTable>();
-    auto repeatedM = std::make_unique<FlagTable>();
-    MarkRepeatedBins(comp.PathF, *repeatedF);
-    MarkRepeatedBins(comp.PathM, *repeatedM);
+    SettledPaths pathsF(comp.PathF, u'F');
+    SettledPaths pathsM(comp.PathM, u'M');
     RegionKeys regionKeys(run);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const char16_t p = pending[size_t(i)];
@@ -198,8 +196,7 @@ void AssignGroupsAndPaths(const RunShared &run, Comparison &comp)
         int fromMb, toMb;
         const int c = ChromosomeNumber(row.Chromosome);
         row.AncestPath = RangeInTable(c, row.ValidACStart, row.ValidACEnd, fromMb, toMb)
-                             ? RegionPathOfBins(side == u'F' ? comp.PathF : comp.PathM,
-                                                side == u'F' ? repeatedF.get() : repeatedM.get(), side, c, fromMb, toMb)
+                             ? (side == u'F' ? pathsF : pathsM).Path(c, fromMb, toMb)
                              : SideText(side);
     }
 

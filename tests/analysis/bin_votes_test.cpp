@@ -131,23 +131,29 @@ TEST(RegionPath, CommonBeginningOfTheSettledBins)
     EXPECT_EQ(RegionPath((*state).Current, u'F', 21, 52000000, 250000000), "F");
 }
 
-// Skipping the bins that repeat the bin before them must not change any range's path.
-TEST(RegionPath, RepeatedBinsSkippedGiveTheSamePath)
+// Numbered texts must give every range the path that reading the bins gives.
+TEST(RegionPath, SettledPathsAsReadFromTheBins)
 {
     PathTable paths;
-    const char *pattern[] = {"FMF", "FMF", "FM", "FM", "", "FMFM", "FMFM", "FMFF", "F", "F", "FMF", "FF", "FF"};
+    const char *pattern[] = {"MFM", "MFM", "MF", "MF", "", "MFMF", "MFMF", "MFMM", "M", "M", "MFM", "MM", "MM", "MFMFF"};
     const int n = int(std::size(pattern));
     for (int b = 0; b <= ChromosomeMbp[3]; ++b)
         paths.at(3, b) = QString::fromLatin1(pattern[(b / 2) % n]);
-    FlagTable repeated;
-    MarkRepeatedBins(paths, repeated);
-    for (int from = 0; from <= 60; ++from) {
-        for (int to = from; to <= 60; ++to) {
-            ASSERT_EQ(RegionPathOfBins(paths, &repeated, u'F', 3, from, to),
-                      RegionPathOfBins(paths, nullptr, u'F', 3, from, to))
-                << from << ".." << to;
-        }
+    SettledPaths settled(paths, u'M');
+    for (int from = 0; from <= 70; ++from) {
+        for (int to = from; to <= 70; ++to)
+            ASSERT_EQ(settled.Path(3, from, to), RegionPathOfBins(paths, u'M', 3, from, to)) << from << ".." << to;
     }
+
+    // Too many distinct texts to number: the bins are read as they are.
+    PathTable many;
+    for (int c = 1; c <= ChromosomeCount; ++c) {
+        for (int b = 0; b < BinsPerChromosome; ++b)
+            many.at(c, b) = "FM" + QString::number((c * BinsPerChromosome + b) / 3);
+    }
+    SettledPaths unnumbered(many, u'F');
+    for (int from = 0; from <= 30; ++from)
+        ASSERT_EQ(unnumbered.Path(9, from, from + 5), RegionPathOfBins(many, u'F', 9, from, from + 5)) << from;
 }
 
 TEST(InferPath, FromTheMrcasOfBAndC)
