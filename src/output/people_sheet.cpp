@@ -2,6 +2,7 @@
 
 #include "analysis/people_summary.h"
 #include "output/colour_tables.h"
+#include "platform/cell_address.h"
 #include "platform/workbook_writer.h"
 #include "core/run_parts.h"
 
@@ -277,32 +278,30 @@ void WritePeopleRow(const RunShared &run, const PairPathsByName &pairPaths, Work
     }
 }
 
-// Borders, alignment, widths and the frozen panes of a sheet of n people.
-void FormatPeopleColumns(const RunShared &run, WorkbookWriter &book, const Layout &layout, const Formats &formats,
-                         int n)
+// The border and alignments of sheet row r, made once its cells are written (row 1: the headers).
+void FinishPeopleRow(const RunShared &run, WorkbookWriter &book, const Layout &layout, const Formats &formats, int r)
 {
     if (run.CombineAll) {
-        for (int row = 1; row <= n + 1; ++row) {
-            CellFormat f = book.ShownFormat(row, layout.acx);
-            f.Right = BorderStyle::Thick;
-            book.ApplyFormat(row, layout.acx, book.AddFormat(f));
-        }
+        CellFormat f = book.ShownFormat(r, layout.acx);
+        f.Right = BorderStyle::Thick;
+        book.ApplyFormat(r, layout.acx, book.AddFormat(f));
     }
-    if (n > 0) {
-        book.ApplyFormat(CellRange{2, InfSegCol, n + 1, InfSegCol}, formats.right);
-        if (layout.separateB)
-            book.ApplyFormat(CellRange{2, FirstBTotalCol, n + 1, FirstBTotalCol + 3}, formats.right);
-    }
+    if (r == 1)
+        return;
+    book.ApplyFormat(r, InfSegCol, formats.right);
+    if (layout.separateB)
+        book.ApplyFormat(CellRange{r, FirstBTotalCol, r, FirstBTotalCol + 3}, formats.right);
+}
 
-    book.AutoFitColumns(1, 1, 1, 3, 1.1, 512);
+// The widths that do not depend on the cells, and the frozen panes.
+void FormatPeopleColumns(WorkbookWriter &book, const Layout &layout)
+{
     book.SetColWidth(NameCol, NameCol, 7862);
     book.SetColWidth(MrcaCol, ClusterCol, 2606);
     book.SetColWidth(StatusCol, StatusCol, 5130);
     if (layout.separateB)
         book.SetColWidth(FirstBTotalCol, FirstBTotalCol + 3, 2606);
     book.SetColWidth(layout.ac1, layout.acx, 2121);
-    if (run.CombineAll && !run.PersonBNames.isEmpty())
-        book.AutoFitColumns(layout.firstB, layout.lastCol, 1, 1, 1.1, 512);
     book.FreezePanes(QStringLiteral("D2"));
 }
 
@@ -325,13 +324,32 @@ void CreatePeoplePageOrFile(const RunShared &run, Comparison &comp, WorkbookWrit
 
     const Layout layout = PeopleLayout(run, separateB);
     const Formats formats = AddPeopleFormats(run, comp, book);
+    if (qsizetype(rows.size()) + 1 > SheetMaxRows) {
+        // The sheet cannot be saved: its last row alone says how many rows it would need.
+        book.WriteText(int(rows.size()) + 1, 1, run.PersonAName);
+        if (page)
+            book.SelectSheet(1);
+        return;
+    }
     WritePeopleHeaders(run, book, layout, formats);
+    FinishPeopleRow(run, book, layout, formats, 1);
+    if (run.CombineAll && !run.PersonBNames.isEmpty())
+        book.AutoFitColumns(layout.firstB, layout.lastCol, 1, 1, 1.1, 512);
     const PairPathsByName pairPaths = IndexPairPaths(run, comp);
     int r = 1;
-    for (const TPerson *p : rows)
+    for (const TPerson *p : rows) {
         WritePeopleRow(run, pairPaths, book, layout, formats, ++r, *p);
+        FinishPeopleRow(run, book, layout, formats, r);
+        if (r == 3)
+            book.AutoFitColumns(1, 1, 1, 3, 1.1, 512);
+        // Finished rows are written out as the sheet grows, so that a large one is never held whole.
+        if (r % WorkbookWriter::RowsToSealAtOnce == 0)
+            book.SealRows(r);
+    }
     const int n = r - 1;
-    FormatPeopleColumns(run, book, layout, formats, n);
+    if (r < 3)
+        book.AutoFitColumns(1, 1, 1, 3, 1.1, 512);
+    FormatPeopleColumns(book, layout);
 
     // Without data rows there is nothing to colour.
     if (n > 0)

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int LastSegmentColumn = 17;
-constexpr int RowsWrittenOutAtOnce = 4096;
 
 const char *const SegmentHeaders[LastSegmentColumn] = {
     "NAME-A", "NAME-B, MRCA-B", "NAME-C, MRCA-C", "CLUSTER", "CHR", "START-AC", "END-AC", "CM-AC", "START-BC",
@@ -614,7 +613,7 @@ bool BuildExcelFile(const RunShared &run, Comparison &comp, AnalysisList &Rows, 
                     book.WriteText(r, MapFirstColumn + bin, sheet.MapText(letter, chrNo, bin));
             }
             // Finished rows are written out as the sheet grows, so that a large one is never held whole.
-            if (r % RowsWrittenOutAtOnce == 0)
+            if (r % WorkbookWriter::RowsToSealAtOnce == 0)
                 book.SealRows(r);
         }
         const int n = r - 1;

@@ -109,6 +109,7 @@ public:
     // formats, which the written rows could no longer take. Name, zoom, panes, widths and
     // conditional formats may still change, and rows below may still be written.
     bool SealRows(int lastRow);
+    static constexpr int RowsToSealAtOnce = 4096;  // enough to keep the cost of each call small
     // The same for every row of the active sheet, which takes no more cells.
     bool SealSheet();
     // Writes the workbook to a new file beside fileName and renames it over fileName, so a failed
