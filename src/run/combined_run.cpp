@@ -576,9 +576,9 @@ bool RunCombinedComparisons(RunState &state, RunContext &run, QString *error)
             if (build->painter)
                 WriteDNAPainterFile(state.Shared, state.Current, painterFile, build->chromosome);
         };
-        OrderedWorkers workers(state.UI(), run.Jobs);
         // The People workbook is built first, beside the chromosomes; saved only after them.
-        auto people = std::make_unique<PeopleBuild>();
+        auto people = std::make_unique<PeopleBuild>();  // outlives the workers
+        OrderedWorkers workers(state.UI(), run.Jobs);
         people->run = state.Shared;
         people->comp.host = &workers.TaskHost();
         people->comp.People = state.Current.People;
