@@ -1045,7 +1045,7 @@ bool WorkbookWriter::SealRows(int lastRow)
         if (inOrder)
             s.cells.releaseRowsUpTo(r);
     }
-    s.cells.forgetRows(upTo);
+    s.cells.forgetRows(out.count, upTo);
     out.count = upTo;
     if (!out.zip->Ok())
         return d->failSealing(s);

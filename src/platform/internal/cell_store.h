@@ -106,11 +106,12 @@ public:
         if (rows_[r].size > 0)
             floor_ = std::max(floor_, cells_.releaseBefore(size_t(rows_[r].begin + rows_[r].size)));
     }
-    // Rows 0 to n - 1 hold no cells any more; their space counts as left behind.
-    void forgetRows(size_t n)
+    // Rows from to n - 1 hold no cells any more (those before from hold none already); their
+    // space counts as left behind.
+    void forgetRows(size_t from, size_t n)
     {
         uint64_t live = 0;
-        for (size_t r = 0; r < rows_.size(); ++r) {
+        for (size_t r = from; r < rows_.size(); ++r) {
             if (r < n)
                 rows_[r] = Span();
             else
