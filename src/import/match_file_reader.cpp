@@ -144,13 +144,13 @@ void OrderRowsOfName(const TMatch *rows, quint32 *order, size_t count, std::vect
 }
 
 // The runs of rows of one name, in list order. `order` gets the list's rows with each run's rows
-// ordered; `runOfRow` the run of each place.
-std::vector<NameRun> RunsOfNames(const TMatch *rows, qsizetype n, std::vector<quint32> &order,
-                                 std::vector<quint32> &runOfRow, std::vector<RowKey> &keys)
+// ordered; `runOfRow` the run of each place. False as soon as a row's chromosome is not one of the
+// tables' chromosomes, which the compact keys cannot order.
+bool RunsOfNames(const TMatch *rows, qsizetype n, std::vector<quint32> &order, std::vector<quint32> &runOfRow,
+                 std::vector<RowKey> &keys, std::vector<NameRun> &runs)
 {
     order.resize(size_t(n));
     runOfRow.resize(size_t(n));
-    std::vector<NameRun> runs;
     runs.reserve(size_t(n));  // only the part used is ever touched: no copies while it grows
     for (qsizetype i = 0; i < n;) {
         const QString &name = rows[i].MatchName;
@@ -158,6 +158,8 @@ std::vector<NameRun> RunsOfNames(const TMatch *rows, qsizetype n, std::vector<qu
         while (end < n && SameText(rows[end].MatchName, name))
             ++end;
         for (qsizetype k = i; k < end; ++k) {
+            if (ChromosomeNumber(rows[k].Chromosome) <= 0)
+                return false;
             order[size_t(k)] = quint32(k);
             runOfRow[size_t(k)] = quint32(runs.size());
         }
@@ -166,7 +168,7 @@ std::vector<NameRun> RunsOfNames(const TMatch *rows, qsizetype n, std::vector<qu
         runs.push_back({name.constData(), name.size(), quint32(runs.size())});
         i = end;
     }
-    return runs;
+    return true;
 }
 
 // Sorts the runs by name and numbers the distinct names: `rankOfRun` by the run's place in list
@@ -246,20 +248,23 @@ void MoveRows(MatchList &matches, std::vector<quint32> &from)
 
 // Rows whose chromosomes are all table chromosomes (every row the reader keeps) sort through
 // compact keys, and each row moves once: runs of one name (rows of one person mostly follow each
-// other) are ranked by name, not every row. The number of distinct names.
-int SortByKeys(MatchList &matches)
+// other) are ranked by name, not every row. False, with nothing moved, when a row's chromosome is
+// not a table chromosome.
+bool SortByKeys(MatchList &matches, int &distinct)
 {
     const TMatch *rows = matches.constData();
     std::vector<quint32> order, runOfRow, rankOfRun, runsOfRank;
     std::vector<RowKey> keys;
-    std::vector<NameRun> runs = RunsOfNames(rows, matches.size(), order, runOfRow, keys);
-    const quint32 ranks = RankRuns(runs, rankOfRun, runsOfRank);
+    std::vector<NameRun> runs;
+    if (!RunsOfNames(rows, matches.size(), order, runOfRow, keys, runs))
+        return false;
+    distinct = int(RankRuns(runs, rankOfRun, runsOfRank));
     runs = {};
     GroupRowsByName(rows, order, runOfRow, rankOfRun, runsOfRank, keys);
     runOfRow = {};
     rankOfRun = {};
     MoveRows(matches, order);
-    return int(ranks);
+    return true;
 }
 
 // Two overlapping rows of one name on one chromosome (touching counts) show two people of that
@@ -280,11 +285,7 @@ int MarkOverlappingNamesakes(RunShared &run, const MatchList &matches)
 // Sorts by CompareMatches and runs the namesake pass over the sorted rows.
 void SortAndFindNamesakes(RunShared &run, MatchList &matches, int &distinct, int &namesakes)
 {
-    const bool tableChromosomes = std::all_of(matches.cbegin(), matches.cend(),
-                                              [](const TMatch &row) { return ChromosomeNumber(row.Chromosome) > 0; });
-    if (tableChromosomes) {
-        distinct = SortByKeys(matches);
-    } else {
+    if (!SortByKeys(matches, distinct)) {
         std::sort(matches.begin(), matches.end(), [](const TMatch &l, const TMatch &r) { return CompareMatches(l, r) < 0; });
         const MatchList &sorted = matches;
         distinct = 0;
