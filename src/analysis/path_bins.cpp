@@ -71,14 +71,31 @@ quint32 PaintQueue::CodeId(QStringView code, Comparison &comp)
 {
     if (codes_[lastId_] == code)
         return lastId_;
-    for (qsizetype id = 1; id < codes_.size(); ++id) {
-        if (codes_[id] == code)
-            return lastId_ = quint32(id);
+    // A pass paints a handful of distinct codes: a look along them is quicker than hashing.
+    constexpr qsizetype LookAlong = 16;
+    if (codes_.size() <= LookAlong) {
+        for (qsizetype id = 1; id < codes_.size(); ++id) {
+            if (codes_[id] == code)
+                return lastId_ = quint32(id);
+        }
+    } else {
+        const QString text = code.toString();
+        if (const auto found = ids_.constFind(text); found != ids_.cend())
+            return lastId_ = *found;
     }
     if (codes_.size() > 0xFFFF)
         Flush(comp);
     codes_.append(code.toString());
-    return lastId_ = quint32(codes_.size() - 1);
+    lastId_ = quint32(codes_.size() - 1);
+    if (codes_.size() > LookAlong) {
+        if (ids_.isEmpty()) {
+            for (qsizetype id = 1; id < codes_.size(); ++id)
+                ids_.insert(codes_[id], quint32(id));
+        } else {
+            ids_.insert(codes_.back(), lastId_);
+        }
+    }
+    return lastId_;
 }
 
 void PaintQueue::Flush(Comparison &comp)
@@ -131,6 +148,7 @@ void PaintQueue::Flush(Comparison &comp)
     }
     entries_.clear();
     codes_.resize(1);
+    ids_.clear();
     lastId_ = 0;
 }
 

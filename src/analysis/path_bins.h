@@ -5,6 +5,7 @@
 #include "import/records.h"
 
 #include <QChar>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <cstddef>
@@ -49,6 +50,7 @@ private:
 
     std::vector<quint32> entries_;     // cell << 16 | code id
     QList<QString> codes_{QString()};  // by id; id 0 is Wipe
+    QHash<QString, quint32> ids_;      // by text, once there are many
     quint32 lastId_ = 0;
 };
 
