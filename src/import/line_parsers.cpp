@@ -37,6 +37,41 @@ QString Joined(QStringView a, QStringView b)
     return r;
 }
 
+// The text of a field: the earlier text when equal, so that no new text is allocated.
+QString TextOf(QStringView field, const QString *earlier)
+{
+    if (earlier && !earlier->isEmpty() && field == *earlier)
+        return *earlier;
+    return field.toString();
+}
+
+// Collapsed(field), or the earlier text when equal to it.
+QString CollapsedOf(QStringView field, const QString *earlier)
+{
+    if (earlier && !earlier->isEmpty() && field == *earlier && !field.contains(u"  "))
+        return *earlier;
+    return Collapsed(field);
+}
+
+// Joined(a, b), or the earlier text when equal to it.
+QString JoinedOf(QStringView a, QStringView b, const QString *earlier)
+{
+    if (earlier && earlier->size() == a.size() + 1 + b.size() && earlier->startsWith(a) &&
+        earlier->at(a.size()) == u' ' && earlier->endsWith(b))
+        return *earlier;
+    return Joined(a, b);
+}
+
+const QString *EarlierName(const EarlierTexts *earlier)
+{
+    return earlier ? &earlier->name : nullptr;
+}
+
+const QString *EarlierMatchName(const EarlierTexts *earlier)
+{
+    return earlier ? &earlier->matchName : nullptr;
+}
+
 QChar SexOf(QStringView field)
 {
     if (!field.isEmpty() && (field.front() == u'M' || field.front() == u'F'))
@@ -143,67 +178,69 @@ double RoundCentimorgans(double value, int decimals)
 }
 
 void ParseFTDNALine(TextPos &p, TextPos end, const QString &subType, const QString &testerName,
-                    TMatch &row)
+                    TMatch &row, const EarlierTexts *earlier)
 {
     row = TMatch();
     if (subType == MatchFileVariants::FTDNANewJuly2021)
         row.Name = testerName;
     else
-        row.Name = Next(p, end).toString();
-    row.MatchName = Collapsed(Next(p, end));
+        row.Name = TextOf(Next(p, end), EarlierName(earlier));
+    row.MatchName = CollapsedOf(Next(p, end), EarlierMatchName(earlier));
     NextChromosome(p, end, row.Chromosome);
     ReadSegment(p, end, 1, row);
     row.ExtraSex = u'U';
 }
 
-void ParseGEDmatchLine(TextPos &p, TextPos end, const QString &subType, TMatch &row)
+void ParseGEDmatchLine(TextPos &p, TextPos end, const QString &subType, TMatch &row,
+                       const EarlierTexts *earlier)
 {
     row = TMatch();
     const QStringView kit = Next(p, end);
-    row.Name = kit.toString();
+    QStringView testerName;
     if (subType == MatchFileVariants::OldGEDmatch) {
-        const QStringView testerName = TrimmedView(Next(p, end));
-        if (!testerName.isEmpty())
-            row.Name = Joined(testerName, kit);
+        testerName = TrimmedView(Next(p, end));
         Skip(p, end, 2);
     }
+    row.Name = testerName.isEmpty() ? TextOf(kit, EarlierName(earlier)) : JoinedOf(testerName, kit, EarlierName(earlier));
     const QStringView matchKit = Next(p, end);
     NextChromosome(p, end, row.Chromosome);
     ReadSegment(p, end, 2, row);
     const QStringView matchName = TrimmedView(Next(p, end));
-    row.MatchName = matchName.isEmpty() ? matchKit.toString() : Joined(matchName, matchKit);
+    row.MatchName = matchName.isEmpty() ? TextOf(matchKit, EarlierMatchName(earlier))
+                                        : JoinedOf(matchName, matchKit, EarlierMatchName(earlier));
     row.ExtraSex = SexOf(Next(p, end));
     row.ExtraEMail = Next(p, end).toString();
     while (p < end && !IsLineEnd(*p))
         Skip(p, end, 1);
 }
 
-void Parse23andMeLine(const QString &testerName, TextPos &p, TextPos end, TMatch &row)
+void Parse23andMeLine(const QString &testerName, TextPos &p, TextPos end, TMatch &row,
+                      const EarlierTexts *earlier)
 {
     row = TMatch();
     row.Name = testerName;
-    row.MatchName = Next(p, end).toString();                   // 1
-    Skip(p, end, 1);                                           // 2
-    NextChromosome(p, end, row.Chromosome);                    // 3
-    ReadSegment(p, end, 2, row);                               // 4 to 7
-    Skip(p, end, 2);                                           // 8, 9
-    row.ExtraSex = SexOf(Next(p, end));                        // 10
-    Skip(p, end, 2);                                           // 11, 12
-    row.ExtraPredictedRelationship = Next(p, end).toString();  // 13
-    Skip(p, end, 5);                                           // 14 to 18
-    row.ExtraMtHaplogroup = Next(p, end).toString();           // 19
-    row.ExtraYHaplogroup = Next(p, end).toString();            // 20
-    Skip(p, end, 2);                                           // 21, 22
-    row.ExtraSurnames = Next(p, end).toString();               // 23
-    row.ExtraLocations = Next(p, end).toString();              // 24
-    Skip(p, end, 7);                                           // 25 to 31
+    row.MatchName = TextOf(Next(p, end), EarlierMatchName(earlier));  // 1
+    Skip(p, end, 1);                                                  // 2
+    NextChromosome(p, end, row.Chromosome);                           // 3
+    ReadSegment(p, end, 2, row);                                      // 4 to 7
+    Skip(p, end, 2);                                                  // 8, 9
+    row.ExtraSex = SexOf(Next(p, end));                               // 10
+    Skip(p, end, 2);                                                  // 11, 12
+    row.ExtraPredictedRelationship = Next(p, end).toString();         // 13
+    Skip(p, end, 5);                                                  // 14 to 18
+    row.ExtraMtHaplogroup = Next(p, end).toString();                  // 19
+    row.ExtraYHaplogroup = Next(p, end).toString();                   // 20
+    Skip(p, end, 2);                                                  // 21, 22
+    row.ExtraSurnames = Next(p, end).toString();                      // 23
+    row.ExtraLocations = Next(p, end).toString();                     // 24
+    Skip(p, end, 7);                                                  // 25 to 31
 }
 
-void ParseDNAGedcomLine(TextPos &p, TextPos end, TMatch &row)
+void ParseDNAGedcomLine(TextPos &p, TextPos end, TMatch &row, const EarlierTexts *earlier)
 {
     row = TMatch();
-    row.Name = Next(p, end).toString();
-    row.MatchName = TrimmedView(Next(p, end)).toString();
+    row.Name = TextOf(Next(p, end), EarlierName(earlier));
+    row.MatchName = TextOf(TrimmedView(Next(p, end)), EarlierMatchName(earlier));
     NextChromosome(p, end, row.Chromosome);
     ReadSegment(p, end, 2, row);
     Skip(p, end, 2);

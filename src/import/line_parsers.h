@@ -33,12 +33,21 @@ void NextChromosome(TextPos &p, TextPos end, QString &chromosome);
 // value rounded to `decimals` decimals, a value exactly halfway going to the even neighbour.
 double RoundCentimorgans(double value, int decimals);
 
+// Texts of an earlier line: a parser gives a row an equal Name or MatchName as a shared copy of
+// these instead of a new text (rows of one person mostly follow each other).
+struct EarlierTexts {
+    QString name;
+    QString matchName;
+};
+
 // Each parser empties row first.
 void ParseFTDNALine(TextPos &p, TextPos end, const QString &subType, const QString &testerName,
-                    TMatch &row);
-void ParseGEDmatchLine(TextPos &p, TextPos end, const QString &subType, TMatch &row);
-void Parse23andMeLine(const QString &testerName, TextPos &p, TextPos end, TMatch &row);
-void ParseDNAGedcomLine(TextPos &p, TextPos end, TMatch &row);
+                    TMatch &row, const EarlierTexts *earlier = nullptr);
+void ParseGEDmatchLine(TextPos &p, TextPos end, const QString &subType, TMatch &row,
+                       const EarlierTexts *earlier = nullptr);
+void Parse23andMeLine(const QString &testerName, TextPos &p, TextPos end, TMatch &row,
+                      const EarlierTexts *earlier = nullptr);
+void ParseDNAGedcomLine(TextPos &p, TextPos end, TMatch &row, const EarlierTexts *earlier = nullptr);
 void ParseMyHeritageLine(TextPos &p, TextPos end, TMatch &row);
 void ParseOneToOneLine(const QString &name, const QString &matchName, TextPos &p, TextPos end,
                        TMatch &row);

@@ -81,10 +81,20 @@ bool ReadWholeBytes(const QString &fileName, QByteArray &bytes, QString *error)
     return true;
 }
 
+bool SameData(const QString &a, const QString &b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+bool SameText(const QString &a, const QString &b)
+{
+    return SameData(a, b) || a == b;
+}
+
 // Rows of one person repeat the tester and the person's extra columns: keep one copy of each.
 void ShareRepeatedTexts(TMatch &row, const TMatch &previous)
 {
-    if (row.Name == previous.Name)
+    if (!SameData(row.Name, previous.Name) && row.Name == previous.Name)
         row.Name = previous.Name;
     for (auto field : {&TMatch::MRCA, &TMatch::ExtraEMail, &TMatch::ExtraPredictedRelationship, &TMatch::ExtraMtHaplogroup,
                        &TMatch::ExtraYHaplogroup, &TMatch::ExtraSurnames, &TMatch::ExtraLocations}) {
@@ -93,10 +103,6 @@ void ShareRepeatedTexts(TMatch &row, const TMatch &previous)
     }
 }
 
-bool SameText(const QString &a, const QString &b)
-{
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-}
 
 // Marks a name that two overlapping rows of the sorted list share; true when newly marked.
 bool MarkNamesake(RunShared &run, const QString &name)
@@ -521,9 +527,10 @@ struct FileReading {
     double largest = 0.0;
     bool blankSeen = false;  // since the last person was counted
 
-    // The person of the previous valid row: rows of one person mostly follow each other, so the
-    // dictionary is asked once per run of a name.
-    QString currentName;
+    // The texts of the previous valid row; earlier.matchName is its person's name as the
+    // dictionary holds it. Rows of one person mostly follow each other, so the dictionary is asked
+    // once per run of a name, and the parsers share these texts instead of allocating equal ones.
+    EarlierTexts earlier;
     bool haveCurrent = false;
     bool currentKept = false;
     const CaseFoldedName personA;
@@ -532,10 +539,10 @@ struct FileReading {
 void ParseRow(const FileReading &r, TextPos &p, TextPos end, TMatch &row)
 {
     switch (r.parser) {
-    case Parser::FTDNA: ParseFTDNALine(p, end, r.subType, r.testerName, row); break;
-    case Parser::GEDmatch: ParseGEDmatchLine(p, end, r.subType, row); break;
-    case Parser::TwentyThree: Parse23andMeLine(r.testerName, p, end, row); break;
-    case Parser::DNAGedcom: ParseDNAGedcomLine(p, end, row); break;
+    case Parser::FTDNA: ParseFTDNALine(p, end, r.subType, r.testerName, row, &r.earlier); break;
+    case Parser::GEDmatch: ParseGEDmatchLine(p, end, r.subType, row, &r.earlier); break;
+    case Parser::TwentyThree: Parse23andMeLine(r.testerName, p, end, row, &r.earlier); break;
+    case Parser::DNAGedcom: ParseDNAGedcomLine(p, end, row, &r.earlier); break;
     case Parser::MyHeritage: ParseMyHeritageLine(p, end, row); break;
     case Parser::None: break;
     }
@@ -570,7 +577,7 @@ void CountInvalidLine(FileReading &r, TextPos lineStart, TextPos p)
 // a blank separator line. Also whether the rows of this name are kept.
 void TakePerson(FileReading &r, const TMatch &row)
 {
-    const bool sameName = r.haveCurrent && SameText(row.MatchName, r.currentName);
+    const bool sameName = r.haveCurrent && SameText(row.MatchName, r.earlier.matchName);
     if (sameName && !r.blankSeen)
         return;
     const qsizetype before = r.rolePeople.size();
@@ -590,12 +597,13 @@ void TakePerson(FileReading &r, const TMatch &row)
         r.blankSeen = false;
     }
     if (!sameName) {
-        r.currentName = person.Name;  // the dictionary's copy of the text
+        r.earlier.matchName = person.Name;  // the dictionary's copy of the text
         r.haveCurrent = true;
         // Person A's rows may be found ignoring letter case later; keep them here alike.
         const RunShared &run = r.run;
-        r.currentKept = r.roleA || run.People.contains(r.currentName) || r.personA.SameAs(r.currentName) ||
-                        (run.PersonANameMissing && EndsWithOnlyOccurrence(r.currentName, run.PersonAName));
+        const QString &name = r.earlier.matchName;
+        r.currentKept = r.roleA || run.People.contains(name) || r.personA.SameAs(name) ||
+                        (run.PersonANameMissing && EndsWithOnlyOccurrence(name, run.PersonAName));
     }
 }
 
@@ -603,10 +611,13 @@ void TakePerson(FileReading &r, const TMatch &row)
 void TakeSegment(FileReading &r, TMatch &row)
 {
     ++r.counts.segmentLines;
+    if (!SameData(row.Name, r.earlier.name))
+        r.earlier.name = row.Name;
     r.smallest = std::min(r.smallest, row.Centimorgans);
     r.largest = std::max(r.largest, row.Centimorgans);
     if (r.currentKept && row.Centimorgans >= r.run.MinTriangCM && row.Chromosome != QLatin1String("0")) {
-        row.MatchName = r.currentName;
+        if (!SameData(row.MatchName, r.earlier.matchName))
+            row.MatchName = r.earlier.matchName;
         if (!r.matches.isEmpty())
             ShareRepeatedTexts(row, r.matches.constLast());
         r.matches.append(std::move(row));  // each parser starts from an empty row
@@ -666,7 +677,7 @@ void ReadLines(FileReading &r, InputTextPieces &pieces, QStringView piece)
             ReadLine(r, p, end, row);
     }
     pieces.Release();
-    r.currentName.clear();
+    r.earlier = EarlierTexts();
     if (r.matches.size() < r.matches.capacity() / 4 * 3)
         r.matches.squeeze();  // most rows fell under Min Triang: give back what the estimate reserved
 }

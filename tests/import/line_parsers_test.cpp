@@ -366,3 +366,94 @@ TEST(LineParsers, BadInputNeverCrashesOrHangs)
         }
     }
 }
+
+// A Name or MatchName equal to the earlier line's is that text shared; any other gives the same
+// value as without earlier texts.
+TEST(LineParsers, EarlierTextsAreSharedOnlyWhenEqual)
+{
+    using EarlierParser = std::function<void(TextPos &, TextPos, TMatch &, const EarlierTexts *)>;
+    const struct {
+        const char *label;
+        EarlierParser parse;
+        QString line;
+        EarlierTexts equal;  // the texts that this line gives
+        bool nameFromLine;   // Name comes from the line, not from the tester
+    } cases[] = {
+        {"FTDNA old",
+         [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *t) {
+             ParseFTDNALine(p, e, MatchFileVariants::FTDNABeforeJuly2021, u"x"_s, r, t);
+         },
+         u"Tess Ter,Bob B. Smith,1,100,200,3.5,40"_s,
+         {u"Tess Ter"_s, u"Bob B. Smith"_s},
+         true},
+        {"FTDNA new",
+         [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *t) {
+             ParseFTDNALine(p, e, MatchFileVariants::FTDNANewJuly2021, u"Tess Ter"_s, r, t);
+         },
+         u"Bob B. Smith,1,100,200,3.5,40"_s,
+         {u"Tess Ter"_s, u"Bob B. Smith"_s},
+         false},
+        {"GEDmatch old",
+         [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *t) {
+             ParseGEDmatchLine(p, e, MatchFileVariants::OldGEDmatch, r, t);
+         },
+         u"A1,Tess,x,y,B2,1,100,200,3.5,40,Bob Smith,M,b@x"_s,
+         {u"Tess A1"_s, u"Bob Smith B2"_s},
+         true},
+        {"GEDmatch new, no match name",
+         [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *t) {
+             ParseGEDmatchLine(p, e, MatchFileVariants::NewGEDmatch, r, t);
+         },
+         u"A1,B2,1,100,200,3.5,40,,M,b@x"_s,
+         {u"A1"_s, u"B2"_s},
+         true},
+        {"23andMe",
+         [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *t) { Parse23andMeLine(u"Tess"_s, p, e, r, t); },
+         u"Bob Smith,x,1,100,200,3.5,40"_s,
+         {u"Tess"_s, u"Bob Smith"_s},
+         false},
+        {"DNAGedcom",
+         [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *t) { ParseDNAGedcomLine(p, e, r, t); },
+         u"Tess,\" Bob Smith \",1,100,200,3.5,40"_s,
+         {u"Tess"_s, u"Bob Smith"_s},
+         true},
+    };
+    const auto parse = [](const EarlierParser &parser, const QString &line, const EarlierTexts *earlier) {
+        TMatch row;
+        TextPos p = line.constData();
+        parser(p, p + line.size(), row, earlier);
+        return row;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const TMatch alone = parse(c.parse, c.line, nullptr);
+        EXPECT_EQ(alone.Name, c.equal.name);
+        EXPECT_EQ(alone.MatchName, c.equal.matchName);
+
+        const TMatch shared = parse(c.parse, c.line, &c.equal);
+        EXPECT_EQ(shared.Name, alone.Name);
+        EXPECT_EQ(shared.MatchName, alone.MatchName);
+        EXPECT_EQ(shared.MatchName.constData(), c.equal.matchName.constData());
+        if (c.nameFromLine)
+            EXPECT_EQ(shared.Name.constData(), c.equal.name.constData());
+
+        // Texts that differ only a little (a longer text, a shorter one, another letter) are not taken.
+        for (const EarlierTexts &other : {EarlierTexts{c.equal.name + u'x', c.equal.matchName + u'x'},
+                                          EarlierTexts{c.equal.name.chopped(1), c.equal.matchName.chopped(1)},
+                                          EarlierTexts{u'Q' + c.equal.name.mid(1), u'Q' + c.equal.matchName.mid(1)}}) {
+            const TMatch row = parse(c.parse, c.line, &other);
+            EXPECT_EQ(row.Name, alone.Name);
+            EXPECT_EQ(row.MatchName, alone.MatchName);
+        }
+    }
+}
+
+TEST(LineParsers, EarlierNameDoesNotSkipCollapsingSpaces)
+{
+    const EarlierTexts earlier{u"T"_s, u"Bob  Smith"_s};  // not what a parser gives, but must not leak
+    const QString line = u"Bob  Smith,1,100,200,3.5,40"_s;
+    TMatch row;
+    TextPos p = line.constData();
+    ParseFTDNALine(p, p + line.size(), MatchFileVariants::FTDNANewJuly2021, u"T"_s, row, &earlier);
+    EXPECT_EQ(row.MatchName, u"Bob Smith"_s);
+}
