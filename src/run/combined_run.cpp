@@ -139,21 +139,22 @@ QString Percent(int part, int total)
     return QLocale().toString(double(part) * 100.0 / (total == 0 ? 1 : total), 'f', 1);
 }
 
-}  // namespace
-
-void SettleCombinedChromosome(Comparison &comp, int c, PathTable &combinedF, PathTable &combinedM, bool fatherIsB,
-                              bool motherIsB)
+// Each bin of the chromosome settled by the vote over every Person B's codes; the comparison's
+// path tables take the settled codes.
+void VoteCombinedBins(Comparison &comp, int c, PathTable &combinedF, PathTable &combinedM)
 {
-    AnalysisList &rows = comp.AnalysisByChr[c];
-    std::sort(rows.begin(), rows.end(), [](const TAnalysis &l, const TAnalysis &r) { return CompareCombinedRows(l, r) < 0; });
-
     for (int b = 0; b <= ChromosomeMbp[c]; ++b) {
         VoteBinPath(QLatin1Char('F'), combinedF.at(c, b), QString());
         VoteBinPath(QLatin1Char('M'), combinedM.at(c, b), QString());
         comp.PathF.at(c, b) = combinedF.at(c, b);
         comp.PathM.at(c, b) = combinedM.at(c, b);
     }
+}
 
+// The side of each group (one Person C, one A-C segment, rows of several Person Bs), in the
+// sorted order; a group's later rows without Person B evidence get the status "DEL".
+void SettleGroupSides(AnalysisList &rows, bool fatherIsB, bool motherIsB)
+{
     QChar groupSide = QLatin1Char(' ');
     QString groupName;
     int32_t groupStart = 0;
@@ -200,16 +201,21 @@ void SettleCombinedChromosome(Comparison &comp, int c, PathTable &combinedF, Pat
         }
         row.TGroup = row.TGroup.left(2) + s;
     }
+}
 
+void DropDeletedRows(AnalysisList &rows)
+{
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
         if (rows[i].Status == QLatin1String("DEL"))
             rows.removeAt(i);
     }
+}
 
-    AssignGroupRegions(rows, QLatin1Char('F'), c, comp.PathF);
-    AssignGroupRegions(rows, QLatin1Char('M'), c, comp.PathM);
-
-    for (TAnalysis &row : rows) {
+// Each father or mother side row takes its region's path over every Person B, with the path it
+// had from its own Person B after " was " when that differs.
+void SetRegionPaths(Comparison &comp, int c)
+{
+    for (TAnalysis &row : comp.AnalysisByChr[c]) {
         const QChar side = SideLetter(row);
         if (row.Status == Status::Inferred || (side != QLatin1Char('F') && side != QLatin1Char('M')))
             continue;
@@ -218,6 +224,21 @@ void SettleCombinedChromosome(Comparison &comp, int c, PathTable &combinedF, Pat
         if (!old.isEmpty() && old != row.AncestPath)
             row.AncestPath += QStringLiteral(" was ") + old;
     }
+}
+
+}  // namespace
+
+void SettleCombinedChromosome(Comparison &comp, int c, PathTable &combinedF, PathTable &combinedM, bool fatherIsB,
+                              bool motherIsB)
+{
+    AnalysisList &rows = comp.AnalysisByChr[c];
+    std::sort(rows.begin(), rows.end(), [](const TAnalysis &l, const TAnalysis &r) { return CompareCombinedRows(l, r) < 0; });
+    VoteCombinedBins(comp, c, combinedF, combinedM);
+    SettleGroupSides(rows, fatherIsB, motherIsB);
+    DropDeletedRows(rows);
+    AssignGroupRegions(rows, QLatin1Char('F'), c, comp.PathF);
+    AssignGroupRegions(rows, QLatin1Char('M'), c, comp.PathM);
+    SetRegionPaths(comp, c);
 }
 
 int CompareCombinedRows(const TAnalysis &l, const TAnalysis &r)
@@ -385,6 +406,18 @@ struct PeopleBuild {
     std::unique_ptr<WorkbookWriter> book;
     qint64 elapsed = 0;
 
+    // On the window thread: the copies of what the build reads.
+    void TakeFrom(const RunState &state, Host &taskHost)
+    {
+        run = state.Shared;
+        comp.host = &taskHost;
+        comp.People = state.Current.People;
+        comp.PersonBName = state.Current.PersonBName;
+        comp.MatchesAB = state.Current.MatchesAB;
+        comp.ClusterCount = state.Current.ClusterCount;
+        rows = state.Current.AnalysisByChr;
+    }
+
     void Build()
     {
         QElapsedTimer stopwatch;
@@ -402,6 +435,302 @@ struct PeopleBuild {
     }
 };
 
+// What the steps of a combined run share: the run and the path codes merged over every Person B.
+struct CombinedRun {
+    RunState &state;
+    RunContext &run;
+    std::unique_ptr<PathTable> combinedF;
+    std::unique_ptr<PathTable> combinedM;
+};
+
+// The gathering: each Person B file is read ahead on a worker; its turn comes in the run's order,
+// first for the read, then for the triangulation, then its rows and path codes are gathered.
+struct Gathering {
+    CombinedRun &combined;
+    int fileCount = 0;
+    std::deque<GatherTurn> turns;
+    std::shared_ptr<Comparison> last, lastTriangulated;
+    bool anyCompared = false;
+    ReadMarks marks;
+    OrderedWorkers *pool = nullptr;
+    QString readError;  // a file that cannot be opened: the run ends at its turn
+
+    // The next turn, taken back on the window thread.
+    void HandOver()
+    {
+        GatherTurn turn = std::move(turns.front());
+        turns.pop_front();
+        if (turn.kind == GatherTurn::Release || !readError.isEmpty())
+            return;
+        if (turn.kind == GatherTurn::Read)
+            TakeRead(std::move(turn.pass));
+        else
+            TakeTriangulation(*turn.pass);
+    }
+
+    // A read taken back in the run's order; its triangulation starts on a worker.
+    void TakeRead(std::unique_ptr<GatherPass> pass)
+    {
+        RunState &state = combined.state;
+        GatherPass *p = pass.get();
+        const bool compared = TakeReadAhead(state, p->read, marks, &readError);
+        if (!readError.isEmpty())
+            return;
+        p->read.comp->host = &pool->TaskHost();
+        p->run = state.Shared;  // the run as the serial order has it for this file
+        p->first = !anyCompared;
+        anyCompared = anyCompared || compared;
+        turns.push_back({GatherTurn::Triangulate, std::move(pass)});
+        if (compared) {
+            pool->Start([p] {
+                TriangulateWithB(p->run, *p->read.comp);
+                GatherRows(p->read.comp->Analyses, p->rows, p->first);
+            });
+        } else {
+            pool->Start([] {});  // its lines still come in their turn
+        }
+    }
+
+    // A triangulation taken back in the run's order: its lines, its rows and path codes.
+    void TakeTriangulation(GatherPass &p)
+    {
+        RunState &state = combined.state;
+        Comparison &comp = *p.read.comp;
+        comp.Log.HandOver(state.Shared.Log);
+        std::vector<std::shared_ptr<Comparison>> done{std::exchange(last, p.read.comp)};
+        if (p.read.compared) {
+            done.push_back(std::exchange(lastTriangulated, p.read.comp));
+            if (comp.Analyses.isEmpty())
+                LogFileOnly(state.Shared.Log, QStringLiteral("*** No match with: ") + comp.PersonBName + QStringLiteral(", file: ") + p.read.entry);
+            else
+                MergeRowsAndPaths(p);
+        }
+        // A comparison's people and lists take a while to free: a worker does it.
+        turns.push_back({GatherTurn::Release, nullptr});
+        pool->Start([done = std::move(done)] {});
+    }
+
+    void MergeRowsAndPaths(GatherPass &p)
+    {
+        RunState &state = combined.state;
+        const Comparison &comp = *p.read.comp;
+        Log(state.Shared.Log, QStringLiteral("Merging matches from file %1 of %2").arg(p.number).arg(fileCount));
+        MergeCombinedPaths(comp.PathF, *combined.combinedF);
+        MergeCombinedPaths(comp.PathM, *combined.combinedM);
+        for (int c = 1; c <= ChromosomeCount; ++c)
+            state.Current.AnalysisByChr[c].append(std::move(p.rows[c]));
+    }
+
+    // The next file's read, started on a worker.
+    void StartRead(int number, const QString &entry)
+    {
+        auto pass = std::make_unique<GatherPass>();
+        pass->number = number;
+        BeginReadAhead(combined.state, pass->read, marks, entry);
+        GatherPass *p = pass.get();
+        turns.push_back({GatherTurn::Read, std::move(pass)});
+        pool->Start([p] { ReadFileAhead(p->read); });
+    }
+};
+
+// The window keeps the last comparison, as after a serial run, around the gathered rows.
+void KeepLastGathered(RunState &state, const Gathering &gathering)
+{
+    if (!gathering.last)
+        return;
+    std::array<AnalysisList, 24> gathered = std::move(state.Current.AnalysisByChr);
+    KeepLastComparison(state, gathering.last, gathering.lastTriangulated, nullptr);
+    state.Current.AnalysisByChr = std::move(gathered);
+    state.Current.PairPaths.clear();
+}
+
+// Every Person B compared with Person A, its rows gathered by chromosome and its path codes merged
+// into the combined tables, in the run's order. False, with the message, when a file cannot be
+// opened.
+bool GatherComparisons(CombinedRun &combined, QString *error)
+{
+    RunState &state = combined.state;
+    RunContext &run = combined.run;
+    for (int c = 1; c <= ChromosomeCount; ++c)
+        state.Current.AnalysisByChr[c].clear();
+    combined.combinedF = std::make_unique<PathTable>();
+    combined.combinedM = std::make_unique<PathTable>();
+    Gathering gathering{combined};
+    gathering.fileCount = int(state.PersonBFiles.size());
+    const auto handOver = [&gathering](int) { gathering.HandOver(); };
+    {
+        OrderedWorkers workers(state.UI(), WorkersForPeople(run.Jobs, state.Shared.People.size()));
+        gathering.pool = &workers;
+        for (qsizetype k = state.PersonBFiles.size() - 1; k >= 0; --k) {
+            state.UI().ProcessMessages();
+            if (state.Shared.Cancelled)
+                break;
+            ++run.FilesDoneCount;
+            state.Form.PressRunLabel.Caption = QStringLiteral("Matching ") + state.Shared.TypeA +
+                                               QStringLiteral(" file %1 of %2 ...").arg(run.FilesDoneCount).arg(gathering.fileCount);
+            state.Form.PressRunLabel.FontColor = ColorRed;
+            state.UI().ProcessMessages();
+            if (k >= state.PersonBFiles.size())
+                continue;  // a handler run at a pump changed the list
+            const QString entry = state.PersonBFiles[k];
+            // As many comparisons under way as workers: each holds a copy of the people.
+            workers.WaitForHandOvers(workers.Workers(), handOver);
+            if (!gathering.readError.isEmpty())
+                break;
+            gathering.StartRead(run.FilesDoneCount, entry);
+        }
+        if (gathering.readError.isEmpty())
+            workers.FinishAll(handOver);
+    }
+    if (!gathering.readError.isEmpty()) {
+        if (error)
+            *error = gathering.readError;
+        return false;  // the files under way end unseen
+    }
+    KeepLastGathered(state, gathering);
+    return true;
+}
+
+// One chromosome settled on a worker from a copy of its rows.
+struct Settling {
+    int chromosome = 0;
+    Comparison comp;  // its rows and bins
+};
+
+// A settled chromosome's rows and bins taken back into the run.
+void TakeSettledChromosome(Comparison &current, Settling &done)
+{
+    const int c = done.chromosome;
+    current.AnalysisByChr[c] = std::move(done.comp.AnalysisByChr[c]);
+    for (int b = 0; b <= ChromosomeMbp[c]; ++b) {
+        current.PathF.at(c, b) = std::move(done.comp.PathF.at(c, b));
+        current.PathM.at(c, b) = std::move(done.comp.PathM.at(c, b));
+    }
+}
+
+// Group sides, bins and regions of every chromosome over all Person Bs. Chromosomes settle side by
+// side, each from a copy of its rows, and are taken back in their order: a Cancel seen after one
+// leaves the later ones as they were gathered. True when every chromosome was settled.
+bool SettleChromosomes(CombinedRun &combined)
+{
+    RunState &state = combined.state;
+    state.UI().ProcessMessages();
+    if (state.Shared.PersonBNames.isEmpty() || state.Shared.Cancelled)
+        return false;
+    const bool fatherIsB = state.Shared.PersonBNames.contains(state.Shared.FatherName);
+    bool motherIsB = false;
+    for (const QString &n : std::as_const(state.Shared.PersonBNames))
+        motherIsB = motherIsB || (n != state.Shared.FatherName && n == state.Shared.MotherName);
+    bool settled = true;
+    std::deque<std::unique_ptr<Settling>> underWay;  // in chromosome order
+    auto handOver = [&](int) {
+        const std::unique_ptr<Settling> done = std::move(underWay.front());
+        underWay.pop_front();
+        if (!settled)
+            return;
+        TakeSettledChromosome(state.Current, *done);
+        state.UI().ProcessMessages();
+        settled = !state.Shared.Cancelled;
+    };
+    PathTable &combinedF = *combined.combinedF;
+    PathTable &combinedM = *combined.combinedM;
+    OrderedWorkers workers(state.UI(), combined.run.Jobs);
+    for (int c = 1; c <= ChromosomeCount && settled; ++c) {
+        workers.WaitForWorker(handOver);
+        auto settling = std::make_unique<Settling>();
+        settling->chromosome = c;
+        settling->comp.AnalysisByChr[c] = state.Current.AnalysisByChr[c];
+        Settling *p = settling.get();
+        underWay.push_back(std::move(settling));
+        workers.Start([p, &combinedF, &combinedM, fatherIsB, motherIsB] {
+            SettleCombinedChromosome(p->comp, p->chromosome, combinedF, combinedM, fatherIsB, motherIsB);
+        });
+    }
+    workers.FinishAll(handOver);
+    return settled;
+}
+
+// A chromosome's workbook build, with its first log lines, from copies of what it reads.
+std::unique_ptr<ChromosomeBuild> NewChromosomeBuild(RunState &state, Host &taskHost, int c)
+{
+    auto build = std::make_unique<ChromosomeBuild>();
+    build->chromosome = c;
+    build->fileName = state.Shared.OutputBase + QStringLiteral("_Chromosome_%1.xlsx").arg(c);
+    build->run = state.Shared;
+    build->painter = state.Form.DNAPainterCheckBox.Checked;
+    Comparison &comp = build->comp;
+    comp.Log.Keep();
+    comp.host = &taskHost;
+    comp.People = state.Current.People;
+    comp.PathF = state.Current.PathF;
+    comp.PathM = state.Current.PathM;
+    comp.AnalysisByChr[c] = state.Current.AnalysisByChr[c];
+    Log(comp.Log, QString());
+    Log(comp.Log, QStringLiteral("QVR Chromosome file:  ") + QFileInfo(build->fileName).fileName());
+    state.Form.PressRunLabel.Caption = QStringLiteral("Building QVR Chromosome %1 file of 23 ...").arg(c);
+    Log(comp.Log, QStringLiteral("The map page will have ") +
+                      Plural(int(comp.AnalysisByChr[c].size()) + 1, QStringLiteral("line"), QStringLiteral("s")));
+    comp.Log.Add(RunLog::To::WindowOnly, QStringLiteral("Building QVR Chromosome %1 file of 23. Please wait ...").arg(c));
+    return build;
+}
+
+// A chromosome's build taken back in chromosome order: its lines, its count when not saved, its
+// rows, and its part of the one DNA Painter file, written in chromosome order.
+void FinishChromosomeBuild(RunState &state, ChromosomeBuild &build, const QString &painterFile)
+{
+    build.comp.Log.HandOver(state.Shared.Log);
+    if (!build.saved)
+        ++state.Shared.CouldNotCreateCount;
+    TakeChromosomeBuild(state.Current, build);
+    if (build.painter)
+        WriteDNAPainterFile(state.Shared, state.Current, painterFile, build.chromosome);
+}
+
+// The people summarised over every chromosome, the 23 chromosome workbooks with the DNA Painter
+// file, and the People workbook (built first, beside the chromosomes; saved by the run after them).
+void BuildCombinedWorkbooks(CombinedRun &combined)
+{
+    RunState &state = combined.state;
+    SummarizePeople(state.Current, SummaryMode::Multiple);
+    const QString painterFile = state.Shared.OutputBase + QStringLiteral("_dnapainter.csv");
+    std::deque<std::unique_ptr<ChromosomeBuild>> underWay;  // in chromosome order
+    auto handOver = [&](int) {
+        const std::unique_ptr<ChromosomeBuild> build = std::move(underWay.front());
+        underWay.pop_front();
+        if (build)
+            FinishChromosomeBuild(state, *build, painterFile);
+        // else the People workbook: taken after the chromosomes
+    };
+    auto people = std::make_unique<PeopleBuild>();  // outlives the workers
+    OrderedWorkers workers(state.UI(), combined.run.Jobs);
+    people->TakeFrom(state, workers.TaskHost());
+    PeopleBuild *builtPeople = people.get();
+    underWay.push_back(nullptr);
+    workers.Start([builtPeople] { builtPeople->Build(); });
+    for (int c = 1; c <= ChromosomeCount; ++c) {
+        workers.WaitForWorker(handOver);
+        if (c > 1 && state.Shared.Cancelled)
+            break;
+        std::unique_ptr<ChromosomeBuild> build = NewChromosomeBuild(state, workers.TaskHost(), c);
+        ChromosomeBuild *b = build.get();
+        underWay.push_back(std::move(build));
+        workers.Start([b] { b->saved = BuildExcelFile(b->run, b->comp, b->comp.AnalysisByChr[b->chromosome], b->fileName); });
+        state.UI().ProcessMessages();
+    }
+    workers.FinishAll(handOver);
+    CloseDNAPainterFile(state.Current);  // a stop before chromosome 23 leaves it open
+    combined.run.PeopleBook = std::move(people->book);
+    combined.run.PeopleBookElapsed = people->elapsed;
+}
+
+void LogSegmentSizeSummary(RunState &state)
+{
+    LogFileOnly(state.Shared.Log, QString());
+    LogFileOnly(state.Shared.Log, QStringLiteral("Segment Size Summary"));
+    for (const QString &line : SegmentSizeSummary(state))
+        LogFileOnly(state.Shared.Log, line);
+}
+
 }  // namespace
 
 bool RunCombinedComparisons(RunState &state, RunContext &run, QString *error)
@@ -415,216 +744,11 @@ bool RunCombinedComparisons(RunState &state, RunContext &run, QString *error)
     Log(state.Shared.Log, QStringLiteral("Found and will try to use ") +
                               Plural(int(state.PersonBFiles.size()), QStringLiteral("file"), QStringLiteral("s")) +
                               QStringLiteral(" of different people who match Person A"));
-
-    for (int c = 1; c <= ChromosomeCount; ++c)
-        state.Current.AnalysisByChr[c].clear();
-    auto combinedF = std::make_unique<PathTable>();
-    auto combinedM = std::make_unique<PathTable>();
-    const int fileCount = int(state.PersonBFiles.size());
-    // Each file is read ahead; its turn comes in the run's order, first for the read, then for the
-    // triangulation.
-    std::deque<GatherTurn> turns;
-    std::shared_ptr<Comparison> last, lastTriangulated;
-    bool anyCompared = false;
-    ReadMarks marks;
-    OrderedWorkers *pool = nullptr;
-    QString readError;  // a file that cannot be opened: the run ends at its turn
-    auto handOver = [&](int) {
-        GatherTurn turn = std::move(turns.front());
-        turns.pop_front();
-        GatherPass *p = turn.pass.get();
-        if (turn.kind == GatherTurn::Release || !readError.isEmpty())
-            return;
-        if (turn.kind == GatherTurn::Read) {
-            const bool compared = TakeReadAhead(state, p->read, marks, &readError);
-            if (!readError.isEmpty())
-                return;
-            p->read.comp->host = &pool->TaskHost();
-            p->run = state.Shared;  // the run as the serial order has it for this file
-            p->first = !anyCompared;
-            anyCompared = anyCompared || compared;
-            turns.push_back({GatherTurn::Triangulate, std::move(turn.pass)});
-            if (compared) {
-                pool->Start([p] {
-                    TriangulateWithB(p->run, *p->read.comp);
-                    GatherRows(p->read.comp->Analyses, p->rows, p->first);
-                });
-            } else {
-                pool->Start([] {});  // its lines still come in their turn
-            }
-            return;
-        }
-        Comparison &comp = *p->read.comp;
-        comp.Log.HandOver(state.Shared.Log);
-        std::vector<std::shared_ptr<Comparison>> done{std::exchange(last, p->read.comp)};
-        if (p->read.compared) {
-            done.push_back(std::exchange(lastTriangulated, p->read.comp));
-            if (comp.Analyses.isEmpty()) {
-                LogFileOnly(state.Shared.Log, QStringLiteral("*** No match with: ") + comp.PersonBName + QStringLiteral(", file: ") + p->read.entry);
-            } else {
-                Log(state.Shared.Log, QStringLiteral("Merging matches from file %1 of %2").arg(p->number).arg(fileCount));
-                MergeCombinedPaths(comp.PathF, *combinedF);
-                MergeCombinedPaths(comp.PathM, *combinedM);
-                for (int c = 1; c <= ChromosomeCount; ++c)
-                    state.Current.AnalysisByChr[c].append(std::move(p->rows[c]));
-            }
-        }
-        // A comparison's people and lists take a while to free: a worker does it.
-        turns.push_back({GatherTurn::Release, nullptr});
-        pool->Start([done = std::move(done)] {});
-    };
-    {
-        OrderedWorkers workers(state.UI(), WorkersForPeople(run.Jobs, state.Shared.People.size()));
-        pool = &workers;
-        for (qsizetype k = state.PersonBFiles.size() - 1; k >= 0; --k) {
-            state.UI().ProcessMessages();
-            if (state.Shared.Cancelled)
-                break;
-            ++run.FilesDoneCount;
-            state.Form.PressRunLabel.Caption = QStringLiteral("Matching ") + state.Shared.TypeA +
-                                               QStringLiteral(" file %1 of %2 ...").arg(run.FilesDoneCount).arg(fileCount);
-            state.Form.PressRunLabel.FontColor = ColorRed;
-            state.UI().ProcessMessages();
-            if (k >= state.PersonBFiles.size())
-                continue;  // a handler run at a pump changed the list
-            const QString entry = state.PersonBFiles[k];
-            // As many comparisons under way as workers: each holds a copy of the people.
-            workers.WaitForHandOvers(workers.Workers(), handOver);
-            if (!readError.isEmpty())
-                break;
-            auto pass = std::make_unique<GatherPass>();
-            pass->number = run.FilesDoneCount;
-            BeginReadAhead(state, pass->read, marks, entry);
-            GatherPass *p = pass.get();
-            turns.push_back({GatherTurn::Read, std::move(pass)});
-            workers.Start([p] { ReadFileAhead(p->read); });
-        }
-        if (readError.isEmpty())
-            workers.FinishAll(handOver);
-    }
-    if (!readError.isEmpty()) {
-        if (error)
-            *error = readError;
-        return false;  // the files under way end unseen
-    }
-    if (last) {
-        // The window keeps the last comparison, as after a serial run, around the gathered rows.
-        std::array<AnalysisList, 24> gathered = std::move(state.Current.AnalysisByChr);
-        KeepLastComparison(state, last, lastTriangulated, nullptr);
-        state.Current.AnalysisByChr = std::move(gathered);
-        state.Current.PairPaths.clear();
-    }
-
-    state.UI().ProcessMessages();
-    bool settled = false;
-    if (!state.Shared.PersonBNames.isEmpty() && !state.Shared.Cancelled) {
-        const bool fatherIsB = state.Shared.PersonBNames.contains(state.Shared.FatherName);
-        bool motherIsB = false;
-        for (const QString &n : std::as_const(state.Shared.PersonBNames))
-            motherIsB = motherIsB || (n != state.Shared.FatherName && n == state.Shared.MotherName);
-        // Chromosomes settle side by side, each from a copy of its rows, and are taken back in
-        // their order: a Cancel seen after one leaves the later ones as they were gathered.
-        settled = true;
-        struct Settling {
-            int chromosome = 0;
-            Comparison comp;  // its rows and bins
-        };
-        std::deque<std::unique_ptr<Settling>> underWay;  // in chromosome order
-        auto handOver = [&](int) {
-            const std::unique_ptr<Settling> done = std::move(underWay.front());
-            underWay.pop_front();
-            if (!settled)
-                return;
-            const int c = done->chromosome;
-            state.Current.AnalysisByChr[c] = std::move(done->comp.AnalysisByChr[c]);
-            for (int b = 0; b <= ChromosomeMbp[c]; ++b) {
-                state.Current.PathF.at(c, b) = std::move(done->comp.PathF.at(c, b));
-                state.Current.PathM.at(c, b) = std::move(done->comp.PathM.at(c, b));
-            }
-            state.UI().ProcessMessages();
-            settled = !state.Shared.Cancelled;
-        };
-        OrderedWorkers workers(state.UI(), run.Jobs);
-        for (int c = 1; c <= ChromosomeCount && settled; ++c) {
-            workers.WaitForWorker(handOver);
-            auto settling = std::make_unique<Settling>();
-            settling->chromosome = c;
-            settling->comp.AnalysisByChr[c] = state.Current.AnalysisByChr[c];
-            Settling *p = settling.get();
-            underWay.push_back(std::move(settling));
-            workers.Start([p, &combinedF, &combinedM, fatherIsB, motherIsB] {
-                SettleCombinedChromosome(p->comp, p->chromosome, *combinedF, *combinedM, fatherIsB, motherIsB);
-            });
-        }
-        workers.FinishAll(handOver);
-    }
-
-    if (settled && !state.Shared.Cancelled) {
-        SummarizePeople(state.Current, SummaryMode::Multiple);
-        const QString painterFile = state.Shared.OutputBase + QStringLiteral("_dnapainter.csv");
-        std::deque<std::unique_ptr<ChromosomeBuild>> underWay;  // in chromosome order
-        auto handOver = [&](int) {
-            const std::unique_ptr<ChromosomeBuild> build = std::move(underWay.front());
-            underWay.pop_front();
-            if (!build)
-                return;  // the People workbook: taken after the chromosomes
-            build->comp.Log.HandOver(state.Shared.Log);
-            if (!build->saved)
-                ++state.Shared.CouldNotCreateCount;
-            TakeChromosomeBuild(state.Current, *build);
-            // One DNA Painter file for all chromosomes, written in their order.
-            if (build->painter)
-                WriteDNAPainterFile(state.Shared, state.Current, painterFile, build->chromosome);
-        };
-        // The People workbook is built first, beside the chromosomes; saved only after them.
-        auto people = std::make_unique<PeopleBuild>();  // outlives the workers
-        OrderedWorkers workers(state.UI(), run.Jobs);
-        people->run = state.Shared;
-        people->comp.host = &workers.TaskHost();
-        people->comp.People = state.Current.People;
-        people->comp.PersonBName = state.Current.PersonBName;
-        people->comp.MatchesAB = state.Current.MatchesAB;
-        people->comp.ClusterCount = state.Current.ClusterCount;
-        people->rows = state.Current.AnalysisByChr;
-        PeopleBuild *builtPeople = people.get();
-        underWay.push_back(nullptr);
-        workers.Start([builtPeople] { builtPeople->Build(); });
-        for (int c = 1; c <= ChromosomeCount; ++c) {
-            workers.WaitForWorker(handOver);
-            if (c > 1 && state.Shared.Cancelled)
-                break;
-            auto build = std::make_unique<ChromosomeBuild>();
-            build->chromosome = c;
-            build->fileName = state.Shared.OutputBase + QStringLiteral("_Chromosome_%1.xlsx").arg(c);
-            build->run = state.Shared;
-            build->painter = state.Form.DNAPainterCheckBox.Checked;
-            Comparison &comp = build->comp;
-            comp.Log.Keep();
-            comp.host = &workers.TaskHost();
-            comp.People = state.Current.People;
-            comp.PathF = state.Current.PathF;
-            comp.PathM = state.Current.PathM;
-            comp.AnalysisByChr[c] = state.Current.AnalysisByChr[c];
-            Log(comp.Log, QString());
-            Log(comp.Log, QStringLiteral("QVR Chromosome file:  ") + QFileInfo(build->fileName).fileName());
-            state.Form.PressRunLabel.Caption = QStringLiteral("Building QVR Chromosome %1 file of 23 ...").arg(c);
-            Log(comp.Log, QStringLiteral("The map page will have ") +
-                              Plural(int(comp.AnalysisByChr[c].size()) + 1, QStringLiteral("line"), QStringLiteral("s")));
-            comp.Log.Add(RunLog::To::WindowOnly, QStringLiteral("Building QVR Chromosome %1 file of 23. Please wait ...").arg(c));
-            ChromosomeBuild *b = build.get();
-            underWay.push_back(std::move(build));
-            workers.Start([b] { b->saved = BuildExcelFile(b->run, b->comp, b->comp.AnalysisByChr[b->chromosome], b->fileName); });
-            state.UI().ProcessMessages();
-        }
-        workers.FinishAll(handOver);
-        CloseDNAPainterFile(state.Current);  // a stop before chromosome 23 leaves it open
-        run.PeopleBook = std::move(people->book);
-        run.PeopleBookElapsed = people->elapsed;
-    }
-
-    LogFileOnly(state.Shared.Log, QString());
-    LogFileOnly(state.Shared.Log, QStringLiteral("Segment Size Summary"));
-    for (const QString &line : SegmentSizeSummary(state))
-        LogFileOnly(state.Shared.Log, line);
+    CombinedRun combined{state, run};
+    if (!GatherComparisons(combined, error))
+        return false;
+    if (SettleChromosomes(combined) && !state.Shared.Cancelled)
+        BuildCombinedWorkbooks(combined);
+    LogSegmentSizeSummary(state);
     return true;
 }
