@@ -396,27 +396,34 @@ void KeepLastComparison(RunState &state, const std::shared_ptr<Comparison> &last
     state.ConnectLogs();
 }
 
-bool RunPerFileComparisons(RunState &state, RunContext &run, QString *error)
-{
-    MainFormControls &form = state.Form;
-    if (!state.Shared.NoPersonB) {
-        QString where;
-        if (form.FolderBCheckBox.Checked)
-            where = (form.InclSubBCheckBox.Checked ? QStringLiteral(" in the folder and subfolders of: ")
-                                                   : QStringLiteral(" in the folder: ")) +
-                    state.FolderBName;
-        LogFileOnly(state.Shared.Log, QString());
-        LogFileOnly(state.Shared.Log, QStringLiteral("Comparing with ") +
-                                          Plural(state.PersonBFileCount, state.Shared.TypeA + QStringLiteral(" segment match file"), QStringLiteral("s")) +
-                                          where);
-    }
-    if (state.Shared.Cancelled)
-        return true;
+namespace {
 
-    const qsizetype passes = state.Shared.NoPersonB ? 1 : state.PersonBFiles.size();
-    std::deque<std::unique_ptr<FilePass>> underWay;  // in the run's order
+// "Comparing with" and the number of Person B files, with the folder of a Folder B run.
+void LogPerFileOpening(RunState &state)
+{
+    const MainFormControls &form = state.Form;
+    QString where;
+    if (form.FolderBCheckBox.Checked)
+        where = (form.InclSubBCheckBox.Checked ? QStringLiteral(" in the folder and subfolders of: ")
+                                               : QStringLiteral(" in the folder: ")) +
+                state.FolderBName;
+    LogFileOnly(state.Shared.Log, QString());
+    LogFileOnly(state.Shared.Log, QStringLiteral("Comparing with ") +
+                                      Plural(state.PersonBFileCount, state.Shared.TypeA + QStringLiteral(" segment match file"), QStringLiteral("s")) +
+                                      where);
+}
+
+// What the passes of the per-file loop share: the passes under way, in the run's order, and the
+// last ones taken back.
+struct PerFileRun {
+    RunState &state;
+    RunContext &run;
+    std::deque<std::unique_ptr<FilePass>> underWay;
     std::shared_ptr<Comparison> last, lastTriangulated, lastSummarized;
-    auto handOver = [&](int) {
+
+    // The next pass, taken back on the window thread: its lines and its count when not saved.
+    void HandOver()
+    {
         const std::unique_ptr<FilePass> pass = std::move(underWay.front());
         underWay.pop_front();
         Comparison &comp = *pass->comp;
@@ -429,64 +436,103 @@ bool RunPerFileComparisons(RunState &state, RunContext &run, QString *error)
             lastTriangulated = pass->comp;
         if (pass->outcome.summarized)
             lastSummarized = pass->comp;
-    };
-
-    {
-        OrderedWorkers workers(state.UI(), WorkersForPeople(run.Jobs, state.Shared.People.size()));
-        for (qsizetype k = passes - 1; k >= 0; --k) {
-            if (k < passes - 1 && state.Shared.Cancelled)
-                break;
-            auto pass = std::make_unique<FilePass>();
-            pass->comp = std::make_shared<Comparison>();
-            Comparison &comp = *pass->comp;
-            comp.Log.Keep();
-            comp.host = state.host;
-            bool compared = true;
-            if (state.Shared.NoPersonB) {
-                comp.PersonBName = NoPersonName;
-                comp.TypeB = state.Current.TypeB;
-                // The only comparison takes the run's people itself: a copy of a large File A's
-                // people would be the largest single block of the run. They are handed back below.
-                comp.People = std::exchange(state.Shared.People, PeopleMap());
-                state.Current.People = PeopleMap();
-                form.PressRunLabel.Caption = QStringLiteral("Building Single match file ...");
-                form.PressRunLabel.FontColor = ColorRed;
-            } else {
-                if (k >= state.PersonBFiles.size())
-                    continue;  // a handler run at a pump changed the list
-                pass->fileB = state.PersonBFiles[k];
-                ++run.FilesDoneCount;
-                form.PressRunLabel.Caption = QStringLiteral("Building QVR file %1 of %2 ...").arg(run.FilesDoneCount).arg(state.PersonBFileCount);
-                form.PressRunLabel.FontColor = ColorRed;
-                state.UI().ProcessMessages();
-                // Read in the run's order: the marks that reading sets in People reach every later file.
-                QString readError;
-                compared = CompareWithFileB(state.Shared, comp, pass->fileB, &readError);
-                if (!readError.isEmpty()) {
-                    if (error)
-                        *error = readError;
-                    return false;  // the passes under way end unseen
-                }
-                pass->progress = QStringLiteral(" %1 of %2").arg(run.FilesDoneCount).arg(state.PersonBFileCount);
-            }
-            comp.host = &workers.TaskHost();
-            pass->run = state.Shared;  // the run as the serial order has it for this file
-            if (state.Shared.NoPersonB)
-                state.Shared.MatchesA = MatchList();  // the pass holds them until it has triangulated
-            // The next file is read while the workers build: wait for one only now.
-            workers.WaitForWorker(handOver);
-            pass->painter = form.DNAPainterCheckBox.Checked;
-            FilePass *p = pass.get();
-            underWay.push_back(std::move(pass));
-            if (compared)
-                workers.Start([p] { FinishFilePass(*p); });
-            else
-                workers.Start([] {});  // its lines still come in their turn
-        }
-        workers.FinishAll(handOver);
     }
-    if (last)
-        KeepLastComparison(state, last, lastTriangulated, lastSummarized);
+};
+
+// The one pass of a File A alone run: no Person B.
+void BeginSinglePass(RunState &state, Comparison &comp)
+{
+    comp.PersonBName = NoPersonName;
+    comp.TypeB = state.Current.TypeB;
+    // The only comparison takes the run's people itself: a copy of a large File A's people would
+    // be the largest single block of the run. They are handed back after the loop.
+    comp.People = std::exchange(state.Shared.People, PeopleMap());
+    state.Current.People = PeopleMap();
+    state.Form.PressRunLabel.Caption = QStringLiteral("Building Single match file ...");
+    state.Form.PressRunLabel.FontColor = ColorRed;
+}
+
+// A Person B pass: its file read in the run's order, as the marks that reading sets in People reach
+// every later file. True when the comparison goes on (CompareWithFileB's answer); the message in
+// *error when the file cannot be opened.
+bool ReadPassFile(RunState &state, RunContext &run, FilePass &pass, QString *error)
+{
+    ++run.FilesDoneCount;
+    state.Form.PressRunLabel.Caption = QStringLiteral("Building QVR file %1 of %2 ...").arg(run.FilesDoneCount).arg(state.PersonBFileCount);
+    state.Form.PressRunLabel.FontColor = ColorRed;
+    state.UI().ProcessMessages();
+    const bool compared = CompareWithFileB(state.Shared, *pass.comp, pass.fileB, error);
+    pass.progress = QStringLiteral(" %1 of %2").arg(run.FilesDoneCount).arg(state.PersonBFileCount);
+    return compared;
+}
+
+// The rest of the pass started on a worker, from the run as the serial order has it for its file.
+// The next file is read while the workers build: a worker is waited for only now.
+void StartFilePass(PerFileRun &perFile, OrderedWorkers &workers, std::unique_ptr<FilePass> pass, bool compared)
+{
+    RunState &state = perFile.state;
+    pass->comp->host = &workers.TaskHost();
+    pass->run = state.Shared;
+    if (state.Shared.NoPersonB)
+        state.Shared.MatchesA = MatchList();  // the pass holds them until it has triangulated
+    workers.WaitForWorker([&perFile](int) { perFile.HandOver(); });
+    pass->painter = state.Form.DNAPainterCheckBox.Checked;
+    FilePass *p = pass.get();
+    perFile.underWay.push_back(std::move(pass));
+    if (compared)
+        workers.Start([p] { FinishFilePass(*p); });
+    else
+        workers.Start([] {});  // its lines still come in their turn
+}
+
+// The passes, from the last Person B file to the first (one pass for File A alone). False, with
+// the message, when a File B cannot be opened: the passes under way end unseen.
+bool RunFilePasses(PerFileRun &perFile, QString *error)
+{
+    RunState &state = perFile.state;
+    const qsizetype passes = state.Shared.NoPersonB ? 1 : state.PersonBFiles.size();
+    OrderedWorkers workers(state.UI(), WorkersForPeople(perFile.run.Jobs, state.Shared.People.size()));
+    for (qsizetype k = passes - 1; k >= 0; --k) {
+        if (k < passes - 1 && state.Shared.Cancelled)
+            break;
+        auto pass = std::make_unique<FilePass>();
+        pass->comp = std::make_shared<Comparison>();
+        pass->comp->Log.Keep();
+        pass->comp->host = state.host;
+        bool compared = true;
+        if (state.Shared.NoPersonB) {
+            BeginSinglePass(state, *pass->comp);
+        } else {
+            if (k >= state.PersonBFiles.size())
+                continue;  // a handler run at a pump changed the list
+            pass->fileB = state.PersonBFiles[k];
+            QString readError;
+            compared = ReadPassFile(state, perFile.run, *pass, &readError);
+            if (!readError.isEmpty()) {
+                if (error)
+                    *error = readError;
+                return false;
+            }
+        }
+        StartFilePass(perFile, workers, std::move(pass), compared);
+    }
+    workers.FinishAll([&perFile](int) { perFile.HandOver(); });
+    return true;
+}
+
+}  // namespace
+
+bool RunPerFileComparisons(RunState &state, RunContext &run, QString *error)
+{
+    if (!state.Shared.NoPersonB)
+        LogPerFileOpening(state);
+    if (state.Shared.Cancelled)
+        return true;
+    PerFileRun perFile{state, run};
+    if (!RunFilePasses(perFile, error))
+        return false;
+    if (perFile.last)
+        KeepLastComparison(state, perFile.last, perFile.lastTriangulated, perFile.lastSummarized);
     if (state.Shared.NoPersonB)
         state.Shared.People = state.Current.People;
     return true;
