@@ -225,25 +225,25 @@ void UpdateWindowModel::ShowProgress(qint64 done, qint64 length, double seconds)
     DownloadProgress.Text = QString::number(t.Percent) + QLatin1Char('%');
 }
 
-void UpdateWindowModel::UpdateButtonClick()
+qint64 UpdateWindowModel::OpenInstallerDownload(WebFetch &fetch)
 {
-    Host &ui = state_.UI();
-    WebFetch fetch(SecureDownloadAddress(ProductWebAddress(QString::fromLatin1(InstallerPath))));
-
     // An error answer is not the installer, whatever length it names.
     const qint64 length = fetch.Open() && fetch.Status() == 200 ? fetch.ContentLength() : 0;
     if (length <= 0) {
         ShowCannotAccess();
         Close();
-        return;
+        return 0;
     }
     if (length > MaxDownloadBytes) {
         ShowTooLarge(length);
         Close();
-        return;
+        return 0;
     }
-    TotBytesLabel.Caption = QString::number(length);
+    return length;
+}
 
+bool UpdateWindowModel::CreateInstallerFile(QFile &file)
+{
     // A folder of its own for every download: nothing another user placed in the shared temporary
     // folder (a link to one of our files, say) is ever opened, written or started.
     QString why;
@@ -253,17 +253,21 @@ void UpdateWindowModel::UpdateButtonClick()
                             .arg(QDir::toNativeSeparators(TempFolder)),
                         why);
         UpdateButton.Enabled = true;
-        return;
+        return false;
     }
-    const QString fileName = InstallerFile();
-    QFile file(fileName);
+    file.setFileName(InstallerFile());
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        ShowCouldNotRun(QStringLiteral("The installer could not be saved as %1.").arg(fileName), file.errorString());
+        ShowCouldNotRun(QStringLiteral("The installer could not be saved as %1.").arg(file.fileName()),
+                        file.errorString());
         DiscardDownload();
         UpdateButton.Enabled = true;
-        return;
+        return false;
     }
+    return true;
+}
 
+UpdateWindowModel::DownloadOutcome UpdateWindowModel::DownloadInstaller(WebFetch &fetch, QFile &file, qint64 length)
+{
     QElapsedTimer timer;
     timer.start();
     state_.UpdateCancelled = false;
@@ -271,68 +275,73 @@ void UpdateWindowModel::UpdateButtonClick()
     UpdateButton.Enabled = false;
 
     // Each block goes to the file as it comes: memory holds one block, whatever the size.
+    DownloadOutcome outcome;
     qint64 done = 0;
-    QString writeError;
-    bool tooLong = false;
     for (;;) {
         const QByteArray block = fetch.Read(DownloadBlockSize);
         if (done + block.size() > length) {
-            tooLong = true;
+            outcome.TooLong = true;
             break;
         }
         if (!block.isEmpty() && file.write(block) != block.size()) {
-            writeError = file.errorString();
+            outcome.WriteError = file.errorString();
             break;
         }
         done += block.size();
         ShowProgress(done, length, double(timer.nsecsElapsed()) / 1e9);
-        ui.ProcessMessages();
+        state_.UI().ProcessMessages();
         if (block.isEmpty() || state_.UpdateCancelled)
             break;
     }
-    if (writeError.isEmpty() && !file.flush())
-        writeError = file.errorString();
+    if (outcome.WriteError.isEmpty() && !file.flush())
+        outcome.WriteError = file.errorString();
     file.close();
-    const bool complete = done == length && fetch.EndedCleanly();
+    outcome.Complete = done == length && fetch.EndedCleanly();
     fetch.Abort();
     state_.Downloading = false;
+    return outcome;
+}
 
-    if (!writeError.isEmpty()) {
+bool UpdateWindowModel::DiscardUnusableDownload(const DownloadOutcome &outcome, qint64 length, const QString &fileName)
+{
+    Host &ui = state_.UI();
+    if (!outcome.WriteError.isEmpty()) {
         DiscardDownload();
-        ShowCouldNotRun(QStringLiteral("Saving the installer as %1 failed.").arg(fileName), writeError);
-        UpdateButton.Enabled = true;
-        return;
-    }
-    if (tooLong) {
+        ShowCouldNotRun(QStringLiteral("Saving the installer as %1 failed.").arg(fileName), outcome.WriteError);
+    } else if (outcome.TooLong) {
         DiscardDownload();
         ShowTooLarge(length + 1);
-        UpdateButton.Enabled = true;
-        return;
-    }
-    if (state_.UpdateCancelled) {
+    } else if (state_.UpdateCancelled) {
         DiscardDownload();
         if (ui.MessageBox(CancelledText + QStringLiteral("\n\nDo you want to close Web Update?"),
                           QStringLiteral("Confirm"), MsgButtons::YesNo, MsgIcon::Question) == MsgResult::Yes)
             Close();
-        UpdateButton.Enabled = true;
-        return;
-    }
-    // A cut-off installer would fail half-way or worse; never start one.
-    if (!complete) {
+    } else if (!outcome.Complete) {
+        // A cut-off installer would fail half-way or worse; never start one.
         DiscardDownload();
         ShowCannotAccess();
-        UpdateButton.Enabled = true;
-        return;
+    } else {
+        return false;
     }
+    UpdateButton.Enabled = true;
+    return true;
+}
 
+bool UpdateWindowModel::ConfirmInstall()
+{
+    Host &ui = state_.UI();
     if (ui.MessageBox(QStringLiteral("Download complete. QVR will attempt to close itself to do the install.\n\n"
                                      "If QVR does not shut down, please close it yourself."),
-                      QStringLiteral("Confirm"), MsgButtons::OKCancel, MsgIcon::Question) != MsgResult::OK) {
-        ui.MessageBox(CancelledText, QStringLiteral("Information"), MsgButtons::OK, MsgIcon::Information);
-        UpdateButton.Enabled = true;
-        return;
-    }
+                      QStringLiteral("Confirm"), MsgButtons::OKCancel, MsgIcon::Question) == MsgResult::OK)
+        return true;
+    ui.MessageBox(CancelledText, QStringLiteral("Information"), MsgButtons::OK, MsgIcon::Information);
+    UpdateButton.Enabled = true;
+    return false;
+}
 
+void UpdateWindowModel::StartInstaller(QFile &file)
+{
+    const QString fileName = file.fileName();
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
         ShowCouldNotRun(QStringLiteral("The installer %1 could not be made a program.").arg(fileName),
                         file.errorString());
@@ -351,4 +360,22 @@ void UpdateWindowModel::UpdateButtonClick()
     }
     if (EndApplication)
         EndApplication();
+}
+
+void UpdateWindowModel::UpdateButtonClick()
+{
+    WebFetch fetch(SecureDownloadAddress(ProductWebAddress(QString::fromLatin1(InstallerPath))));
+    const qint64 length = OpenInstallerDownload(fetch);
+    if (length == 0)
+        return;
+    TotBytesLabel.Caption = QString::number(length);
+
+    QFile file;
+    if (!CreateInstallerFile(file))
+        return;
+    const DownloadOutcome outcome = DownloadInstaller(fetch, file, length);
+    if (DiscardUnusableDownload(outcome, length, file.fileName()))
+        return;
+    if (ConfirmInstall())
+        StartInstaller(file);
 }

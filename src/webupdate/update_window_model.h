@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <functional>
 
+class QFile;
+class WebFetch;
+
 
 inline constexpr char InstallerPath[] = "/QVR-setup.exe";
 inline constexpr char HistoryPath[] = "/history.php";
@@ -119,6 +122,21 @@ private:
     void ShowTooLarge(qint64 length);
     void DiscardDownload();
     void ShowProgress(qint64 done, qint64 length, double seconds);
+
+    // The steps of UpdateButtonClick. Each that ends the click tells the user why itself.
+    struct DownloadOutcome {
+        QString WriteError;
+        bool TooLong = false;   // the site sent more than it named
+        bool Complete = false;  // every byte named came, and the answer ended cleanly
+    };
+    // The installer's length as the site names it; 0 when there is no usable one.
+    qint64 OpenInstallerDownload(WebFetch &fetch);
+    bool CreateInstallerFile(QFile &file);
+    DownloadOutcome DownloadInstaller(WebFetch &fetch, QFile &file, qint64 length);
+    // True when the download cannot be installed: it is deleted and the click ends.
+    bool DiscardUnusableDownload(const DownloadOutcome &outcome, qint64 length, const QString &fileName);
+    bool ConfirmInstall();
+    void StartInstaller(QFile &file);
 
     WebUpdateState &state_;
     QString downloadFolder_;
