@@ -40,6 +40,132 @@ bool Fail(const RunState &state, const WorkbookReader &book, QString *error)
     return false;
 }
 
+// Person A's sex from A1, when it names one; otherwise SexA keeps its value.
+void ReadSexOfPersonA(const WorkbookReader &book, RunState &state)
+{
+    bool isText = false;
+    const QString a1 = TrimmedView(TextOf(book.Cell(1, 1), &isText)).toString();
+    if (isText && a1 == SexCellHeader(0))
+        state.Shared.SexA = 0;
+    else if (isText && a1 == SexCellHeader(1))
+        state.Shared.SexA = 1;
+}
+
+// False, with the run cancelled, when a MyHeritage People file does not name Person A in A2.
+bool CheckMyHeritageOwner(const WorkbookReader &book, RunState &state)
+{
+    if (state.Shared.TypeA != MatchFileTypes::MyHeritage)
+        return true;
+    bool isText = false;
+    const QString a2 = TrimmedView(TextOf(book.Cell(2, 1), &isText)).toString();
+    if (isText && a2 == state.Shared.PersonAName)
+        return true;
+    state.UI().MessageBox(QStringLiteral("QVR 4 or later needs a new People file for MyHeritage. Please rename your current People file. Then run QVR with Person A only to recreate it. Then put your MRCAs back in."),
+                          ApplicationTitleText, MsgButtons::OK, MsgIcon::Warning);
+    state.Shared.Cancelled = true;
+    return false;
+}
+
+bool HasMRCAColumn(const WorkbookReader &book)
+{
+    bool isText = false;
+    const QString c1 = TextOf(book.Cell(1, 3), &isText);
+    return isText && c1.startsWith(QLatin1String("MRCA"));
+}
+
+void ReportOldFormat(const WorkbookReader &book, RunState &state, TypedMRCAs &counts)
+{
+    Log(state.Shared.Log, QStringLiteral("The People file is in the old format. It will be deleted and recreated with the MRCA column."));
+    // None of column C is taken over: whatever the user typed there lives on only in a copy.
+    for (int r = 2; r <= book.LastRow(); ++r) {
+        const CellValue c = book.Cell(r, 3);
+        if (c.Kind == CellKind::Text && !c.Text.isEmpty())
+            ++counts.Dropped;
+    }
+    if (counts.Dropped > 0)
+        Log(state.Shared.Log, QStringLiteral("** ") + Plural(counts.Dropped, QStringLiteral("entry"), QStringLiteral("entries")) +
+                                  QStringLiteral(" in its column C will be kept only in a copy of the current People file."));
+}
+
+// The last row whose column A holds text; 0 when there is none.
+int LastListedRow(const WorkbookReader &book)
+{
+    int lastRow = book.LastRow();
+    while (lastRow > 0 && book.Cell(lastRow, 1).Kind != CellKind::Text)
+        --lastRow;
+    return lastRow;
+}
+
+struct MRCACounts {
+    int Valid = 0;
+    int Invalid = 0;
+    int NotInFileA = 0;
+};
+
+// Stores each valid MRCA of rows 2..lastRow into its person and logs each invalid one.
+MRCACounts ReadTypedMRCAs(const WorkbookReader &book, RunState &state, int lastRow, TypedMRCAs &counts)
+{
+    MRCACounts found;
+    for (int r = 2; r <= lastRow; ++r) {
+        const CellValue mrcaCell = book.Cell(r, 3);
+        if (mrcaCell.Kind != CellKind::Text)
+            continue;
+        const QString code = AsciiUpper(mrcaCell.Text);
+        QString name = QStringLiteral("???");
+        const CellValue nameCell = book.Cell(r, 2);
+        if (nameCell.Kind == CellKind::Text) {
+            name = nameCell.Text;
+            if (name.startsWith(QLatin1String("##")))
+                name.remove(0, 2);
+        }
+        if (IsValidMRCA(code)) {
+            auto person = state.Shared.People.find(name);
+            if (person != state.Shared.People.end()) {
+                person->MRCA = code;
+                if (!code.isEmpty())
+                    ++counts.Carried;
+            } else {
+                ++found.NotInFileA;
+                if (!code.isEmpty())
+                    ++counts.Dropped;
+            }
+            ++found.Valid;
+        } else {
+            ++counts.Dropped;
+            Log(state.Shared.Log, QStringLiteral("** People file: \"") + code + QStringLiteral("\" is not a valid MRCA for: ") + name);
+            ++found.Invalid;
+        }
+    }
+    return found;
+}
+
+// The closing lines; a People file that lists another number of people than File A is rebuilt.
+void ReportTypedMRCAs(RunState &state, const MRCACounts &found, int lastRow, const TypedMRCAs &counts,
+                      bool &rebuildPeopleFile)
+{
+    if (found.Invalid > 0)
+        Log(state.Shared.Log, QStringLiteral("** People file has ") + Plural(found.Invalid, QStringLiteral("invalid MRCA"), QStringLiteral("s")) +
+                                  QStringLiteral(" that will be ignored."));
+    if (found.NotInFileA > 0)
+        Log(state.Shared.Log, QStringLiteral("** People file has ") + Plural(found.NotInFileA, QStringLiteral("MRCA"), QStringLiteral("s")) +
+                                  QStringLiteral(" for people who are not in File A. These will be ignored."));
+    const int listed = std::max(lastRow - 1, 0);
+    Log(state.Shared.Log, QStringLiteral("The People file has ") + Plural(found.Valid - found.NotInFileA, QStringLiteral("MRCA"), QStringLiteral("MRCAs")) +
+                              QStringLiteral(" that QVR will use out of ") +
+                              Plural(listed, QStringLiteral("person."), QStringLiteral("people.")));
+    if (listed != state.Shared.People.size()) {
+        rebuildPeopleFile = true;
+        const QString recreated = QStringLiteral("Different number of people in File A than in the People file. The people file will be deleted and recreated with the new people.");
+        // Promise only what the rebuild keeps.
+        if (counts.Dropped == 0)
+            Log(state.Shared.Log, recreated + QStringLiteral(" Your assigned MRCAs will be retained."));
+        else
+            Log(state.Shared.Log, recreated + u' ' + Plural(counts.Carried, QStringLiteral("assigned MRCA"), QStringLiteral("s")) +
+                                      QStringLiteral(" will be retained; ") + Plural(counts.Dropped, QStringLiteral("other"), QStringLiteral("s")) +
+                                      QStringLiteral(" will be kept only in a copy of the current People file."));
+    }
+}
+
 }  // namespace
 
 bool IsValidMRCA(const QString &code)
@@ -64,98 +190,17 @@ bool ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed,
     if (!book.SelectSheet(PeopleSheetName))
         return Fail(state, book, error);
 
-    bool isText = false;
-    const QString a1 = TrimmedView(TextOf(book.Cell(1, 1), &isText)).toString();
-    if (isText && a1 == SexCellHeader(0))
-        state.Shared.SexA = 0;
-    else if (isText && a1 == SexCellHeader(1))
-        state.Shared.SexA = 1;
-
-    if (state.Shared.TypeA == MatchFileTypes::MyHeritage) {
-        const QString a2 = TrimmedView(TextOf(book.Cell(2, 1), &isText)).toString();
-        if (!isText || a2 != state.Shared.PersonAName) {
-            state.UI().MessageBox(QStringLiteral("QVR 4 or later needs a new People file for MyHeritage. Please rename your current People file. Then run QVR with Person A only to recreate it. Then put your MRCAs back in."),
-                                  ApplicationTitleText, MsgButtons::OK, MsgIcon::Warning);
-            state.Shared.Cancelled = true;
-            return true;
-        }
-    }
-
-    const QString c1 = TextOf(book.Cell(1, 3), &isText);
-    if (!isText || !c1.startsWith(QLatin1String("MRCA"))) {
-        rebuildPeopleFile = true;
-        Log(state.Shared.Log, QStringLiteral("The People file is in the old format. It will be deleted and recreated with the MRCA column."));
-        // None of column C is taken over: whatever the user typed there lives on only in a copy.
-        for (int r = 2; r <= book.LastRow(); ++r) {
-            const CellValue c = book.Cell(r, 3);
-            if (c.Kind == CellKind::Text && !c.Text.isEmpty())
-                ++counts.Dropped;
-        }
-        if (counts.Dropped > 0)
-            Log(state.Shared.Log, QStringLiteral("** ") + Plural(counts.Dropped, QStringLiteral("entry"), QStringLiteral("entries")) +
-                                      QStringLiteral(" in its column C will be kept only in a copy of the current People file."));
-        if (typed)
-            *typed = counts;
+    ReadSexOfPersonA(book, state);
+    if (!CheckMyHeritageOwner(book, state))
         return true;
-    }
-
-    LogFileOnly(state.Shared.Log, QStringLiteral("People File: ") + state.Shared.PeopleFileName);
-    int valid = 0, invalid = 0, notInFileA = 0;
-    int lastRow = book.LastRow();
-    while (lastRow > 0 && book.Cell(lastRow, 1).Kind != CellKind::Text)
-        --lastRow;
-
-    for (int r = 2; r <= lastRow; ++r) {
-        const CellValue mrcaCell = book.Cell(r, 3);
-        if (mrcaCell.Kind != CellKind::Text)
-            continue;
-        const QString code = AsciiUpper(mrcaCell.Text);
-        QString name = QStringLiteral("???");
-        const CellValue nameCell = book.Cell(r, 2);
-        if (nameCell.Kind == CellKind::Text) {
-            name = nameCell.Text;
-            if (name.startsWith(QLatin1String("##")))
-                name.remove(0, 2);
-        }
-        if (IsValidMRCA(code)) {
-            auto person = state.Shared.People.find(name);
-            if (person != state.Shared.People.end()) {
-                person->MRCA = code;
-                if (!code.isEmpty())
-                    ++counts.Carried;
-            } else {
-                ++notInFileA;
-                if (!code.isEmpty())
-                    ++counts.Dropped;
-            }
-            ++valid;
-        } else {
-            ++counts.Dropped;
-            Log(state.Shared.Log, QStringLiteral("** People file: \"") + code + QStringLiteral("\" is not a valid MRCA for: ") + name);
-            ++invalid;
-        }
-    }
-
-    if (invalid > 0)
-        Log(state.Shared.Log, QStringLiteral("** People file has ") + Plural(invalid, QStringLiteral("invalid MRCA"), QStringLiteral("s")) +
-                                  QStringLiteral(" that will be ignored."));
-    if (notInFileA > 0)
-        Log(state.Shared.Log, QStringLiteral("** People file has ") + Plural(notInFileA, QStringLiteral("MRCA"), QStringLiteral("s")) +
-                                  QStringLiteral(" for people who are not in File A. These will be ignored."));
-    const int listed = std::max(lastRow - 1, 0);
-    Log(state.Shared.Log, QStringLiteral("The People file has ") + Plural(valid - notInFileA, QStringLiteral("MRCA"), QStringLiteral("MRCAs")) +
-                              QStringLiteral(" that QVR will use out of ") +
-                              Plural(listed, QStringLiteral("person."), QStringLiteral("people.")));
-    if (listed != state.Shared.People.size()) {
+    if (!HasMRCAColumn(book)) {
         rebuildPeopleFile = true;
-        const QString recreated = QStringLiteral("Different number of people in File A than in the People file. The people file will be deleted and recreated with the new people.");
-        // Promise only what the rebuild keeps.
-        if (counts.Dropped == 0)
-            Log(state.Shared.Log, recreated + QStringLiteral(" Your assigned MRCAs will be retained."));
-        else
-            Log(state.Shared.Log, recreated + u' ' + Plural(counts.Carried, QStringLiteral("assigned MRCA"), QStringLiteral("s")) +
-                                      QStringLiteral(" will be retained; ") + Plural(counts.Dropped, QStringLiteral("other"), QStringLiteral("s")) +
-                                      QStringLiteral(" will be kept only in a copy of the current People file."));
+        ReportOldFormat(book, state, counts);
+    } else {
+        LogFileOnly(state.Shared.Log, QStringLiteral("People File: ") + state.Shared.PeopleFileName);
+        const int lastRow = LastListedRow(book);
+        const MRCACounts found = ReadTypedMRCAs(book, state, lastRow, counts);
+        ReportTypedMRCAs(state, found, lastRow, counts, rebuildPeopleFile);
     }
     if (typed)
         *typed = counts;
