@@ -542,6 +542,155 @@ void AddPairPaths(Comparison &comp, const AnalysisList &SortedRows)
         AddPairPath(comp, row);
 }
 
+namespace {
+
+// The chromosome whose map the sheet shows: the first row's in a combined run, else chromosome 1.
+// A combined run's chromosome 1 workbook starts the pair paths afresh.
+int FixBuildChromosome(Comparison &comp, const AnalysisList &Rows, bool named)
+{
+    if (!named)
+        return 1;
+    if (Rows.front().Chromosome == QLatin1String("1"))
+        comp.PairPaths.clear();
+    return ChromosomeNumber(Rows.front().Chromosome);
+}
+
+void FormatColumns(WorkbookWriter &book, ResultSheet &sheet, int lastMapCol)
+{
+    book.SetColFormat(5, 5, sheet.CentredFormat());
+    book.SetColFormat(MapFirstColumn, lastMapCol, sheet.CentredFormat());
+    book.SetZoom(70);
+}
+
+void WriteHeaderRow(WorkbookWriter &book, ResultSheet &sheet, int lastBin)
+{
+    for (int c = 0; c < LastSegmentColumn; ++c)
+        book.WriteText(1, c + 1, QString::fromLatin1(SegmentHeaders[c]));
+    for (int bin = 0; bin <= lastBin; ++bin)
+        book.WriteInteger(1, MapFirstColumn + bin, bin, sheet.MapHeaderFormat());
+}
+
+// Column A as wide as the wider of its header and Person A's name; A2 is left empty.
+void SizeColumnA(const RunShared &run, WorkbookWriter &book)
+{
+    book.WriteText(2, 1, run.PersonAName);
+    book.AutoFitColumns(1, 1, 1, 2, 1.12, 512);
+    book.WriteText(2, 1, QString());
+}
+
+void SetColumnWidths(WorkbookWriter &book, int lastMapCol)
+{
+    static const struct {
+        int first, last, width;
+    } widths[] = {
+        {2, 3, 7862}, {4, 4, 3181}, {5, 5, 1353}, {6, 7, 3181}, {8, 8, 2121}, {9, 10, 3181}, {11, 11, 2121}, {12, 12, 4654}, {13, 13, 3547}, {14, 14, 3958}, {15, 16, 3181}, {17, 17, 2121}};
+    for (const auto &w : widths)
+        book.SetColWidth(w.first, w.last, w.width);
+    book.SetColWidth(MapFirstColumn, lastMapCol, 1010);
+}
+
+void WriteMapCells(WorkbookWriter &book, ResultSheet &sheet, const MapLine &line, int r, int chrNo)
+{
+    for (int bin = 0; bin < MapLength; ++bin) {
+        const char letter = line[size_t(bin)];
+        if (letter != ' ')
+            book.WriteText(r, MapFirstColumn + bin, sheet.MapText(letter, chrNo, bin));
+    }
+}
+
+// One sheet row per result row from row 2 on; the number of rows written.
+int WriteResultRows(const RunShared &run, Comparison &comp, WorkbookWriter &book, ResultSheet &sheet,
+                    const AnalysisList &Rows)
+{
+    int r = 1;
+    for (const TAnalysis &row : Rows) {
+        ++r;
+        const int chrNo = ChromosomeNumber(row.Chromosome);
+        if (run.CombineAll)
+            AddPairPath(comp, row);
+        const MapLine line = BuildMapLine(row);
+        WriteSegmentRow(run, comp, book, sheet, row, r);
+        WriteMapCells(book, sheet, line, r, chrNo);
+        // Finished rows are written out as the sheet grows, so that a large one is never held whole.
+        if (r % WorkbookWriter::RowsToSealAtOnce == 0)
+            book.SealRows(r);
+    }
+    return r - 1;
+}
+
+void FinishSegmentSheet(const RunShared &run, Comparison &comp, WorkbookWriter &book, const AnalysisList &Rows, int n)
+{
+    book.FreezePanes(QStringLiteral("O2"));
+    if (n > 0)
+        AddResultConditionalFormats(run, comp, book, Rows);
+    else
+        book.WriteText(2, 1, QStringLiteral("No segments were found for this chromosome."));
+}
+
+struct SaveOutcome {
+    bool Saved = false;
+    bool Reported = false;  // the user has been told why already
+    QString Reason;
+};
+
+SaveOutcome WriteAndSaveWorkbook(const RunShared &run, Comparison &comp, const AnalysisList &Rows,
+                                 const QString &FileName, const QString &sheetName, bool named)
+{
+    SaveOutcome outcome;
+    WorkbookWriter book;
+    ResultSheet sheet(run, comp, book);
+
+    book.RenameSheet(sheetName);
+    const int buildChr = FixBuildChromosome(comp, Rows, named);
+    // A chromosome text that names none still gets a map of the usual width.
+    const int lastBin = (buildChr >= 1 && buildChr <= ChromosomeCount) ? ChromosomeMbp[size_t(buildChr)]
+                                                                       : MapLength - 1;
+    const int lastMapCol = MapFirstColumn + lastBin;
+
+    FormatColumns(book, sheet, lastMapCol);
+    WriteHeaderRow(book, sheet, lastBin);
+    SizeColumnA(run, book);
+    SetColumnWidths(book, lastMapCol);
+    const int n = WriteResultRows(run, comp, book, sheet, Rows);
+    FinishSegmentSheet(run, comp, book, Rows, n);
+
+    if (!run.CombineAll) {
+        // The segment sheet is complete: written out now, its cells make room for the People sheet's.
+        book.SealSheet();
+        CreatePeoplePageOrFile(run, comp, book, QStringLiteral("Page"));
+    }
+
+    outcome.Reported = book.RowLimitExceeded();
+    outcome.Saved = SaveResultWorkbook(comp, book, FileName, outcome.Reason);
+    return outcome;
+}
+
+void LogBuildOutcome(Comparison &comp, const QString &FileName, const SaveOutcome &outcome, qint64 elapsed)
+{
+    if (outcome.Saved) {
+        Log(comp.Log, QStringLiteral("Time taken to build this QVR result file: ") + FormatElapsed(elapsed));
+    } else if (!outcome.Reported) {
+        Log(comp.Log, QStringLiteral("Could not save the following QVR result file. It might have been open:"));
+        Log(comp.Log, FileName);
+        if (!outcome.Reason.isEmpty())
+            Log(comp.Log, outcome.Reason);
+    }
+}
+
+// Nothing is built that could not be saved; the pair paths still gather for the People workbook.
+bool RefuseOversizedSheet(const RunShared &run, Comparison &comp, const AnalysisList &Rows, const QString &FileName,
+                          const QString &sheetName, bool named)
+{
+    if (named && Rows.front().Chromosome == QLatin1String("1"))
+        comp.PairPaths.clear();
+    if (run.CombineAll)
+        AddPairPaths(comp, Rows);
+    ReportRowLimit(comp, FileName, WorkbookWriter::RowLimitMessage(sheetName, Rows.size() + 1));
+    return false;
+}
+
+}  // namespace
+
 bool BuildExcelFile(const RunShared &run, Comparison &comp, AnalysisList &Rows, const QString &FileName)
 {
     QElapsedTimer timer;
@@ -550,98 +699,10 @@ bool BuildExcelFile(const RunShared &run, Comparison &comp, AnalysisList &Rows, 
 
     const bool named = run.CombineAll && !Rows.isEmpty();
     const QString sheetName = named ? QStringLiteral("Chr ") + Rows.front().Chromosome : QStringLiteral("Chr 1-23");
-    if (Rows.size() + 1 > SheetMaxRows) {
-        // Nothing is built that could not be saved; the pair paths still gather for the People workbook.
-        if (named && Rows.front().Chromosome == QLatin1String("1"))
-            comp.PairPaths.clear();
-        if (run.CombineAll)
-            AddPairPaths(comp, Rows);
-        ReportRowLimit(comp, FileName, WorkbookWriter::RowLimitMessage(sheetName, Rows.size() + 1));
-        return false;
-    }
+    if (Rows.size() + 1 > SheetMaxRows)
+        return RefuseOversizedSheet(run, comp, Rows, FileName, sheetName, named);
 
-    bool saved = false;
-    bool reported = false;
-    QString reason;
-    {
-        WorkbookWriter book;
-        ResultSheet sheet(run, comp, book);
-
-        book.RenameSheet(sheetName);
-        int buildChr = 1;
-        if (named) {
-            buildChr = ChromosomeNumber(Rows.front().Chromosome);
-            if (Rows.front().Chromosome == QLatin1String("1"))
-                comp.PairPaths.clear();
-        }
-        // A chromosome text that names none still gets a map of the usual width.
-        const int lastBin = (buildChr >= 1 && buildChr <= ChromosomeCount) ? ChromosomeMbp[size_t(buildChr)]
-                                                                           : MapLength - 1;
-        const int lastMapCol = MapFirstColumn + lastBin;
-
-        book.SetColFormat(5, 5, sheet.CentredFormat());
-        book.SetColFormat(MapFirstColumn, lastMapCol, sheet.CentredFormat());
-        book.SetZoom(70);
-        for (int c = 0; c < LastSegmentColumn; ++c)
-            book.WriteText(1, c + 1, QString::fromLatin1(SegmentHeaders[c]));
-        for (int bin = 0; bin <= lastBin; ++bin)
-            book.WriteInteger(1, MapFirstColumn + bin, bin, sheet.MapHeaderFormat());
-
-        book.WriteText(2, 1, run.PersonAName);
-        book.AutoFitColumns(1, 1, 1, 2, 1.12, 512);
-        book.WriteText(2, 1, QString());
-
-        static const struct {
-            int first, last, width;
-        } widths[] = {
-            {2, 3, 7862}, {4, 4, 3181}, {5, 5, 1353}, {6, 7, 3181}, {8, 8, 2121}, {9, 10, 3181}, {11, 11, 2121}, {12, 12, 4654}, {13, 13, 3547}, {14, 14, 3958}, {15, 16, 3181}, {17, 17, 2121}};
-        for (const auto &w : widths)
-            book.SetColWidth(w.first, w.last, w.width);
-        book.SetColWidth(MapFirstColumn, lastMapCol, 1010);
-
-        int r = 1;
-        for (const TAnalysis &row : std::as_const(Rows)) {
-            ++r;
-            const int chrNo = ChromosomeNumber(row.Chromosome);
-            if (run.CombineAll)
-                AddPairPath(comp, row);
-            const MapLine line = BuildMapLine(row);
-            WriteSegmentRow(run, comp, book, sheet, row, r);
-            for (int bin = 0; bin < MapLength; ++bin) {
-                const char letter = line[size_t(bin)];
-                if (letter != ' ')
-                    book.WriteText(r, MapFirstColumn + bin, sheet.MapText(letter, chrNo, bin));
-            }
-            // Finished rows are written out as the sheet grows, so that a large one is never held whole.
-            if (r % WorkbookWriter::RowsToSealAtOnce == 0)
-                book.SealRows(r);
-        }
-        const int n = r - 1;
-
-        book.FreezePanes(QStringLiteral("O2"));
-        if (n > 0)
-            AddResultConditionalFormats(run, comp, book, Rows);
-        else
-            book.WriteText(2, 1, QStringLiteral("No segments were found for this chromosome."));
-
-        if (!run.CombineAll) {
-            // The segment sheet is complete: written out now, its cells make room for the People sheet's.
-            book.SealSheet();
-            CreatePeoplePageOrFile(run, comp, book, QStringLiteral("Page"));
-        }
-
-        reported = book.RowLimitExceeded();
-        saved = SaveResultWorkbook(comp, book, FileName, reason);
-    }
-
-    const qint64 elapsed = timer.elapsed();
-    if (saved) {
-        Log(comp.Log, QStringLiteral("Time taken to build this QVR result file: ") + FormatElapsed(elapsed));
-    } else if (!reported) {
-        Log(comp.Log, QStringLiteral("Could not save the following QVR result file. It might have been open:"));
-        Log(comp.Log, FileName);
-        if (!reason.isEmpty())
-            Log(comp.Log, reason);
-    }
-    return saved;
+    const SaveOutcome outcome = WriteAndSaveWorkbook(run, comp, Rows, FileName, sheetName, named);
+    LogBuildOutcome(comp, FileName, outcome, timer.elapsed());
+    return outcome.Saved;
 }
