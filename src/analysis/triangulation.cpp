@@ -128,6 +128,17 @@ private:
     }
     void AddTriangulation(const TMatch &ac);
     void PaintTriangulatedRanges(qsizetype firstRow, const QString &code);
+
+    // The steps of Classify.
+    bool IsBadOnX(const TMatch &ac) const;
+    void AddBadOnXRow(const TMatch &ac);
+    bool SweepForTriangulations(const TMatch &ac);  // true when it made a triangulation row
+    void PaintTriangulatedSegment(const TMatch &ac, qsizetype firstRow);
+    void AddUntriangulatedRow(const TMatch &ac);
+    void AddSmallAC(TAnalysis &&row);
+    void AddMissingBC(TAnalysis &&row);
+    void AddMissingAB(TAnalysis &&row);
+    void AddSingleAC(TAnalysis &&row);
 };
 
 void TriangulationPass::SetUp()
@@ -291,22 +302,24 @@ void TriangulationPass::PaintTriangulatedRanges(qsizetype firstRow, const QStrin
     }
 }
 
-void TriangulationPass::Classify()
+bool TriangulationPass::IsBadOnX(const TMatch &ac) const
 {
-    const TMatch &ac = run_.MatchesA.at(ia_);
     const QString &mrca = record_->MRCA;
+    return ac.Chromosome == u"X" && !mrca.isEmpty() &&
+           ((run_.SexA == 0 && mrca.startsWith(u'F')) || mrca.contains(u"FF"));
+}
 
-    if (ac.Chromosome == u"X" && !mrca.isEmpty() &&
-        ((run_.SexA == 0 && mrca.startsWith(u'F')) || mrca.contains(u"FF"))) {
-        TAnalysis row = SingleRow(ac);
-        row.Status = Status::MRCABadOnX;
-        ++badOnXRows_;
-        comp_.Analyses.append(std::move(row));
-        return;
-    }
+void TriangulationPass::AddBadOnXRow(const TMatch &ac)
+{
+    TAnalysis row = SingleRow(ac);
+    row.Status = Status::MRCABadOnX;
+    ++badOnXRows_;
+    comp_.Analyses.append(std::move(row));
+}
 
+bool TriangulationPass::SweepForTriangulations(const TMatch &ac)
+{
     bool triangulated = false;
-    const qsizetype firstRow = comp_.Analyses.size();
     jb_ = jbFrom_;
     kab_ = kabFrom_;
     StepBC();
@@ -336,61 +349,104 @@ void TriangulationPass::Classify()
             }
         }
     } while (more);
+    return triangulated;
+}
 
-    if (triangulated) {
-        const QString code = lenC_ == 0 || lenC_ >= lenB_ ? mrca : comparisonPath_.left(lenC_ + 1);
-        if (cIsParent_)
-            PaintTriangulatedRanges(firstRow, code);
-        else
-            PaintSegment(run_, comp_, PaintOther, ac.Chromosome, comp_.Analyses.last().ValidACStart,
-                         comp_.Analyses.last().ValidACEnd, code, -1, &paints_);
-        ++personC_.triangulatedSegments;
-        return;
+void TriangulationPass::PaintTriangulatedSegment(const TMatch &ac, qsizetype firstRow)
+{
+    const QString &mrca = record_->MRCA;
+    const QString code = lenC_ == 0 || lenC_ >= lenB_ ? mrca : comparisonPath_.left(lenC_ + 1);
+    if (cIsParent_)
+        PaintTriangulatedRanges(firstRow, code);
+    else
+        PaintSegment(run_, comp_, PaintOther, ac.Chromosome, comp_.Analyses.last().ValidACStart,
+                     comp_.Analyses.last().ValidACEnd, code, -1, &paints_);
+    ++personC_.triangulatedSegments;
+}
+
+void TriangulationPass::AddSmallAC(TAnalysis &&row)
+{
+    row.Status = Status::SmallAC;
+    ++personC_.smallAC;
+    comp_.Analyses.append(std::move(row));
+}
+
+void TriangulationPass::AddMissingBC(TAnalysis &&row)
+{
+    SetPersonB(row);
+    SetAB(row, comp_.MatchesAB.at(kab_));
+    row.Status = Status::MissingBC;
+    PaintSegment(run_, comp_, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, record_->MRCA, kab_,
+                 &paints_);
+    ++personC_.missingBC;
+    comp_.Analyses.append(std::move(row));
+}
+
+void TriangulationPass::AddMissingAB(TAnalysis &&row)
+{
+    const TMatch &bc = comp_.MatchesB.at(jb_);
+    SetPersonB(row);
+    SetBC(row, bc);
+    row.Status = Status::MissingAB;
+    PaintSegment(run_, comp_, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, record_->MRCA, -1,
+                 &paints_);
+    ++personC_.missingAB;
+    comp_.Analyses.append(row);
+    if (cIsSibling_ && !notPath_.isEmpty()) {
+        TAnalysis twin = std::move(row);
+        twin.ACStart = twin.ACEnd = 0;
+        twin.ValidACStart = twin.ValidACEnd = 0;
+        twin.AcM = 0;
+        twin.AncestPath = QStringLiteral("not ") + notPath_;
+        twin.Status = InferredStatus(run_, twin.Chromosome, bc.Centimorgans);
+        if (twin.Status == Status::Inferred)
+            PaintInferred(run_, comp_, twin.Chromosome, twin.BCStart, twin.BCEnd, notPath_);
+        comp_.Analyses.append(std::move(twin));
     }
+}
 
+void TriangulationPass::AddSingleAC(TAnalysis &&row)
+{
+    row.Status = Status::SingleAC;
+    comp_.Analyses.append(row);
+    PaintSegment(run_, comp_, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, record_->MRCA, -1,
+                 &paints_);
+    ++personC_.singleAC;
+}
+
+void TriangulationPass::AddUntriangulatedRow(const TMatch &ac)
+{
     TAnalysis row = SingleRow(ac);
     if (ac.Centimorgans < run_.MinSingleCM) {
-        row.Status = Status::SmallAC;
-        ++personC_.smallAC;
-        comp_.Analyses.append(std::move(row));
+        AddSmallAC(std::move(row));
         return;
     }
     // Person C has kept rows in this File B (BNSeg is counted afresh for every comparison).
     if (abOverlap_ && record_->BNSeg > 0) {
-        SetPersonB(row);
-        SetAB(row, comp_.MatchesAB.at(kab_));
-        row.Status = Status::MissingBC;
-        PaintSegment(run_, comp_, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, kab_, &paints_);
-        ++personC_.missingBC;
-        comp_.Analyses.append(std::move(row));
+        AddMissingBC(std::move(row));
         return;
     }
     StepBC();
     if (bcOverlap_ && comp_.HaveABSegments) {
-        const TMatch &bc = comp_.MatchesB.at(jb_);
-        SetPersonB(row);
-        SetBC(row, bc);
-        row.Status = Status::MissingAB;
-        PaintSegment(run_, comp_, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, -1, &paints_);
-        ++personC_.missingAB;
-        comp_.Analyses.append(row);
-        if (cIsSibling_ && !notPath_.isEmpty()) {
-            TAnalysis twin = std::move(row);
-            twin.ACStart = twin.ACEnd = 0;
-            twin.ValidACStart = twin.ValidACEnd = 0;
-            twin.AcM = 0;
-            twin.AncestPath = QStringLiteral("not ") + notPath_;
-            twin.Status = InferredStatus(run_, twin.Chromosome, bc.Centimorgans);
-            if (twin.Status == Status::Inferred)
-                PaintInferred(run_, comp_, twin.Chromosome, twin.BCStart, twin.BCEnd, notPath_);
-            comp_.Analyses.append(std::move(twin));
-        }
+        AddMissingAB(std::move(row));
         return;
     }
-    row.Status = Status::SingleAC;
-    comp_.Analyses.append(row);
-    PaintSegment(run_, comp_, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, mrca, -1, &paints_);
-    ++personC_.singleAC;
+    AddSingleAC(std::move(row));
+}
+
+void TriangulationPass::Classify()
+{
+    const TMatch &ac = run_.MatchesA.at(ia_);
+    if (IsBadOnX(ac)) {
+        AddBadOnXRow(ac);
+        return;
+    }
+    const qsizetype firstRow = comp_.Analyses.size();
+    if (SweepForTriangulations(ac)) {
+        PaintTriangulatedSegment(ac, firstRow);
+        return;
+    }
+    AddUntriangulatedRow(ac);
 }
 
 void TriangulationPass::FinishPersonC()
