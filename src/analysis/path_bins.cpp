@@ -152,61 +152,65 @@ void PaintQueue::Flush(Comparison &comp)
     lastId_ = 0;
 }
 
-void PaintSegment(const RunShared &run, Comparison &comp, QChar Kind, const QString &Chromosome, int32_t StartBp,
-                  int32_t EndBp, const QString &Code, int ABIndex, PaintQueue *queue)
+namespace {
+
+// False when the X chromosome takes no code at all; a male's X comes from his mother, so any
+// other code is read as the mother's side.
+bool ApplyXRules(const RunShared &run, const QString &Chromosome, QStringView &code)
 {
-    QStringView code = Code;
     if (Chromosome == u"X") {
         if (code.contains(u"FF"))
-            return;
-        // A male's X comes from his mother: any other code is read as the mother's side.
+            return false;
         if (run.SexA == 0 && !code.startsWith(u'M'))
             code = u"M";
     }
-    if (code.isEmpty() || code == u"R")
-        return;
+    return true;
+}
 
-    if (ABIndex >= 0 && ABIndex < comp.MatchesAB.size()) {
-        const TMatchAB &ab = comp.MatchesAB[ABIndex];
-        int32_t parentStart = 0, parentEnd = 0;
-        bool useParent = false;
-        if (run.FatherName != NoPersonName && code.startsWith(u'F')) {
-            useParent = true;
-            parentStart = ab.FatherStart;
-            parentEnd = ab.FatherEnd;
-        } else if (run.MotherName != NoPersonName && code.startsWith(u'M')) {
-            useParent = true;
-            parentStart = ab.MotherStart;
-            parentEnd = ab.MotherEnd;
-        }
-        if (useParent) {
-            if (parentStart == 0)
-                return;
-            StartBp = std::max(StartBp, parentStart);
-            EndBp = std::min(EndBp, parentEnd);
-            if (StartBp > EndBp)
-                return;
-        }
+// Narrows StartBp..EndBp to the part of A-B segment ABIndex that Person A's parent on the code's
+// side confirms. False when nothing is left.
+bool ClipToParentRange(const RunShared &run, const Comparison &comp, QStringView code, int ABIndex,
+                       int32_t &StartBp, int32_t &EndBp)
+{
+    if (ABIndex < 0 || ABIndex >= comp.MatchesAB.size())
+        return true;
+    const TMatchAB &ab = comp.MatchesAB[ABIndex];
+    int32_t parentStart = 0, parentEnd = 0;
+    if (run.FatherName != NoPersonName && code.startsWith(u'F')) {
+        parentStart = ab.FatherStart;
+        parentEnd = ab.FatherEnd;
+    } else if (run.MotherName != NoPersonName && code.startsWith(u'M')) {
+        parentStart = ab.MotherStart;
+        parentEnd = ab.MotherEnd;
+    } else {
+        return true;
     }
+    if (parentStart == 0)
+        return false;
+    StartBp = std::max(StartBp, parentStart);
+    EndBp = std::min(EndBp, parentEnd);
+    return StartBp <= EndBp;
+}
 
-    const int c = ChromosomeNumber(Chromosome);
-    if (c == 0)
-        return;
-    const bool triangulated = Kind == PaintTriangulated;
-    int fromMb, toMb;
+// The bins of a range on table chromosome c: a triangulated range untrimmed, any other trimmed.
+bool BinRange(bool triangulated, int c, int32_t StartBp, int32_t EndBp, int &fromMb, int &toMb)
+{
     if (triangulated)
         PlainMbRange(StartBp, EndBp, fromMb, toMb);
     else
         SegmentToMbRange(StartBp, EndBp, fromMb, toMb);
-    if (!ClipToTable(c, fromMb, toMb))
-        return;
+    return ClipToTable(c, fromMb, toMb);
+}
 
-    const bool father = code.startsWith(u'F');
-    const bool mother = code.startsWith(u'M');
-    PathTable &paths = father ? comp.PathF : comp.PathM;
-    FlagTable &flags = father ? comp.TriangulatedF : comp.TriangulatedM;
+}  // namespace
 
-    if (triangulated && (father || mother)) {
+// The steps of PaintSegment that reach into the queue.
+struct PaintSteps {
+    // The first triangulated code in a bin wipes the codes untriangulated evidence put there, once.
+    static void WipeUntriangulatedCodes(Comparison &comp, bool father, int c, int fromMb, int toMb, PaintQueue *queue)
+    {
+        PathTable &paths = father ? comp.PathF : comp.PathM;
+        FlagTable &flags = father ? comp.TriangulatedF : comp.TriangulatedM;
         for (int bin = fromMb; bin <= toMb; ++bin) {
             bool &flag = flags.at(c, bin);
             if (!flag) {
@@ -219,22 +223,55 @@ void PaintSegment(const RunShared &run, Comparison &comp, QChar Kind, const QStr
         }
     }
 
+    // Appends the code to every bin of the range that a triangulation has not claimed, or to every
+    // bin when the code is triangulated itself.
+    static void AppendCode(Comparison &comp, QStringView code, bool father, bool triangulated, int c, int fromMb,
+                           int toMb, PaintQueue *queue)
+    {
+        PathTable &paths = father ? comp.PathF : comp.PathM;
+        const FlagTable &flags = father ? comp.TriangulatedF : comp.TriangulatedM;
+        if (queue) {
+            const quint32 id = queue->CodeId(code, comp);
+            for (int bin = fromMb; bin <= toMb; ++bin) {
+                if (triangulated || !flags.at(c, bin))
+                    queue->Add(PaintQueue::Cell(father, c, bin), id);
+            }
+            return;
+        }
+        const ListedCode listed(code);
+        for (int bin = fromMb; bin <= toMb; ++bin) {
+            if (triangulated || !flags.at(c, bin))
+                listed.AppendTo(paths.at(c, bin));
+        }
+    }
+};
+
+void PaintSegment(const RunShared &run, Comparison &comp, QChar Kind, const QString &Chromosome, int32_t StartBp,
+                  int32_t EndBp, const QString &Code, int ABIndex, PaintQueue *queue)
+{
+    QStringView code = Code;
+    if (!ApplyXRules(run, Chromosome, code))
+        return;
+    if (code.isEmpty() || code == u"R")
+        return;
+    if (!ClipToParentRange(run, comp, code, ABIndex, StartBp, EndBp))
+        return;
+    const int c = ChromosomeNumber(Chromosome);
+    if (c == 0)
+        return;
+    const bool triangulated = Kind == PaintTriangulated;
+    int fromMb, toMb;
+    if (!BinRange(triangulated, c, StartBp, EndBp, fromMb, toMb))
+        return;
+
+    const bool father = code.startsWith(u'F');
+    const bool mother = code.startsWith(u'M');
+    if (triangulated && (father || mother))
+        PaintSteps::WipeUntriangulatedCodes(comp, father, c, fromMb, toMb, queue);
     code = WithoutTrailingR(code);
     if (IsOneLetterSide(code) || !(father || mother))
         return;
-    if (queue) {
-        const quint32 id = queue->CodeId(code, comp);
-        for (int bin = fromMb; bin <= toMb; ++bin) {
-            if (triangulated || !flags.at(c, bin))
-                queue->Add(PaintQueue::Cell(father, c, bin), id);
-        }
-        return;
-    }
-    const ListedCode listed(code);
-    for (int bin = fromMb; bin <= toMb; ++bin) {
-        if (triangulated || !flags.at(c, bin))
-            listed.AppendTo(paths.at(c, bin));
-    }
+    PaintSteps::AppendCode(comp, code, father, triangulated, c, fromMb, toMb, queue);
 }
 
 void PaintInferred(const RunShared &run, Comparison &comp, const QString &Chromosome, int32_t StartBp, int32_t EndBp,

@@ -37,8 +37,7 @@ public:
     void Reserve(std::size_t n) { entries_.reserve(n); }
 
 private:
-    friend void PaintSegment(const RunShared &run, Comparison &comp, QChar Kind, const QString &Chromosome,
-                             int32_t StartBp, int32_t EndBp, const QString &Code, int ABIndex, PaintQueue *queue);
+    friend struct PaintSteps;           // PaintSegment's steps that fill the queue
     static constexpr quint32 Wipe = 0;  // code id of "empty the bin"
     static quint32 Cell(bool father, int chromosome, int bin)
     {
