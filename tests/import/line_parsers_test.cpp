@@ -434,8 +434,9 @@ TEST(LineParsers, EarlierTextsAreSharedOnlyWhenEqual)
         EXPECT_EQ(shared.Name, alone.Name);
         EXPECT_EQ(shared.MatchName, alone.MatchName);
         EXPECT_EQ(shared.MatchName.constData(), c.equal.matchName.constData());
-        if (c.nameFromLine)
+        if (c.nameFromLine) {
             EXPECT_EQ(shared.Name.constData(), c.equal.name.constData());
+        }
 
         // Texts that differ only a little (a longer text, a shorter one, another letter) are not taken.
         for (const EarlierTexts &other : {EarlierTexts{c.equal.name + u'x', c.equal.matchName + u'x'},
