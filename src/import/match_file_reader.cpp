@@ -218,37 +218,38 @@ void GroupRowsByName(const TMatch *rows, std::vector<quint32> &order, const std:
     }
 }
 
-// Puts row from[k] at k. Each cycle of the permutation is followed, so every row moves once, as
-// bytes (TMatch is relocatable, as QList itself relies on). The chain of a cycle is a chain of
-// dependent loads; walking it a few steps ahead in the small index array and prefetching those
-// rows hides most of the memory latency.
-void MoveRows(MatchList &matches, std::vector<quint32> &from)
+// Puts row from[k] at k, place by place: the row wanted at k is swapped in from where it is now
+// (as bytes: TMatch is relocatable, as QList itself relies on). Unlike following the cycles of
+// the permutation, where each step waits for the one before, the places of rows wanted a few
+// steps ahead are known now, so their memory is asked for before it is read.
+void MoveRows(MatchList &matches, const std::vector<quint32> &from)
 {
-    constexpr int Ahead = 6;
+    constexpr size_t Ahead = 8;
+    const size_t n = size_t(matches.size());
     TMatch *data = matches.data();
+    std::vector<quint32> placeOf(n), rowAt(n);  // the row first at i is now at placeOf[i], and back
+    for (size_t i = 0; i < n; ++i)
+        placeOf[i] = rowAt[i] = quint32(i);
     alignas(TMatch) unsigned char held[sizeof(TMatch)];
-    for (qsizetype k = 0; k < matches.size(); ++k) {
-        if (from[size_t(k)] == quint32(k))
-            continue;
-        quint32 ahead = quint32(k);
-        for (int s = 0; s < Ahead; ++s)
-            ahead = from[ahead];
-        std::memcpy(held, static_cast<const void *>(&data[k]), sizeof(TMatch));
-        qsizetype j = k;
-        for (;;) {
-            __builtin_prefetch(&data[ahead]);
-            __builtin_prefetch(reinterpret_cast<const char *>(&data[ahead]) + 64);
-            __builtin_prefetch(reinterpret_cast<const char *>(&data[ahead]) + 128);
-            ahead = from[ahead];
-            const qsizetype source = from[size_t(j)];
-            from[size_t(j)] = quint32(j);
-            if (source == k) {
-                std::memcpy(static_cast<void *>(&data[j]), held, sizeof(TMatch));
-                break;
-            }
-            std::memcpy(static_cast<void *>(&data[j]), static_cast<const void *>(&data[source]), sizeof(TMatch));
-            j = source;
+    for (size_t k = 0; k < n; ++k) {
+        if (k + Ahead < n) {
+            const char *soon = reinterpret_cast<const char *>(&data[placeOf[from[k + Ahead]]]);
+            __builtin_prefetch(soon);
+            __builtin_prefetch(soon + 64);
+            __builtin_prefetch(soon + 128);
         }
+        const quint32 wanted = from[k];
+        const quint32 source = placeOf[wanted];  // never before k: those places are final
+        if (source == k)
+            continue;
+        const quint32 displaced = rowAt[k];
+        std::memcpy(held, static_cast<const void *>(&data[k]), sizeof(TMatch));
+        std::memcpy(static_cast<void *>(&data[k]), static_cast<const void *>(&data[source]), sizeof(TMatch));
+        std::memcpy(static_cast<void *>(&data[source]), held, sizeof(TMatch));
+        placeOf[displaced] = source;
+        rowAt[source] = displaced;
+        placeOf[wanted] = quint32(k);
+        rowAt[k] = wanted;
     }
 }
 
