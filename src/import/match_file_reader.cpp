@@ -502,6 +502,38 @@ Parser ParserFor(const QString &fileType, const QString &subType)
     return Parser::None;
 }
 
+// Names that stay for the whole run (File A's people), many to a block: one allocation and one
+// reference count per block instead of per name, so that a large file's names cost few allocations
+// and frees, and the frees at the end of a run no long scattered walk. Each name is a QString over
+// its part of a block, followed by a zero as every QString's text is; it keeps its block alive, and
+// changing it makes a copy of its own as with any shared text.
+class NameBlocks {
+public:
+    QString Add(QStringView text)
+    {
+        const qsizetype units = text.size() + 1;
+        if (units > free_) {
+            block_ = QString(std::max(units, BlockUnits), Qt::Uninitialized);
+            next_ = block_.data_ptr().data();
+            free_ = block_.size();
+        }
+        char16_t *at = next_;
+        std::copy(text.utf16(), text.utf16() + text.size(), at);
+        at[text.size()] = u'\0';
+        next_ += units;
+        free_ -= units;
+        auto *header = block_.data_ptr().d_ptr();
+        header->ref();  // the new name's reference
+        return QString(QString::DataPointer(header, at, text.size()));
+    }
+
+private:
+    static constexpr qsizetype BlockUnits = 1 << 15;
+    QString block_;
+    char16_t *next_ = nullptr;
+    qsizetype free_ = 0;
+};
+
 // One call's reading of one file: its layout, the role, and the counters of the row loop.
 struct FileReading {
     FileReading(RunShared &run, RunLog &log, const QString &which, PeopleMap &rolePeople, MatchList &matches)
@@ -532,6 +564,7 @@ struct FileReading {
     // dictionary holds it. Rows of one person mostly follow each other, so the dictionary is asked
     // once per run of a name, and the parsers share these texts instead of allocating equal ones.
     EarlierTexts earlier;
+    NameBlocks names;  // role "A": the names of People
     bool haveCurrent = false;
     bool currentKept = false;
     const CaseFoldedName personA;
@@ -581,11 +614,15 @@ void TakePerson(FileReading &r, const TMatch &row)
     const bool sameName = r.haveCurrent && SameText(row.MatchName, r.earlier.matchName);
     if (sameName && !r.blankSeen)
         return;
+    // People keeps its names for the run: a name new here goes into a block (a name seen before,
+    // away from its earlier rows, only wastes its few bytes there).
+    const QString blockName = r.roleA && !sameName ? r.names.Add(row.MatchName) : QString();
+    const QString &name = blockName.isNull() ? row.MatchName : blockName;
     const qsizetype before = r.rolePeople.size();
-    TPerson &person = r.rolePeople[row.MatchName];  // one lookup, inserting when new
+    TPerson &person = r.rolePeople[name];  // one lookup, inserting when new
     if (r.rolePeople.size() != before) {
         r.blankSeen = false;
-        person.Name = row.MatchName;
+        person.Name = name;
         ++r.counts.people;
     } else if (r.blankSeen) {
         person.Prefix = QStringLiteral("##");
@@ -602,9 +639,9 @@ void TakePerson(FileReading &r, const TMatch &row)
         r.haveCurrent = true;
         // Person A's rows may be found ignoring letter case later; keep them here alike.
         const RunShared &run = r.run;
-        const QString &name = r.earlier.matchName;
-        r.currentKept = r.roleA || run.People.contains(name) || r.personA.SameAs(name) ||
-                        (run.PersonANameMissing && EndsWithOnlyOccurrence(name, run.PersonAName));
+        const QString &current = r.earlier.matchName;
+        r.currentKept = r.roleA || run.People.contains(current) || r.personA.SameAs(current) ||
+                        (run.PersonANameMissing && EndsWithOnlyOccurrence(current, run.PersonAName));
     }
 }
 

@@ -358,3 +358,34 @@ TEST_F(ReaderTest, OneWindows1252LineAmongUtf8Names)
                                         QString::fromUtf8("Åsa Öberg/3/1000000")}));
     EXPECT_EQ(rows.constLast().Name, QString::fromUtf8("Bób Tester"));
 }
+
+// File A's names share blocks of memory: each must still behave as a text of its own, changed
+// without touching the others, and outlive the lists it was read into.
+TEST_F(ReaderTest, PeopleNamesAreIndependentTextsThatOutliveTheRun)
+{
+    QStringList lines = {FtdnaHeader};
+    for (int i = 0; i < 3000; ++i)  // more names than one block holds
+        lines << Ftdna(QStringLiteral("Person %1 Long Enough Surname").arg(i), "1", 100, 200, "9");
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile(FtdnaName, CrLfLines(lines)), "A", rows, nullptr));
+    ASSERT_EQ(fx.state.Shared.People.size(), 3000);
+
+    QString first = fx.state.Shared.People.value("Person 0 Long Enough Surname").Name;
+    QString last = rows.constLast().MatchName;
+    EXPECT_EQ(qsizetype(std::char_traits<char16_t>::length(reinterpret_cast<const char16_t *>(first.utf16()))), first.size());  // ends in a zero
+    first += QStringLiteral(" changed");
+    first[0] = u'Q';
+    EXPECT_EQ(first, "Qerson 0 Long Enough Surname changed");
+    EXPECT_TRUE(fx.state.Shared.People.contains("Person 0 Long Enough Surname"));
+    EXPECT_TRUE(fx.state.Shared.People.contains("Person 1 Long Enough Surname"));
+    EXPECT_EQ(rows.constFirst().MatchName, "Person 0 Long Enough Surname");
+
+    const QString kept = last;
+    fx.state.Shared.People.clear();
+    rows.clear();
+    last.clear();
+    EXPECT_EQ(kept, "Person 999 Long Enough Surname");
+    QString grown = kept;
+    grown.append(QString(100, u'x'));  // the only holder now may grow it
+    EXPECT_EQ(grown.size(), kept.size() + 100);
+    EXPECT_EQ(kept, "Person 999 Long Enough Surname");
+}
