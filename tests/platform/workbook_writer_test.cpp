@@ -52,6 +52,23 @@ ConditionalRule borderRule(const QString &formula, BorderStyle CellFormat::*side
     return r;
 }
 
+// Python's zip reader checks every entry's CRC; the size of one entry as it reads it, or -1.
+qsizetype PythonZipEntrySize(const QString &path, const char *entry)
+{
+    QProcess python;
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                                 "assert z.testzip() is None; print(len(z.read(sys.argv[2])))"),
+                  path, QString::fromLatin1(entry)});
+    if (!python.waitForFinished(60000))
+        return -1;
+    bool ok = false;
+    const qsizetype size = python.readAll().trimmed().toLongLong(&ok);
+    return ok ? size : -1;
+}
+
 }  // namespace
 
 TEST(WorkbookWriter, FormatsAreSharedAndShownFormatFallsBack)
@@ -579,15 +596,7 @@ TEST(ZipWriter, Zip64EntriesAreReadBack)
     ASSERT_TRUE(archive.Read(QStringLiteral("empty.xml"), data, &error));
     EXPECT_TRUE(data.isEmpty());
 
-    QProcess python;
-    python.setProcessChannelMode(QProcess::MergedChannels);
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
-                                 "assert z.testzip() is None; print(len(z.read('big.xml')))"),
-                  path});
-    ASSERT_TRUE(python.waitForFinished(60000));
-    EXPECT_EQ(python.readAll().trimmed(), QByteArray::number(big.size()));
+    EXPECT_EQ(PythonZipEntrySize(path, "big.xml"), big.size());
 }
 
 // A piece deflated ahead of time and placed between the parts put before and after it reads back
@@ -622,15 +631,7 @@ TEST(ZipWriter, APieceReadsBackInsideItsEntry)
     ASSERT_TRUE(archive.Read(QStringLiteral("sheet.xml"), data, &error)) << error.toStdString();
     EXPECT_EQ(data, "<head>" + middle + "<head><tail>");
 
-    QProcess python;
-    python.setProcessChannelMode(QProcess::MergedChannels);
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
-                                 "assert z.testzip() is None; print(len(z.read('sheet.xml')))"),
-                  path});
-    ASSERT_TRUE(python.waitForFinished(60000));
-    EXPECT_EQ(python.readAll().trimmed(), QByteArray::number(data.size()));
+    EXPECT_EQ(PythonZipEntrySize(path, "sheet.xml"), data.size());
 }
 
 TEST(ZipWriter, AFileThatCannotBeMadeGivesTheSystemsReason)
