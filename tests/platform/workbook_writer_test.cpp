@@ -52,6 +52,15 @@ ConditionalRule borderRule(const QString &formula, BorderStyle CellFormat::*side
     return r;
 }
 
+// Sheet-like XML of `count` distinct row elements, which deflate does not shrink to nothing.
+QByteArray RowElements(int count)
+{
+    QByteArray xml;
+    for (int i = 0; i < count; ++i)
+        xml += "<row r=\"" + QByteArray::number(i) + "\"/>";
+    return xml;
+}
+
 // Python's zip reader checks every entry's CRC; the size of one entry as it reads it, or -1.
 qsizetype PythonZipEntrySize(const QString &path, const char *entry)
 {
@@ -568,9 +577,7 @@ TEST(ZipWriter, Zip64EntriesAreReadBack)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("parts.zip"));
-    QByteArray big;
-    for (int i = 0; i < 200000; ++i)
-        big += "<row r=\"" + QByteArray::number(i) + "\"/>";
+    const QByteArray big = RowElements(200000);
     {
         ZipWriter zip(1);
         ASSERT_TRUE(zip.Open(QFile::encodeName(path)));
@@ -605,9 +612,7 @@ TEST(ZipWriter, APieceReadsBackInsideItsEntry)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("piece.zip"));
-    QByteArray middle;
-    for (int i = 0; i < 50000; ++i)
-        middle += "<row r=\"" + QByteArray::number(i) + "\"/>";
+    const QByteArray middle = RowElements(50000);
     ZipWriter ahead(1);
     ASSERT_TRUE(ahead.BeginPiece());
     ahead.Put(std::string_view(middle.constData(), size_t(middle.size())));
