@@ -61,6 +61,18 @@ QByteArray RowElements(int count)
     return xml;
 }
 
+// One entry as our reader (libzip) reads it; a test failure when it cannot.
+QByteArray ZipEntry(const QString &path, const char *entry)
+{
+    xlsx::Archive archive;
+    QString error;
+    QByteArray data;
+    if (!archive.Open(path, false, &error) || !archive.Read(QString::fromLatin1(entry), data, &error)) {
+        ADD_FAILURE() << entry << ": " << error.toStdString();
+    }
+    return data;
+}
+
 // Python's zip reader checks every entry's CRC; the size of one entry as it reads it, or -1.
 qsizetype PythonZipEntrySize(const QString &path, const char *entry)
 {
@@ -592,16 +604,9 @@ TEST(ZipWriter, Zip64EntriesAreReadBack)
         zip.EndEntry();
         ASSERT_TRUE(zip.Finish()) << zip.ErrorString().toStdString();
     }
-    xlsx::Archive archive;
-    QString error;
-    ASSERT_TRUE(archive.Open(path, false, &error)) << error.toStdString();
-    QByteArray data;
-    ASSERT_TRUE(archive.Read(QStringLiteral("big.xml"), data, &error)) << error.toStdString();
-    EXPECT_EQ(data, big);
-    ASSERT_TRUE(archive.Read(QStringLiteral("small.xml"), data, &error));
-    EXPECT_EQ(data, QByteArray("<a/>"));
-    ASSERT_TRUE(archive.Read(QStringLiteral("empty.xml"), data, &error));
-    EXPECT_TRUE(data.isEmpty());
+    EXPECT_EQ(ZipEntry(path, "big.xml"), big);
+    EXPECT_EQ(ZipEntry(path, "small.xml"), QByteArray("<a/>"));
+    EXPECT_TRUE(ZipEntry(path, "empty.xml").isEmpty());
 
     EXPECT_EQ(PythonZipEntrySize(path, "big.xml"), big.size());
 }
@@ -629,11 +634,7 @@ TEST(ZipWriter, APieceReadsBackInsideItsEntry)
         zip.EndEntry();
         ASSERT_TRUE(zip.Finish()) << zip.ErrorString().toStdString();
     }
-    xlsx::Archive archive;
-    QString error;
-    ASSERT_TRUE(archive.Open(path, false, &error)) << error.toStdString();
-    QByteArray data;
-    ASSERT_TRUE(archive.Read(QStringLiteral("sheet.xml"), data, &error)) << error.toStdString();
+    const QByteArray data = ZipEntry(path, "sheet.xml");
     EXPECT_EQ(data, "<head>" + middle + "<head><tail>");
 
     EXPECT_EQ(PythonZipEntrySize(path, "sheet.xml"), data.size());
