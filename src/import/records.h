@@ -7,6 +7,7 @@
 #include <QSharedData>
 #include <QString>
 #include <QVarLengthArray>
+#include "import/name_map.h"
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -197,7 +198,7 @@ using MatchList = QList<TMatch>;
 using MatchABList = QList<TMatchAB>;
 using AnalysisList = QList<TAnalysis>;
 using PersonList = QList<TPerson>;
-using PeopleMap = QHash<QString, TPerson>;
+using PeopleMap = NameMap<TPerson>;
 using TextMap = QHash<QString, QString>;
 
 // Chromosomes: "1".."22" and "X"; X is number 23.
