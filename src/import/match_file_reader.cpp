@@ -10,6 +10,7 @@
 #include "import/text_decoding.h"
 #include "import/texts.h"
 #include "core/run_parts.h"
+#include "platform/large_pages.h"
 
 #include <QDir>
 #include <QFile>
@@ -565,6 +566,11 @@ struct FileReading {
     // once per run of a name, and the parsers share these texts instead of allocating equal ones.
     EarlierTexts earlier;
     NameBlocks names;  // role "A": the names of People
+    struct {
+        QString name;
+        size_t hash = 0;
+        bool waiting = false;
+    } awaited;  // role "A": a new name's person, counted after the next line is parsed
     bool haveCurrent = false;
     bool currentKept = false;
     const CaseFoldedName personA;
@@ -607,19 +613,12 @@ void CountInvalidLine(FileReading &r, TextPos lineStart, TextPos p)
     ++r.invalidLines;
 }
 
-// The person of a valid row: new in the role's dictionary, or a second person of that name after
-// a blank separator line. Also whether the rows of this name are kept.
-void TakePerson(FileReading &r, const TMatch &row)
+// The person of `name` in the role's dictionary, counted when new there or when it is a second
+// person of that name after a blank separator line.
+TPerson &CountPerson(FileReading &r, const QString &name, size_t hash, const QString &matchName)
 {
-    const bool sameName = r.haveCurrent && SameText(row.MatchName, r.earlier.matchName);
-    if (sameName && !r.blankSeen)
-        return;
-    // People keeps its names for the run: a name new here goes into a block (a name seen before,
-    // away from its earlier rows, only wastes its few bytes there).
-    const QString blockName = r.roleA && !sameName ? r.names.Add(row.MatchName) : QString();
-    const QString &name = blockName.isNull() ? row.MatchName : blockName;
     const qsizetype before = r.rolePeople.size();
-    TPerson &person = r.rolePeople[name];  // one lookup, inserting when new
+    TPerson &person = r.rolePeople.valueFor(name, hash);  // one lookup, inserting when new
     if (r.rolePeople.size() != before) {
         r.blankSeen = false;
         person.Name = name;
@@ -627,22 +626,56 @@ void TakePerson(FileReading &r, const TMatch &row)
     } else if (r.blankSeen) {
         person.Prefix = QStringLiteral("##");
         if (!r.roleA) {
-            auto inA = r.run.People.find(row.MatchName);
+            auto inA = r.run.People.find(matchName);
             if (inA != r.run.People.end())
                 inA->InFileB = true;
         }
         ++r.counts.people;
         r.blankSeen = false;
     }
-    if (!sameName) {
-        r.earlier.matchName = person.Name;  // the dictionary's copy of the text
-        r.haveCurrent = true;
-        // Person A's rows may be found ignoring letter case later; keep them here alike.
-        const RunShared &run = r.run;
-        const QString &current = r.earlier.matchName;
-        r.currentKept = r.roleA || run.People.contains(current) || r.personA.SameAs(current) ||
-                        (run.PersonANameMissing && EndsWithOnlyOccurrence(current, run.PersonAName));
+    return person;
+}
+
+// Role "A" counts a new name's person when the next line has been parsed: by then the slot of the
+// dictionary's index that it needs has been fetched (half a million new names each wait for one
+// otherwise). Every line settles the one before it first, so the order of effects is unchanged.
+void SettleAwaitedPerson(FileReading &r)
+{
+    if (!r.awaited.waiting)
+        return;
+    r.awaited.waiting = false;
+    CountPerson(r, r.awaited.name, r.awaited.hash, r.awaited.name);
+    r.awaited.name = QString();
+}
+
+// The person of a valid row: new in the role's dictionary, or a second person of that name after
+// a blank separator line. Also whether the rows of this name are kept.
+void TakePerson(FileReading &r, const TMatch &row)
+{
+    const bool sameName = r.haveCurrent && SameText(row.MatchName, r.earlier.matchName);
+    if (sameName && !r.blankSeen)
+        return;
+    r.haveCurrent = true;
+    if (sameName) {
+        CountPerson(r, row.MatchName, PeopleMap::hashOf(row.MatchName), row.MatchName);
+        return;
     }
+    if (r.roleA) {
+        // People keeps its names for the run: a name new here goes into a block (a name seen
+        // before, away from its earlier rows, only wastes its few bytes there).
+        const QString name = r.names.Add(row.MatchName);
+        r.awaited = {name, PeopleMap::hashOf(name), true};
+        r.rolePeople.prefetch(r.awaited.hash);
+        r.earlier.matchName = name;
+        r.currentKept = true;
+        return;
+    }
+    r.earlier.matchName = CountPerson(r, row.MatchName, PeopleMap::hashOf(row.MatchName), row.MatchName).Name;
+    // Person A's rows may be found ignoring letter case later; keep them here alike.
+    const RunShared &run = r.run;
+    const QString &current = r.earlier.matchName;
+    r.currentKept = run.People.contains(current) || r.personA.SameAs(current) ||
+                    (run.PersonANameMissing && EndsWithOnlyOccurrence(current, run.PersonAName));
 }
 
 // The segment of a valid row: counted, and kept unless under Min Triang or without a segment.
@@ -668,6 +701,7 @@ void ReadLine(FileReading &r, TextPos &p, TextPos end, TMatch &row)
     ++r.lineNumber;
     const TextPos lineStart = p;
     ParseRow(r, p, end, row);
+    SettleAwaitedPerson(r);
     if (p == lineStart && !AtLineEnd(p, end) && p < end)
         ++p;  // a parser that cannot move would loop for ever
     ApplyValidityRules(r, row);
@@ -687,8 +721,10 @@ void ReadLine(FileReading &r, TextPos &p, TextPos end, TMatch &row)
 void ReadLines(FileReading &r, InputTextPieces &pieces, QStringView piece)
 {
     const qsizetype estimatedLines = r.roleA ? pieces.EstimatedLines() : 0;
-    if (r.roleA)
+    if (r.roleA) {
         r.matches.reserve(estimatedLines);
+        AskForLargePages(r.matches.constData(), size_t(r.matches.capacity()) * sizeof(TMatch));
+    }
     TextPos p = piece.data();
     TextPos end = p + piece.size();
     SkipToLineEnd(p, end);
@@ -714,6 +750,7 @@ void ReadLines(FileReading &r, InputTextPieces &pieces, QStringView piece)
         while (p < end)
             ReadLine(r, p, end, row);
     }
+    SettleAwaitedPerson(r);
     pieces.Release();
     r.earlier = EarlierTexts();
     if (r.matches.size() < r.matches.capacity() / 4 * 3)

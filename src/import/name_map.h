@@ -8,6 +8,8 @@
 // position + 1) finds them: a new name costs one miss in the index and an append. Iterating visits
 // the records in the order they were added.
 
+#include "platform/large_pages.h"
+
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -100,6 +102,7 @@ public:
         if (records <= entries_.size())
             return;
         entries_.reserve(records);
+        AskForLargePages(entries_.constData(), size_t(entries_.capacity()) * sizeof(Entry));
         if (SlotsFor(records) > slots_.size())
             Rehash(SlotsFor(records));
     }
@@ -113,12 +116,21 @@ public:
     }
 
     // Inserts a default record when the key is new.
-    Record &operator[](const QString &key)
+    Record &operator[](const QString &key) { return valueFor(key, Hash(key)); }
+
+    // A lookup prepared ahead, so that its slot is read while other work is done: the key's hash,
+    // a request for its slot, then operator[] given that hash.
+    static size_t hashOf(const QString &key) { return Hash(key); }
+    void prefetch(size_t hash) const
     {
-        const size_t hash = Hash(key);
+        if (!slots_.isEmpty())
+            __builtin_prefetch(slots_.constData() + (uint32_t(hash) & size_t(slots_.size() - 1)));
+    }
+    Record &valueFor(const QString &key, size_t hash)
+    {
         qsizetype i = IndexOf(key, hash);
         if (i < 0)
-            i = Append(key, hash, Record());
+            i = Append(key, hash);
         return entries_[i].value;
     }
 
@@ -128,9 +140,8 @@ public:
         const size_t hash = Hash(key);
         qsizetype i = IndexOf(key, hash);
         if (i < 0)
-            i = Append(key, hash, record);
-        else
-            entries_[i].value = record;
+            i = Append(key, hash);
+        entries_[i].value = record;
         return At(i);
     }
 
@@ -192,12 +203,13 @@ private:
         }
     }
 
-    qsizetype Append(const QString &key, size_t hash, const Record &record)
+    // A default record for the key, made in place.
+    qsizetype Append(const QString &key, size_t hash)
     {
         const qsizetype i = entries_.size();
         if (SlotsFor(i + 1) > slots_.size())
             Rehash(SlotsFor(qMax(i + 1, 2 * i)));
-        entries_.append(Entry{key, record});
+        entries_.emplaceBack().key = key;
         Place(slots_.data(), size_t(slots_.size()) - 1, Slot(hash, i));
         return i;
     }
@@ -213,7 +225,10 @@ private:
     // The stored part of each hash places it again: no key is read.
     void Rehash(qsizetype count)
     {
-        QList<uint64_t> grown(count, 0);
+        QList<uint64_t> grown;
+        grown.reserve(count);
+        AskForLargePages(grown.constData(), size_t(count) * sizeof(uint64_t));
+        grown.resize(count, 0);
         const size_t mask = size_t(count) - 1;
         for (uint64_t slot : std::as_const(slots_))
             if (slot != 0)

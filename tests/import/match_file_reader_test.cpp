@@ -103,6 +103,43 @@ TEST_F(ReaderTest, LineEndsOfEveryKind)
     }
 }
 
+// Who is counted as a person, and who is marked "##", as blank separators, invalid lines and names
+// met again away from their rows fall between new names; the last line is a new name.
+TEST_F(ReaderTest, PeopleCountedAroundSeparatorsAndRepeatedNames)
+{
+    const QString header = "ID,Name,Match name,Chromosome,Start Location,End Location,Start RSID,End RSID,Centimorgans,SNPs";
+    auto line = [](const QString &match, int start, int end = 0) {
+        const QString id = "D-TESTER01" + QString(31, '-') + "MATCH001";
+        return QStringLiteral("%1,Ann Tester,%2,1,%3,%4,rs1,rs2,9,1000")
+            .arg(id, match, QString::number(start), QString::number(end ? end : start + 3000000));
+    };
+    const QString file = fx.WriteFile("Ann Tester DNA Matches shared segments.csv",
+                                      CrLfLines({header, line("Ann", 1000000), line("Ann", 20000000), "",
+                                                 line("Ann", 40000000),  // Ann again after a blank: a second Ann
+                                                 line("Bob", 1000000), "",
+                                                 line("Cy", 1000000),  // new after a blank: not marked
+                                                 line("Bad", 10, 5), line("Cy", 20000000), line("Dee", 1000000),
+                                                 line("Bob", 20000000),                            // away from his rows, no blank: the same Bob
+                                                 "", line("Bob", 40000000),                        // after a blank: a second Bob
+                                                 line("Fay", 1000000), "", line("Fay", 20000000),  // one row each
+                                                 line("Eve", 1000000)}));
+    fx.state.Shared.MinTriangCM = 7;
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows, nullptr));
+    const PeopleMap &people = fx.state.Shared.People;
+    EXPECT_EQ(people.size(), 6);
+    for (const auto &[name, prefix] :
+         {std::pair{"Ann", "##"}, {"Bob", "##"}, {"Cy", ""}, {"Dee", ""}, {"Fay", "##"}, {"Eve", ""}}) {
+        const QString key = QString(name) + " MATCH001";
+        SCOPED_TRACE(qPrintable(key));
+        ASSERT_TRUE(people.contains(key));
+        EXPECT_EQ(people.value(key).Name, key);
+        EXPECT_EQ(people.value(key).Prefix, QString(prefix));
+    }
+    EXPECT_TRUE(fx.WindowLines().contains("File A has 9 people with 12 segment matches. Smallest 9 cM. Largest 9 cM."))
+        << qPrintable(fx.WindowLines().join('\n'));
+    EXPECT_EQ(rows.size(), 12);
+}
+
 TEST_F(ReaderTest, MyHeritageSeparatorNamesakesAndInFileB)
 {
     const QString header = "ID,Name,Match name,Chromosome,Start Location,End Location,Start RSID,End RSID,Centimorgans,SNPs";
