@@ -233,11 +233,19 @@ void MoveRows(MatchList &matches, const std::vector<quint32> &from)
         placeOf[i] = rowAt[i] = quint32(i);
     alignas(TMatch) unsigned char held[sizeof(TMatch)];
     for (size_t k = 0; k < n; ++k) {
+        // Every array is read at scattered places: each is asked for early enough. Rows not yet
+        // placed may still move before they are reached, which only wastes a request.
+        if (k + 2 * Ahead < n) {
+            __builtin_prefetch(&placeOf[from[k + 2 * Ahead]]);
+            __builtin_prefetch(&placeOf[rowAt[k + 2 * Ahead]]);
+        }
         if (k + Ahead < n) {
-            const char *soon = reinterpret_cast<const char *>(&data[placeOf[from[k + Ahead]]]);
-            __builtin_prefetch(soon);
-            __builtin_prefetch(soon + 64);
-            __builtin_prefetch(soon + 128);
+            const quint32 soonAt = placeOf[from[k + Ahead]];
+            const char *soon = reinterpret_cast<const char *>(&data[soonAt]);
+            for (size_t offset = 0; offset < sizeof(TMatch); offset += 64)
+                __builtin_prefetch(soon + offset);
+            __builtin_prefetch(soon + sizeof(TMatch) - 1);
+            __builtin_prefetch(&rowAt[soonAt]);
         }
         const quint32 wanted = from[k];
         const quint32 source = placeOf[wanted];  // never before k: those places are final
