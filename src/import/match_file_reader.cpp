@@ -75,6 +75,7 @@ bool ReadWholeBytes(const QString &fileName, QByteArray &bytes, QString *error)
     const qint64 size = file.size();
     if (size > 0) {
         bytes.resize(size);
+        AskForLargePages(bytes.constData(), size_t(size));
         const qint64 got = file.read(bytes.data(), size);
         bytes.truncate(std::max<qint64>(got, 0));
     }
