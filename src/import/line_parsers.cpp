@@ -72,6 +72,33 @@ const QString *EarlierMatchName(const EarlierTexts *earlier)
     return earlier ? &earlier->matchName : nullptr;
 }
 
+// The extra fields of a line, by the names of the texts they give.
+struct ExtraViews {
+    QStringView ExtraEMail, ExtraPredictedRelationship, ExtraMtHaplogroup, ExtraYHaplogroup, ExtraSurnames,
+        ExtraLocations;
+
+    bool operator==(const ExtraTexts &t) const
+    {
+        return ExtraEMail == t.ExtraEMail && ExtraPredictedRelationship == t.ExtraPredictedRelationship &&
+               ExtraMtHaplogroup == t.ExtraMtHaplogroup && ExtraYHaplogroup == t.ExtraYHaplogroup &&
+               ExtraSurnames == t.ExtraSurnames && ExtraLocations == t.ExtraLocations;
+    }
+};
+
+// The extras of a line: the earlier line's copy when equal (a person's rows repeat them), else a
+// new copy, which later lines may share.
+SharedExtras ExtrasOf(const ExtraViews &v, const EarlierTexts *earlier)
+{
+    if (earlier && !earlier->extras.isEmpty() && v == *earlier->extras)
+        return earlier->extras;
+    SharedExtras extras(ExtraTexts{v.ExtraEMail.toString(), v.ExtraPredictedRelationship.toString(),
+                                   v.ExtraMtHaplogroup.toString(), v.ExtraYHaplogroup.toString(),
+                                   v.ExtraSurnames.toString(), v.ExtraLocations.toString()});
+    if (earlier && !extras.isEmpty())
+        earlier->extras = extras;
+    return extras;
+}
+
 QChar SexOf(QStringView field)
 {
     if (!field.isEmpty() && (field.front() == u'M' || field.front() == u'F'))
@@ -209,7 +236,7 @@ void ParseGEDmatchLine(TextPos &p, TextPos end, const QString &subType, TMatch &
     row.MatchName = matchName.isEmpty() ? TextOf(matchKit, EarlierMatchName(earlier))
                                         : JoinedOf(matchName, matchKit, EarlierMatchName(earlier));
     row.ExtraSex = SexOf(Next(p, end));
-    row.ExtraEMail = Next(p, end).toString();
+    row.Extras = ExtrasOf(ExtraViews{.ExtraEMail = Next(p, end)}, earlier);
     while (p < end && !IsLineEnd(*p))
         Skip(p, end, 1);
 }
@@ -218,6 +245,7 @@ void Parse23andMeLine(const QString &testerName, TextPos &p, TextPos end, TMatch
                       const EarlierTexts *earlier)
 {
     row = TMatch();
+    ExtraViews extras;
     row.Name = testerName;
     row.MatchName = TextOf(Next(p, end), EarlierMatchName(earlier));  // 1
     Skip(p, end, 1);                                                  // 2
@@ -226,14 +254,15 @@ void Parse23andMeLine(const QString &testerName, TextPos &p, TextPos end, TMatch
     Skip(p, end, 2);                                                  // 8, 9
     row.ExtraSex = SexOf(Next(p, end));                               // 10
     Skip(p, end, 2);                                                  // 11, 12
-    row.ExtraPredictedRelationship = Next(p, end).toString();         // 13
+    extras.ExtraPredictedRelationship = Next(p, end);                 // 13
     Skip(p, end, 5);                                                  // 14 to 18
-    row.ExtraMtHaplogroup = Next(p, end).toString();                  // 19
-    row.ExtraYHaplogroup = Next(p, end).toString();                   // 20
+    extras.ExtraMtHaplogroup = Next(p, end);                          // 19
+    extras.ExtraYHaplogroup = Next(p, end);                           // 20
     Skip(p, end, 2);                                                  // 21, 22
-    row.ExtraSurnames = Next(p, end).toString();                      // 23
-    row.ExtraLocations = Next(p, end).toString();                     // 24
+    extras.ExtraSurnames = Next(p, end);                              // 23
+    extras.ExtraLocations = Next(p, end);                             // 24
     Skip(p, end, 7);                                                  // 25 to 31
+    row.Extras = ExtrasOf(extras, earlier);
 }
 
 void ParseDNAGedcomLine(TextPos &p, TextPos end, TMatch &row, const EarlierTexts *earlier)

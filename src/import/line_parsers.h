@@ -33,11 +33,13 @@ void NextChromosome(TextPos &p, TextPos end, QString &chromosome);
 // value rounded to `decimals` decimals, a value exactly halfway going to the even neighbour.
 double RoundCentimorgans(double value, int decimals);
 
-// Texts of an earlier line: a parser gives a row an equal Name or MatchName as a shared copy of
-// these instead of a new text (rows of one person mostly follow each other).
+// Texts of an earlier line: a parser gives a row an equal Name, MatchName or extras as a shared
+// copy of these instead of a new text (rows of one person mostly follow each other).
 struct EarlierTexts {
     QString name;
     QString matchName;
+    // The last extras a parser made; it keeps them here itself, the caller only passes them on.
+    mutable SharedExtras extras;
 };
 
 // Each parser empties row first.

@@ -98,11 +98,10 @@ void ShareRepeatedTexts(TMatch &row, const TMatch &previous)
 {
     if (!SameData(row.Name, previous.Name) && row.Name == previous.Name)
         row.Name = previous.Name;
-    for (auto field : {&TMatch::MRCA, &TMatch::ExtraEMail, &TMatch::ExtraPredictedRelationship, &TMatch::ExtraMtHaplogroup,
-                       &TMatch::ExtraYHaplogroup, &TMatch::ExtraSurnames, &TMatch::ExtraLocations}) {
-        if (!(row.*field).isEmpty() && row.*field == previous.*field)
-            row.*field = previous.*field;
-    }
+    if (!row.MRCA.isEmpty() && row.MRCA == previous.MRCA)
+        row.MRCA = previous.MRCA;
+    if (!row.Extras.isEmpty() && row.Extras == previous.Extras)
+        row.Extras = previous.Extras;
 }
 
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 // A text field that is empty in most records: one pointer while empty, and records that hold the
 // same text can share one copy. Reads as a QString; assigned from one.
@@ -58,6 +59,60 @@ private:
 };
 Q_DECLARE_TYPEINFO(SparseText, Q_RELOCATABLE_TYPE);
 
+// What some vendors tell about a matched person besides the segments: 23andMe all but the
+// e-mail, GEDmatch the e-mail only.
+struct ExtraTexts {
+    QString ExtraEMail;
+    QString ExtraPredictedRelationship;
+    QString ExtraMtHaplogroup;
+    QString ExtraYHaplogroup;
+    QString ExtraSurnames;
+    QString ExtraLocations;
+
+    bool isEmpty() const
+    {
+        return ExtraEMail.isEmpty() && ExtraPredictedRelationship.isEmpty() && ExtraMtHaplogroup.isEmpty() &&
+               ExtraYHaplogroup.isEmpty() && ExtraSurnames.isEmpty() && ExtraLocations.isEmpty();
+    }
+    friend bool operator==(const ExtraTexts &, const ExtraTexts &) = default;
+};
+
+// A record's ExtraTexts, empty in nearly every record: one pointer while all six are empty, and
+// records that carry the same texts (the rows of one person, the person copied from its row) share
+// one copy. Read through ->; replaced as a whole.
+class SharedExtras {
+public:
+    SharedExtras() = default;
+    SharedExtras(ExtraTexts texts) { *this = std::move(texts); }
+    SharedExtras &operator=(ExtraTexts texts)
+    {
+        if (texts.isEmpty())
+            d_.reset();
+        else
+            d_ = new Data{{}, std::move(texts)};
+        return *this;
+    }
+
+    const ExtraTexts &operator*() const { return d_ ? d_->texts : Empty(); }
+    const ExtraTexts *operator->() const { return &**this; }
+    bool isEmpty() const { return !d_; }
+    bool sharesWith(const SharedExtras &other) const { return d_ == other.d_; }
+
+    friend bool operator==(const SharedExtras &a, const SharedExtras &b) { return a.d_ == b.d_ || *a == *b; }
+
+private:
+    struct Data : QSharedData {
+        ExtraTexts texts;
+    };
+    static const ExtraTexts &Empty()
+    {
+        static const ExtraTexts empty;
+        return empty;
+    }
+    QExplicitlySharedDataPointer<const Data> d_;
+};
+Q_DECLARE_TYPEINFO(SharedExtras, Q_RELOCATABLE_TYPE);
+
 struct TMatch {
     QString Name;
     QString MatchName;
@@ -68,14 +123,11 @@ struct TMatch {
     int32_t MatchingSNPS = 0;
     QChar ExtraSex;  // here rather than in column order: it fills the gap after MatchingSNPS
     SparseText MRCA;
-    SparseText ExtraEMail;
-    SparseText ExtraPredictedRelationship;
-    SparseText ExtraMtHaplogroup;
-    SparseText ExtraYHaplogroup;
-    SparseText ExtraSurnames;
-    SparseText ExtraLocations;
+    SharedExtras Extras;
 };
 Q_DECLARE_TYPEINFO(TMatch, Q_RELOCATABLE_TYPE);
+// The reader's sort moves every row of a File A, up to a million of them.
+static_assert(sizeof(TMatch) <= 112, "a larger row costs the reader's sort and memory");
 
 struct TMatchAB {
     QString Name;
@@ -158,14 +210,11 @@ struct TPerson {
     int32_t InfSeg = 0;
     QChar SexProvided;
     bool InFileB = false;
-    SparseText ExtraEMail;
-    SparseText ExtraPredictedRelationship;
-    SparseText ExtraMtHaplogroup;
-    SparseText ExtraYHaplogroup;
-    SparseText ExtraSurnames;
-    SparseText ExtraLocations;
+    SharedExtras Extras;  // those of the person's last File A row
 };
 Q_DECLARE_TYPEINFO(TPerson, Q_RELOCATABLE_TYPE);
+// People of a large File A hold hundreds of thousands of these, and every comparison copies them.
+static_assert(sizeof(TPerson) <= 152, "a larger person costs every copy of People");
 
 // B_MRCA, MatchNamePrefix and MRCA are empty in most rows: one pointer while empty.
 struct TAnalysis {

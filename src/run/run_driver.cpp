@@ -114,12 +114,7 @@ void TotalPeopleAndFindParents(RunState &state)
             p.ACMax = largest;
             p.AXtot = xTotal;
             p.SexProvided = row.ExtraSex;
-            p.ExtraEMail = row.ExtraEMail;
-            p.ExtraPredictedRelationship = row.ExtraPredictedRelationship;
-            p.ExtraMtHaplogroup = row.ExtraMtHaplogroup;
-            p.ExtraYHaplogroup = row.ExtraYHaplogroup;
-            p.ExtraSurnames = row.ExtraSurnames;
-            p.ExtraLocations = row.ExtraLocations;
+            p.Extras = row.Extras;  // shared with the row
             if ((p.MRCA == QLatin1String("F") || p.MRCA == QLatin1String("FR")) && p.ACTot >= 3300.0) {
                 if (state.Shared.FatherName == NoPersonName) {
                     state.Shared.FatherName = p.Name;

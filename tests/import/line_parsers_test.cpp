@@ -266,13 +266,13 @@ TEST(LineParsers, Relatives31Fields)
     EXPECT_DOUBLE_EQ(r.row.Centimorgans, 12.25);
     EXPECT_EQ(r.row.MatchingSNPS, 300);
     EXPECT_EQ(r.row.ExtraSex, u'M');
-    EXPECT_EQ(r.row.ExtraPredictedRelationship, u"f13"_s);
-    EXPECT_EQ(r.row.ExtraMtHaplogroup, u"f19"_s);
-    EXPECT_EQ(r.row.ExtraYHaplogroup, u"f20"_s);
-    EXPECT_EQ(r.row.ExtraSurnames, u"f23"_s);
-    EXPECT_EQ(r.row.ExtraLocations, u"f24"_s);
+    EXPECT_EQ(r.row.Extras->ExtraPredictedRelationship, u"f13"_s);
+    EXPECT_EQ(r.row.Extras->ExtraMtHaplogroup, u"f19"_s);
+    EXPECT_EQ(r.row.Extras->ExtraYHaplogroup, u"f20"_s);
+    EXPECT_EQ(r.row.Extras->ExtraSurnames, u"f23"_s);
+    EXPECT_EQ(r.row.Extras->ExtraLocations, u"f24"_s);
     EXPECT_EQ(r.rest, u"f32\r\n"_s);
-    EXPECT_TRUE(r.row.ExtraEMail.isEmpty());
+    EXPECT_TRUE(r.row.Extras->ExtraEMail.isEmpty());
 
     // A relative who shares no segment: empty chromosome, sex unknown.
     const Parsed none = ParseWith(u"Ann,Lee,,,,,,,,x\r\n"_s, Relatives);
@@ -319,15 +319,13 @@ TEST(LineParsers, MyHeritageIdentifierSlicesAndBlankLine)
 TEST(LineParsers, ParserStartsFromAnEmptyRow)
 {
     TMatch row;
-    row.ExtraEMail = u"old"_s;
     row.MRCA = u"FM"_s;
-    row.ExtraSurnames = u"old"_s;
+    row.Extras = ExtraTexts{.ExtraEMail = u"old"_s, .ExtraSurnames = u"old"_s};
     const QString line = u"Bob,1,1,2,3,4"_s;
     TextPos p = line.constData();
     ParseFTDNALine(p, p + line.size(), MatchFileVariants::FTDNANewJuly2021, u"T"_s, row);
-    EXPECT_TRUE(row.ExtraEMail.isEmpty());
     EXPECT_TRUE(row.MRCA.isEmpty());
-    EXPECT_TRUE(row.ExtraSurnames.isEmpty());
+    EXPECT_TRUE(row.Extras.isEmpty());
 }
 
 TEST(LineParsers, BadInputNeverCrashesOrHangs)
@@ -457,4 +455,67 @@ TEST(LineParsers, EarlierNameDoesNotSkipCollapsingSpaces)
     TextPos p = line.constData();
     ParseFTDNALine(p, p + line.size(), MatchFileVariants::FTDNANewJuly2021, u"T"_s, row, &earlier);
     EXPECT_EQ(row.MatchName, u"Bob Smith"_s);
+}
+
+// A line whose extras equal the earlier line's shares their copy; a line that differs in any one
+// of them gets a copy of its own, with the values it gives without an earlier line.
+TEST(LineParsers, ExtrasAreSharedWithTheEarlierLineOnlyWhenEqual)
+{
+    const auto relative = [](qsizetype changed) {
+        QStringList f;
+        for (int i = 1; i <= 31; ++i)
+            f << u"f%1"_s.arg(i);
+        f[0] = u"Bob"_s;
+        f[2] = u"1"_s;
+        f[3] = u"100"_s;
+        f[4] = u"200"_s;
+        f[5] = u"3.5"_s;
+        if (changed >= 0)
+            f[changed] += u'!';
+        return f.join(u',');
+    };
+    const auto parse = [](bool gedmatch, const QString &line, const EarlierTexts *earlier) {
+        TMatch row;
+        TextPos p = line.constData();
+        if (gedmatch)
+            ParseGEDmatchLine(p, p + line.size(), MatchFileVariants::NewGEDmatch, row, earlier);
+        else
+            Parse23andMeLine(u"Tess"_s, p, p + line.size(), row, earlier);
+        return row;
+    };
+    const QString ged = u"A1,B2,1,100,200,3.5,40,Bob,M,"_s;
+    const struct {
+        const char *what;
+        bool gedmatch;
+        QString line;
+        ExtraTexts want;
+        QStringList others;  // lines that differ in one extra
+    } cases[] = {
+        {"GEDmatch", true, ged + u"b@x"_s, ExtraTexts{.ExtraEMail = u"b@x"_s}, {ged + u"b@y"_s, ged + u"b@"_s}},
+        {"23andMe", false, relative(-1),
+         ExtraTexts{.ExtraPredictedRelationship = u"f13"_s, .ExtraMtHaplogroup = u"f19"_s, .ExtraYHaplogroup = u"f20"_s,
+                    .ExtraSurnames = u"f23"_s, .ExtraLocations = u"f24"_s},
+         {relative(12), relative(18), relative(19), relative(22), relative(23)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const EarlierTexts earlier;
+        const TMatch first = parse(c.gedmatch, c.line, &earlier);
+        EXPECT_EQ(*first.Extras, c.want);
+        const TMatch same = parse(c.gedmatch, c.line, &earlier);
+        EXPECT_TRUE(same.Extras.sharesWith(first.Extras));
+        for (const QString &line : c.others) {
+            SCOPED_TRACE(line.toStdString());
+            const TMatch other = parse(c.gedmatch, line, &earlier);
+            EXPECT_FALSE(other.Extras.sharesWith(first.Extras));
+            EXPECT_EQ(*other.Extras, *parse(c.gedmatch, line, nullptr).Extras);
+            EXPECT_NE(*other.Extras, c.want);
+            parse(c.gedmatch, c.line, &earlier);  // the first line's texts again for the next one
+        }
+    }
+    // No extras at all: nothing allocated, whatever the earlier line had.
+    const EarlierTexts earlier;
+    parse(true, ged + u"b@x"_s, &earlier);
+    EXPECT_TRUE(parse(true, ged, &earlier).Extras.isEmpty());
+    EXPECT_TRUE(parse(true, ged, nullptr).Extras.isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "import/file_recognition.h"
 #include "import/match_file_reader.h"
+#include "run/run_driver.h"
 #include "support/run_fixture.h"
 
 #include <QDir>
@@ -225,6 +226,44 @@ TEST_F(ReaderTest, TwentyThreeAndMeRelativesWithoutSegments)
     EXPECT_EQ(rows[0].ExtraSex, QChar('F'));
     EXPECT_TRUE(fx.state.Shared.People.contains("Far Away **not sharing**"));
     EXPECT_TRUE(fx.WindowLines().contains("File A has 2 people with 2 segment matches. Smallest 0 cM. Largest 11.26 cM."));
+}
+
+// A relative's extra columns reach the People record from their last row, one copy shared by the
+// rows that repeat them and by the record.
+TEST_F(ReaderTest, TwentyThreeAndMeExtrasReachPeople)
+{
+    QString header = "\"Display Name\",\"Surname\",\"Chromosome Number\",\"Chromosome Start Point\",\"Chromosome End Point\",\"Genetic Distance\",\"# SNPs\"";
+    for (int i = 8; i <= 31; ++i)
+        header += ",\"c" + QString::number(i) + "\"";
+    auto line = [](const QString &name, const QString &chr, const QString &surnames) {
+        QStringList f = {name, "", chr, "1000000", "9000000", "12", "700"};
+        while (f.size() < 31)
+            f << "";
+        f[12] = "2nd Cousin";
+        f[18] = "H1a";
+        f[19] = "R1b";
+        f[22] = surnames;
+        f[23] = "\"Oslo, Norway\"";
+        return f.join(',');
+    };
+    const QString file = fx.WriteFile("Ann_Tester_relatives_download.csv",
+                                      CrLfLines({header, line("Cousin Kim", "5", "Berg"), line("Cousin Kim", "2", "Berg"),
+                                                 line("Lee Far", "3", "Dahl"), line("Cousin Kim", "7", "Berg")}));
+    fx.state.Shared.MinTriangCM = 0;
+    MatchList &rowsA = fx.state.Shared.MatchesA;
+    ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rowsA, nullptr));
+    ASSERT_EQ(Names(rowsA), QStringList({"Cousin Kim/2/1000000", "Cousin Kim/5/1000000", "Cousin Kim/7/1000000", "Lee Far/3/1000000"}));
+    EXPECT_TRUE(rowsA[0].Extras.sharesWith(rowsA[1].Extras));
+    TotalPeopleAndFindParents(fx.state);
+
+    const ExtraTexts kim{.ExtraPredictedRelationship = "2nd Cousin", .ExtraMtHaplogroup = "H1a", .ExtraYHaplogroup = "R1b",
+                         .ExtraSurnames = "Berg", .ExtraLocations = "Oslo, Norway"};
+    ExtraTexts lee = kim;
+    lee.ExtraSurnames = "Dahl";
+    const TPerson &kimPerson = fx.state.Shared.People["Cousin Kim"];
+    EXPECT_EQ(*kimPerson.Extras, kim);
+    EXPECT_TRUE(kimPerson.Extras.sharesWith(rowsA[2].Extras));
+    EXPECT_EQ(*fx.state.Shared.People["Lee Far"].Extras, lee);
 }
 
 TEST_F(ReaderTest, GedmatchOneToOneMerge)
