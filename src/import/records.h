@@ -14,48 +14,63 @@
 #include <type_traits>
 #include <utility>
 
-// A text field that is empty in most records: one pointer while empty, and records that hold the
-// same text can share one copy. Reads as a QString; assigned from one.
-class SparseText {
+// A value that is empty in most records: one pointer while empty, and records that hold the same
+// value can share one copy. Replaced as a whole.
+template <typename Value>
+class Sparse {
 public:
-    SparseText() = default;
-    SparseText(const QString &text) { *this = text; }
-    SparseText &operator=(const QString &text)
+    Sparse() = default;
+    Sparse(Value value) { *this = std::move(value); }
+    Sparse &operator=(Value value)
     {
-        if (text.isEmpty())
+        if (value.isEmpty())
             d_.reset();
         else
-            d_ = new Data{{}, text};
+            d_ = new Data{{}, std::move(value)};
         return *this;
     }
 
-    operator const QString &() const { return d_ ? d_->text : Empty(); }
-    const QString &toString() const { return *this; }
+    const Value &operator*() const { return d_ ? d_->value : Empty(); }
+    const Value *operator->() const { return &**this; }
     bool isEmpty() const { return !d_; }
     void clear() { d_.reset(); }
-    qsizetype size() const { return d_ ? d_->text.size() : 0; }
     // Records built from one source share its copy.
-    bool sharesWith(const SparseText &other) const { return d_ == other.d_; }
+    bool sharesWith(const Sparse &other) const { return d_ == other.d_; }
 
-    friend bool operator==(const SparseText &a, const SparseText &b) { return a.d_ == b.d_ || a.toString() == b.toString(); }
-    friend bool operator!=(const SparseText &a, const SparseText &b) { return !(a == b); }
-    // Against any text a QString compares with (QString, QLatin1String, u"..."), either side.
-    template <typename Text>
-    requires(!std::is_same_v<Text, SparseText>) friend bool operator==(const SparseText &a, const Text &b)
-    {
-        return a.toString() == b;
-    }
+    friend bool operator==(const Sparse &a, const Sparse &b) { return a.d_ == b.d_ || *a == *b; }
 
 private:
     struct Data : QSharedData {
-        QString text;
+        Value value;
     };
-    static const QString &Empty()
+    static const Value &Empty()
     {
-        static const QString empty;
+        static const Value empty;
         return empty;
     }
     QExplicitlySharedDataPointer<const Data> d_;
+};
+
+// A text field that is empty in most records. Reads as a QString; assigned from one.
+class SparseText : public Sparse<QString> {
+public:
+    using Sparse::Sparse;
+    SparseText &operator=(QString text)
+    {
+        Sparse::operator=(std::move(text));
+        return *this;
+    }
+
+    operator const QString &() const { return **this; }
+    const QString &toString() const { return **this; }
+    qsizetype size() const { return toString().size(); }
+
+    // Against any text a QString compares with (QString, QLatin1String, u"..."), either side.
+    template <typename Text>
+    requires(!std::is_base_of_v<Sparse<QString>, Text>) friend bool operator==(const SparseText &a, const Text &b)
+    {
+        return a.toString() == b;
+    }
 };
 Q_DECLARE_TYPEINFO(SparseText, Q_RELOCATABLE_TYPE);
 
@@ -77,40 +92,9 @@ struct ExtraTexts {
     friend bool operator==(const ExtraTexts &, const ExtraTexts &) = default;
 };
 
-// A record's ExtraTexts, empty in nearly every record: one pointer while all six are empty, and
-// records that carry the same texts (the rows of one person, the person copied from its row) share
-// one copy. Read through ->; replaced as a whole.
-class SharedExtras {
-public:
-    SharedExtras() = default;
-    SharedExtras(ExtraTexts texts) { *this = std::move(texts); }
-    SharedExtras &operator=(ExtraTexts texts)
-    {
-        if (texts.isEmpty())
-            d_.reset();
-        else
-            d_ = new Data{{}, std::move(texts)};
-        return *this;
-    }
-
-    const ExtraTexts &operator*() const { return d_ ? d_->texts : Empty(); }
-    const ExtraTexts *operator->() const { return &**this; }
-    bool isEmpty() const { return !d_; }
-    bool sharesWith(const SharedExtras &other) const { return d_ == other.d_; }
-
-    friend bool operator==(const SharedExtras &a, const SharedExtras &b) { return a.d_ == b.d_ || *a == *b; }
-
-private:
-    struct Data : QSharedData {
-        ExtraTexts texts;
-    };
-    static const ExtraTexts &Empty()
-    {
-        static const ExtraTexts empty;
-        return empty;
-    }
-    QExplicitlySharedDataPointer<const Data> d_;
-};
+// A record's ExtraTexts: one pointer while all six are empty, and records that carry the same texts
+// (the rows of one person, the person copied from its row) share one copy. Read through ->.
+using SharedExtras = Sparse<ExtraTexts>;
 Q_DECLARE_TYPEINFO(SharedExtras, Q_RELOCATABLE_TYPE);
 
 struct TMatch {
