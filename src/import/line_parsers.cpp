@@ -86,17 +86,14 @@ struct ExtraViews {
 };
 
 // The extras of a line: the earlier line's copy when equal (a person's rows repeat them), else a
-// new copy, which later lines may share.
+// new copy.
 SharedExtras ExtrasOf(const ExtraViews &v, const EarlierTexts *earlier)
 {
     if (earlier && !earlier->extras.isEmpty() && v == *earlier->extras)
         return earlier->extras;
-    SharedExtras extras(ExtraTexts{v.ExtraEMail.toString(), v.ExtraPredictedRelationship.toString(),
-                                   v.ExtraMtHaplogroup.toString(), v.ExtraYHaplogroup.toString(),
-                                   v.ExtraSurnames.toString(), v.ExtraLocations.toString()});
-    if (earlier && !extras.isEmpty())
-        earlier->extras = extras;
-    return extras;
+    return ExtraTexts{v.ExtraEMail.toString(), v.ExtraPredictedRelationship.toString(),
+                      v.ExtraMtHaplogroup.toString(), v.ExtraYHaplogroup.toString(),
+                      v.ExtraSurnames.toString(), v.ExtraLocations.toString()};
 }
 
 QChar SexOf(QStringView field)

@@ -38,8 +38,7 @@ double RoundCentimorgans(double value, int decimals);
 struct EarlierTexts {
     QString name;
     QString matchName;
-    // The last extras a parser made; it keeps them here itself, the caller only passes them on.
-    mutable SharedExtras extras;
+    SharedExtras extras;
 };
 
 // Each parser empties row first.

@@ -692,6 +692,8 @@ void TakeSegment(FileReading &r, TMatch &row)
     ++r.counts.segmentLines;
     if (!SameData(row.Name, r.earlier.name))
         r.earlier.name = row.Name;
+    if (!row.Extras.isEmpty() && !row.Extras.sharesWith(r.earlier.extras))
+        r.earlier.extras = row.Extras;
     r.smallest = std::min(r.smallest, row.Centimorgans);
     r.largest = std::max(r.largest, row.Centimorgans);
     if (r.currentKept && row.Centimorgans >= r.run.MinTriangCM && row.Chromosome != QLatin1String("0")) {

@@ -474,13 +474,16 @@ TEST(LineParsers, ExtrasAreSharedWithTheEarlierLineOnlyWhenEqual)
             f[changed] += u'!';
         return f.join(u',');
     };
-    const auto parse = [](bool gedmatch, const QString &line, const EarlierTexts *earlier) {
+    // Keeps the last extras in `earlier`, as the reader does.
+    const auto parse = [](bool gedmatch, const QString &line, EarlierTexts *earlier) {
         TMatch row;
         TextPos p = line.constData();
         if (gedmatch)
             ParseGEDmatchLine(p, p + line.size(), MatchFileVariants::NewGEDmatch, row, earlier);
         else
             Parse23andMeLine(u"Tess"_s, p, p + line.size(), row, earlier);
+        if (earlier && !row.Extras.isEmpty())
+            earlier->extras = row.Extras;
         return row;
     };
     const QString ged = u"A1,B2,1,100,200,3.5,40,Bob,M,"_s;
@@ -492,14 +495,11 @@ TEST(LineParsers, ExtrasAreSharedWithTheEarlierLineOnlyWhenEqual)
         QStringList others;  // lines that differ in one extra
     } cases[] = {
         {"GEDmatch", true, ged + u"b@x"_s, ExtraTexts{.ExtraEMail = u"b@x"_s}, {ged + u"b@y"_s, ged + u"b@"_s}},
-        {"23andMe", false, relative(-1),
-         ExtraTexts{.ExtraPredictedRelationship = u"f13"_s, .ExtraMtHaplogroup = u"f19"_s, .ExtraYHaplogroup = u"f20"_s,
-                    .ExtraSurnames = u"f23"_s, .ExtraLocations = u"f24"_s},
-         {relative(12), relative(18), relative(19), relative(22), relative(23)}},
+        {"23andMe", false, relative(-1), ExtraTexts{.ExtraPredictedRelationship = u"f13"_s, .ExtraMtHaplogroup = u"f19"_s, .ExtraYHaplogroup = u"f20"_s, .ExtraSurnames = u"f23"_s, .ExtraLocations = u"f24"_s}, {relative(12), relative(18), relative(19), relative(22), relative(23)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const EarlierTexts earlier;
+        EarlierTexts earlier;
         const TMatch first = parse(c.gedmatch, c.line, &earlier);
         EXPECT_EQ(*first.Extras, c.want);
         const TMatch same = parse(c.gedmatch, c.line, &earlier);
@@ -514,7 +514,7 @@ TEST(LineParsers, ExtrasAreSharedWithTheEarlierLineOnlyWhenEqual)
         }
     }
     // No extras at all: nothing allocated, whatever the earlier line had.
-    const EarlierTexts earlier;
+    EarlierTexts earlier;
     parse(true, ged + u"b@x"_s, &earlier);
     EXPECT_TRUE(parse(true, ged, &earlier).Extras.isEmpty());
     EXPECT_TRUE(parse(true, ged, nullptr).Extras.isEmpty());
