@@ -104,7 +104,6 @@ void ShareRepeatedTexts(TMatch &row, const TMatch &previous)
         row.Extras = previous.Extras;
 }
 
-
 // Marks a name that two overlapping rows of the sorted list share; true when newly marked.
 bool MarkNamesake(RunShared &run, const QString &name)
 {
@@ -623,7 +622,7 @@ void CountInvalidLine(FileReading &r, TextPos lineStart, TextPos p)
 
 // The person of `name` in the role's dictionary, counted when new there or when it is a second
 // person of that name after a blank separator line.
-TPerson &CountPerson(FileReading &r, const QString &name, size_t hash, const QString &matchName)
+TPerson &CountPerson(FileReading &r, const QString &name, size_t hash)
 {
     const qsizetype before = r.rolePeople.size();
     TPerson &person = r.rolePeople.valueFor(name, hash);  // one lookup, inserting when new
@@ -634,7 +633,7 @@ TPerson &CountPerson(FileReading &r, const QString &name, size_t hash, const QSt
     } else if (r.blankSeen) {
         person.Prefix = QStringLiteral("##");
         if (!r.roleA) {
-            auto inA = r.run.People.find(matchName);
+            auto inA = r.run.People.find(name);
             if (inA != r.run.People.end())
                 inA->InFileB = true;
         }
@@ -652,7 +651,7 @@ void SettleAwaitedPerson(FileReading &r)
     if (!r.awaited.waiting)
         return;
     r.awaited.waiting = false;
-    CountPerson(r, r.awaited.name, r.awaited.hash, r.awaited.name);
+    CountPerson(r, r.awaited.name, r.awaited.hash);
     r.awaited.name = QString();
 }
 
@@ -665,7 +664,7 @@ void TakePerson(FileReading &r, const TMatch &row)
         return;
     r.haveCurrent = true;
     if (sameName) {
-        CountPerson(r, row.MatchName, PeopleMap::hashOf(row.MatchName), row.MatchName);
+        CountPerson(r, row.MatchName, PeopleMap::hashOf(row.MatchName));
         return;
     }
     if (r.roleA) {
@@ -678,7 +677,7 @@ void TakePerson(FileReading &r, const TMatch &row)
         r.currentKept = true;
         return;
     }
-    r.earlier.matchName = CountPerson(r, row.MatchName, PeopleMap::hashOf(row.MatchName), row.MatchName).Name;
+    r.earlier.matchName = CountPerson(r, row.MatchName, PeopleMap::hashOf(row.MatchName)).Name;
     // Person A's rows may be found ignoring letter case later; keep them here alike.
     const RunShared &run = r.run;
     const QString &current = r.earlier.matchName;
@@ -746,9 +745,9 @@ void ReadLines(FileReading &r, InputTextPieces &pieces, QStringView piece)
     for (bool more = r.parser != Parser::None; more; more = pieces.Next(piece)) {
         if (!firstPiece) {
             if (r.roleA && !peopleSized && r.lineNumber > 1000) {
-                // People grows by doubling, moving every record each time; the first piece's people
-                // per line tells about how many the whole file holds. Not more: a larger table puts
-                // fewer records in each block it allocates.
+                // People grows by doubling, moving its records and placing every name in its index
+                // again each time; the first piece's people per line tells about how many the whole
+                // file holds.
                 const double perLine = double(r.counts.people) / double(r.lineNumber - 1);
                 r.rolePeople.reserve(qsizetype(perLine * double(estimatedLines)));
             }
