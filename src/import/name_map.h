@@ -83,7 +83,6 @@ public:
     using const_iterator = Iter<true>;
 
     qsizetype size() const { return entries_.size(); }
-    qsizetype count() const { return entries_.size(); }
     bool isEmpty() const { return entries_.isEmpty(); }
     bool isSharedWith(const NameMap &other) const
     {
@@ -107,20 +106,20 @@ public:
             Rehash(SlotsFor(records));
     }
 
-    bool contains(const QString &key) const { return IndexOf(key, Hash(key)) >= 0; }
+    bool contains(const QString &key) const { return IndexOf(key, hashOf(key)) >= 0; }
 
     Record value(const QString &key) const
     {
-        const qsizetype i = IndexOf(key, Hash(key));
+        const qsizetype i = IndexOf(key, hashOf(key));
         return i >= 0 ? entries_.at(i).value : Record();
     }
 
     // Inserts a default record when the key is new.
-    Record &operator[](const QString &key) { return valueFor(key, Hash(key)); }
+    Record &operator[](const QString &key) { return valueFor(key, hashOf(key)); }
 
     // A lookup prepared ahead, so that its slot is read while other work is done: the key's hash,
     // a request for its slot, then operator[] given that hash.
-    static size_t hashOf(const QString &key) { return Hash(key); }
+    static size_t hashOf(const QString &key) { return qHash(key, QHashSeed::globalSeed()); }
     void prefetch(size_t hash) const
     {
         if (!slots_.isEmpty())
@@ -137,7 +136,7 @@ public:
     // Replaces the record of a key that is there already.
     iterator insert(const QString &key, const Record &record)
     {
-        const size_t hash = Hash(key);
+        const size_t hash = hashOf(key);
         qsizetype i = IndexOf(key, hash);
         if (i < 0)
             i = Append(key, hash);
@@ -147,13 +146,13 @@ public:
 
     iterator find(const QString &key)
     {
-        const qsizetype i = IndexOf(key, Hash(key));
+        const qsizetype i = IndexOf(key, hashOf(key));
         return i >= 0 ? At(i) : end();
     }
     const_iterator find(const QString &key) const { return constFind(key); }
     const_iterator constFind(const QString &key) const
     {
-        const qsizetype i = IndexOf(key, Hash(key));
+        const qsizetype i = IndexOf(key, hashOf(key));
         return i >= 0 ? const_iterator(entries_.constData() + i, entries_.constData() + entries_.size()) : cend();
     }
 
@@ -166,7 +165,6 @@ public:
         return const_iterator(entries_.constData(), entries_.constData() + entries_.size());
     }
     const_iterator cend() const { return const_iterator(); }
-    const_iterator constBegin() const { return cbegin(); }
     const_iterator constEnd() const { return cend(); }
 
 private:
@@ -178,8 +176,6 @@ private:
             count *= 2;
         return count;
     }
-
-    static size_t Hash(const QString &key) { return qHash(key, QHashSeed::globalSeed()); }
 
     // A slot holds the low 32 bits of the hash above the record's position + 1; 0 is empty.
     static uint64_t Slot(size_t hash, qsizetype i) { return (uint64_t(uint32_t(hash)) << 32) | uint64_t(i + 1); }
