@@ -70,7 +70,7 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// A digest of everything the comparison left (rows, bins, People), so that a change meant to keep
+// A digest of what the comparison left (result rows, bins, the A-B segments), so that a change meant to keep
 // the results can be checked on this data too.
 QByteArray Fingerprint(const Comparison &comp)
 {
