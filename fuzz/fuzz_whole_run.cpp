@@ -68,7 +68,6 @@ std::string_view TakeLine(std::string_view &rest)
     return line;
 }
 
-
 // A workbook the run wrote that its own reader cannot read back is a finding.
 void CheckReadsBack(const QString &path, const QString &sheet)
 {

@@ -140,7 +140,6 @@ Options ParseArguments(const QStringList &args)
     return o;
 }
 
-
 QString Absolute(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
