@@ -10,35 +10,44 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Parser = std::function<void(TextPos &, TextPos, TMatch &)>;
+// A line parser with the texts of the line before (MyHeritage and one-to-one lines take none).
+using Parser = std::function<void(TextPos &, TextPos, TMatch &, const EarlierTexts *)>;
 
 struct Parsed {
     TMatch row;
     QString rest;  // the text from where the parser stopped
 };
 
-Parsed ParseWith(const QString &text, const Parser &parse)
+Parsed ParseWith(const QString &text, const Parser &parse, const EarlierTexts *earlier = nullptr)
 {
     TextPos p = text.constData();
     const TextPos end = p + text.size();
     Parsed r;
-    parse(p, end, r.row);
+    parse(p, end, r.row, earlier);
     r.rest = QString(p, end - p);
     return r;
 }
 
-const Parser FtdnaOld = [](TextPos &p, TextPos e, TMatch &r) {
-    ParseFTDNALine(p, e, MatchFileVariants::FTDNABeforeJuly2021, u"ignored"_s, r);
+const Parser FtdnaOld = [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *t) {
+    ParseFTDNALine(p, e, MatchFileVariants::FTDNABeforeJuly2021, u"ignored"_s, r, t);
 };
-const Parser FtdnaNew = [](TextPos &p, TextPos e, TMatch &r) {
-    ParseFTDNALine(p, e, MatchFileVariants::FTDNANewJuly2021, u"Tess Ter"_s, r);
+const Parser FtdnaNew = [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *t) {
+    ParseFTDNALine(p, e, MatchFileVariants::FTDNANewJuly2021, u"Tess Ter"_s, r, t);
 };
-const Parser GedNew = [](TextPos &p, TextPos e, TMatch &r) { ParseGEDmatchLine(p, e, MatchFileVariants::NewGEDmatch, r); };
-const Parser GedOld = [](TextPos &p, TextPos e, TMatch &r) { ParseGEDmatchLine(p, e, MatchFileVariants::OldGEDmatch, r); };
-const Parser Relatives = [](TextPos &p, TextPos e, TMatch &r) { Parse23andMeLine(u"Tess Ter"_s, p, e, r); };
-const Parser Gedcom = [](TextPos &p, TextPos e, TMatch &r) { ParseDNAGedcomLine(p, e, r); };
-const Parser MyHeritage = [](TextPos &p, TextPos e, TMatch &r) { ParseMyHeritageLine(p, e, r); };
-const Parser OneToOne = [](TextPos &p, TextPos e, TMatch &r) { ParseOneToOneLine(u"Tess A1"_s, u"Bob B2"_s, p, e, r); };
+const Parser GedNew = [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *t) {
+    ParseGEDmatchLine(p, e, MatchFileVariants::NewGEDmatch, r, t);
+};
+const Parser GedOld = [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *t) {
+    ParseGEDmatchLine(p, e, MatchFileVariants::OldGEDmatch, r, t);
+};
+const Parser Relatives = [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *t) {
+    Parse23andMeLine(u"Tess Ter"_s, p, e, r, t);
+};
+const Parser Gedcom = [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *t) { ParseDNAGedcomLine(p, e, r, t); };
+const Parser MyHeritage = [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *) { ParseMyHeritageLine(p, e, r); };
+const Parser OneToOne = [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *) {
+    ParseOneToOneLine(u"Tess A1"_s, u"Bob B2"_s, p, e, r);
+};
 
 // The fields of one line as NextCsvField gives them, up to its line end, and what is left.
 QStringList Fields(const QString &text, QString *rest = nullptr)
@@ -353,7 +362,7 @@ TEST(LineParsers, BadInputNeverCrashesOrHangs)
             TMatch row;
             while (p < end) {
                 const TextPos before = p;
-                parse(p, end, row);
+                parse(p, end, row, nullptr);
                 while (p < end && (*p == u'\r' || *p == u'\n'))
                     ++p;
                 ASSERT_GT(p, before);  // every pass moves on
@@ -369,66 +378,27 @@ TEST(LineParsers, BadInputNeverCrashesOrHangs)
 // value as without earlier texts.
 TEST(LineParsers, EarlierTextsAreSharedOnlyWhenEqual)
 {
-    using EarlierParser = std::function<void(TextPos &, TextPos, TMatch &, const EarlierTexts *)>;
     const struct {
         const char *label;
-        EarlierParser parse;
+        Parser parse;
         QString line;
         EarlierTexts equal;  // the texts that this line gives
         bool nameFromLine;   // Name comes from the line, not from the tester
     } cases[] = {
-        {"FTDNA old",
-         [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *t) {
-             ParseFTDNALine(p, e, MatchFileVariants::FTDNABeforeJuly2021, u"x"_s, r, t);
-         },
-         u"Tess Ter,Bob B. Smith,1,100,200,3.5,40"_s,
-         {u"Tess Ter"_s, u"Bob B. Smith"_s},
-         true},
-        {"FTDNA new",
-         [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *t) {
-             ParseFTDNALine(p, e, MatchFileVariants::FTDNANewJuly2021, u"Tess Ter"_s, r, t);
-         },
-         u"Bob B. Smith,1,100,200,3.5,40"_s,
-         {u"Tess Ter"_s, u"Bob B. Smith"_s},
-         false},
-        {"GEDmatch old",
-         [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *t) {
-             ParseGEDmatchLine(p, e, MatchFileVariants::OldGEDmatch, r, t);
-         },
-         u"A1,Tess,x,y,B2,1,100,200,3.5,40,Bob Smith,M,b@x"_s,
-         {u"Tess A1"_s, u"Bob Smith B2"_s},
-         true},
-        {"GEDmatch new, no match name",
-         [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *t) {
-             ParseGEDmatchLine(p, e, MatchFileVariants::NewGEDmatch, r, t);
-         },
-         u"A1,B2,1,100,200,3.5,40,,M,b@x"_s,
-         {u"A1"_s, u"B2"_s},
-         true},
-        {"23andMe",
-         [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *t) { Parse23andMeLine(u"Tess"_s, p, e, r, t); },
-         u"Bob Smith,x,1,100,200,3.5,40"_s,
-         {u"Tess"_s, u"Bob Smith"_s},
-         false},
-        {"DNAGedcom",
-         [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *t) { ParseDNAGedcomLine(p, e, r, t); },
-         u"Tess,\" Bob Smith \",1,100,200,3.5,40"_s,
-         {u"Tess"_s, u"Bob Smith"_s},
-         true},
-    };
-    const auto parse = [](const EarlierParser &parser, const QString &line, const EarlierTexts *earlier) {
-        TMatch row;
-        TextPos p = line.constData();
-        parser(p, p + line.size(), row, earlier);
-        return row;
+        {"FTDNA old", FtdnaOld, u"Tess Ter,Bob B. Smith,1,100,200,3.5,40"_s, {u"Tess Ter"_s, u"Bob B. Smith"_s}, true},
+        {"FTDNA new", FtdnaNew, u"Bob B. Smith,1,100,200,3.5,40"_s, {u"Tess Ter"_s, u"Bob B. Smith"_s}, false},
+        {"GEDmatch old", GedOld, u"A1,Tess,x,y,B2,1,100,200,3.5,40,Bob Smith,M,b@x"_s, {u"Tess A1"_s, u"Bob Smith B2"_s}, true},
+        {"GEDmatch new, no match name", GedNew, u"A1,B2,1,100,200,3.5,40,,M,b@x"_s, {u"A1"_s, u"B2"_s}, true},
+        {"23andMe", Relatives, u"Bob Smith,x,1,100,200,3.5,40"_s, {u"Tess Ter"_s, u"Bob Smith"_s}, false},
+        {"DNAGedcom", Gedcom, u"Tess,\" Bob Smith \",1,100,200,3.5,40"_s, {u"Tess"_s, u"Bob Smith"_s}, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
-        const TMatch alone = parse(c.parse, c.line, nullptr);
+        const TMatch alone = ParseWith(c.line, c.parse).row;
         EXPECT_EQ(alone.Name, c.equal.name);
         EXPECT_EQ(alone.MatchName, c.equal.matchName);
 
-        const TMatch shared = parse(c.parse, c.line, &c.equal);
+        const TMatch shared = ParseWith(c.line, c.parse, &c.equal).row;
         EXPECT_EQ(shared.Name, alone.Name);
         EXPECT_EQ(shared.MatchName, alone.MatchName);
         EXPECT_EQ(shared.MatchName.constData(), c.equal.matchName.constData());
@@ -440,7 +410,7 @@ TEST(LineParsers, EarlierTextsAreSharedOnlyWhenEqual)
         for (const EarlierTexts &other : {EarlierTexts{c.equal.name + u'x', c.equal.matchName + u'x'},
                                           EarlierTexts{c.equal.name.chopped(1), c.equal.matchName.chopped(1)},
                                           EarlierTexts{u'Q' + c.equal.name.mid(1), u'Q' + c.equal.matchName.mid(1)}}) {
-            const TMatch row = parse(c.parse, c.line, &other);
+            const TMatch row = ParseWith(c.line, c.parse, &other).row;
             EXPECT_EQ(row.Name, alone.Name);
             EXPECT_EQ(row.MatchName, alone.MatchName);
         }
@@ -449,12 +419,8 @@ TEST(LineParsers, EarlierTextsAreSharedOnlyWhenEqual)
 
 TEST(LineParsers, EarlierNameDoesNotSkipCollapsingSpaces)
 {
-    const EarlierTexts earlier{u"T"_s, u"Bob  Smith"_s};  // not what a parser gives, but must not leak
-    const QString line = u"Bob  Smith,1,100,200,3.5,40"_s;
-    TMatch row;
-    TextPos p = line.constData();
-    ParseFTDNALine(p, p + line.size(), MatchFileVariants::FTDNANewJuly2021, u"T"_s, row, &earlier);
-    EXPECT_EQ(row.MatchName, u"Bob Smith"_s);
+    const EarlierTexts earlier{u"Tess Ter"_s, u"Bob  Smith"_s};  // not what a parser gives, but must not leak
+    EXPECT_EQ(ParseWith(u"Bob  Smith,1,100,200,3.5,40"_s, FtdnaNew, &earlier).row.MatchName, u"Bob Smith"_s);
 }
 
 // A line whose extras equal the earlier line's shares their copy; a line that differs in any one
@@ -475,13 +441,8 @@ TEST(LineParsers, ExtrasAreSharedWithTheEarlierLineOnlyWhenEqual)
         return f.join(u',');
     };
     // Keeps the last extras in `earlier`, as the reader does.
-    const auto parse = [](bool gedmatch, const QString &line, EarlierTexts *earlier) {
-        TMatch row;
-        TextPos p = line.constData();
-        if (gedmatch)
-            ParseGEDmatchLine(p, p + line.size(), MatchFileVariants::NewGEDmatch, row, earlier);
-        else
-            Parse23andMeLine(u"Tess"_s, p, p + line.size(), row, earlier);
+    const auto parse = [](const Parser &parser, const QString &line, EarlierTexts *earlier) {
+        const TMatch row = ParseWith(line, parser, earlier).row;
         if (earlier && !row.Extras.isEmpty())
             earlier->extras = row.Extras;
         return row;
@@ -489,33 +450,33 @@ TEST(LineParsers, ExtrasAreSharedWithTheEarlierLineOnlyWhenEqual)
     const QString ged = u"A1,B2,1,100,200,3.5,40,Bob,M,"_s;
     const struct {
         const char *what;
-        bool gedmatch;
+        Parser parse;
         QString line;
         ExtraTexts want;
         QStringList others;  // lines that differ in one extra
     } cases[] = {
-        {"GEDmatch", true, ged + u"b@x"_s, ExtraTexts{.ExtraEMail = u"b@x"_s}, {ged + u"b@y"_s, ged + u"b@"_s}},
-        {"23andMe", false, relative(-1), ExtraTexts{.ExtraPredictedRelationship = u"f13"_s, .ExtraMtHaplogroup = u"f19"_s, .ExtraYHaplogroup = u"f20"_s, .ExtraSurnames = u"f23"_s, .ExtraLocations = u"f24"_s}, {relative(12), relative(18), relative(19), relative(22), relative(23)}},
+        {"GEDmatch", GedNew, ged + u"b@x"_s, ExtraTexts{.ExtraEMail = u"b@x"_s}, {ged + u"b@y"_s, ged + u"b@"_s}},
+        {"23andMe", Relatives, relative(-1), ExtraTexts{.ExtraPredictedRelationship = u"f13"_s, .ExtraMtHaplogroup = u"f19"_s, .ExtraYHaplogroup = u"f20"_s, .ExtraSurnames = u"f23"_s, .ExtraLocations = u"f24"_s}, {relative(12), relative(18), relative(19), relative(22), relative(23)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         EarlierTexts earlier;
-        const TMatch first = parse(c.gedmatch, c.line, &earlier);
+        const TMatch first = parse(c.parse, c.line, &earlier);
         EXPECT_EQ(*first.Extras, c.want);
-        const TMatch same = parse(c.gedmatch, c.line, &earlier);
+        const TMatch same = parse(c.parse, c.line, &earlier);
         EXPECT_TRUE(same.Extras.sharesWith(first.Extras));
         for (const QString &line : c.others) {
             SCOPED_TRACE(line.toStdString());
-            const TMatch other = parse(c.gedmatch, line, &earlier);
+            const TMatch other = parse(c.parse, line, &earlier);
             EXPECT_FALSE(other.Extras.sharesWith(first.Extras));
-            EXPECT_EQ(*other.Extras, *parse(c.gedmatch, line, nullptr).Extras);
+            EXPECT_EQ(*other.Extras, *parse(c.parse, line, nullptr).Extras);
             EXPECT_NE(*other.Extras, c.want);
-            parse(c.gedmatch, c.line, &earlier);  // the first line's texts again for the next one
+            parse(c.parse, c.line, &earlier);  // the first line's texts again for the next one
         }
     }
     // No extras at all: nothing allocated, whatever the earlier line had.
     EarlierTexts earlier;
-    parse(true, ged + u"b@x"_s, &earlier);
-    EXPECT_TRUE(parse(true, ged, &earlier).Extras.isEmpty());
-    EXPECT_TRUE(parse(true, ged, nullptr).Extras.isEmpty());
+    parse(GedNew, ged + u"b@x"_s, &earlier);
+    EXPECT_TRUE(parse(GedNew, ged, &earlier).Extras.isEmpty());
+    EXPECT_TRUE(parse(GedNew, ged, nullptr).Extras.isEmpty());
 }
