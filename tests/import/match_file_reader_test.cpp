@@ -21,6 +21,39 @@ QString Ftdna(const QString &match, const QString &chr, int start, int end, cons
         .arg(match, chr, QString::number(start), QString::number(end), cm);
 }
 
+const QString MyHeritageHeader =
+    "ID,Name,Match name,Chromosome,Start Location,End Location,Start RSID,End RSID,Centimorgans,SNPs";
+
+// A MyHeritage row of Ann Tester (kit TESTER01) on chromosome 1.
+QString MyHeritage(const QString &match, const QString &matchId, int start, int end, const QString &cm)
+{
+    const QString id = "D-TESTER01" + QString(31, '-') + matchId;
+    return QStringLiteral("%1,Ann Tester,%2,1,%3,%4,rs1,rs2,%5,1000")
+        .arg(id, match, QString::number(start), QString::number(end), cm);
+}
+
+// A 23andMe relatives download's header: its seven segment columns, then 24 more.
+QString RelativesHeader()
+{
+    QString header = "\"Display Name\",\"Surname\",\"Chromosome Number\",\"Chromosome Start Point\",\"Chromosome End Point\",\"Genetic Distance\",\"# SNPs\"";
+    for (int i = 8; i <= 31; ++i)
+        header += ",\"c" + QString::number(i) + "\"";
+    return header;
+}
+
+// A 23andMe relatives row of 31 fields: `fields` first, then empty ones but for those of `more`,
+// by index.
+QString Relative(QStringList fields, std::initializer_list<std::pair<int, QString>> more = {})
+{
+    fields.resize(31);
+    for (const auto &[index, text] : more)
+        fields[index] = text;
+    return fields.join(',');
+}
+
+const QString GedmatchHeader =
+    "PrimaryKit,MatchedKit,chr,B37Start,B37End,Segment cM,SNPs,MatchedName,Matched Sex,MatchedEmail";
+
 QStringList Names(const MatchList &rows)
 {
     QStringList out;
@@ -108,14 +141,11 @@ TEST_F(ReaderTest, LineEndsOfEveryKind)
 // met again away from their rows fall between new names; the last line is a new name.
 TEST_F(ReaderTest, PeopleCountedAroundSeparatorsAndRepeatedNames)
 {
-    const QString header = "ID,Name,Match name,Chromosome,Start Location,End Location,Start RSID,End RSID,Centimorgans,SNPs";
     auto line = [](const QString &match, int start, int end = 0) {
-        const QString id = "D-TESTER01" + QString(31, '-') + "MATCH001";
-        return QStringLiteral("%1,Ann Tester,%2,1,%3,%4,rs1,rs2,9,1000")
-            .arg(id, match, QString::number(start), QString::number(end ? end : start + 3000000));
+        return MyHeritage(match, "MATCH001", start, end ? end : start + 3000000, "9");
     };
     const QString file = fx.WriteFile("Ann Tester DNA Matches shared segments.csv",
-                                      CrLfLines({header, line("Ann", 1000000), line("Ann", 20000000), "",
+                                      CrLfLines({MyHeritageHeader, line("Ann", 1000000), line("Ann", 20000000), "",
                                                  line("Ann", 40000000),  // Ann again after a blank: a second Ann
                                                  line("Bob", 1000000), "",
                                                  line("Cy", 1000000),  // new after a blank: not marked
@@ -143,12 +173,10 @@ TEST_F(ReaderTest, PeopleCountedAroundSeparatorsAndRepeatedNames)
 
 TEST_F(ReaderTest, MyHeritageSeparatorNamesakesAndInFileB)
 {
-    const QString header = "ID,Name,Match name,Chromosome,Start Location,End Location,Start RSID,End RSID,Centimorgans,SNPs";
     auto line = [](const QString &match, const QString &matchId, int start) {
-        const QString id = "D-TESTER01" + QString(31, '-') + matchId;
-        return QStringLiteral("%1,Ann Tester,%2,1,%3,%4,rs1,rs2,9.5,1000").arg(id, match, QString::number(start), QString::number(start + 3000000));
+        return MyHeritage(match, matchId, start, start + 3000000, "9.5");
     };
-    const QString file = fx.WriteFile("Ann Tester DNA Matches shared segments.csv", CrLfLines({header, line("John Doe", "MATCH001", 1000000), "", line("John Doe", "MATCH001", 90000000), "",
+    const QString file = fx.WriteFile("Ann Tester DNA Matches shared segments.csv", CrLfLines({MyHeritageHeader, line("John Doe", "MATCH001", 1000000), "", line("John Doe", "MATCH001", 90000000), "",
                                                                                                line("Mary Roe", "MATCH002", 5000000)}));
     fx.state.Shared.MinTriangCM = 7;
     ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows, nullptr));
@@ -208,17 +236,10 @@ TEST_F(ReaderTest, RoleBKeepsPeopleOfAAndPersonA)
 
 TEST_F(ReaderTest, TwentyThreeAndMeRelativesWithoutSegments)
 {
-    QString header = "\"Display Name\",\"Surname\",\"Chromosome Number\",\"Chromosome Start Point\",\"Chromosome End Point\",\"Genetic Distance\",\"# SNPs\"";
-    for (int i = 8; i <= 31; ++i)
-        header += ",\"c" + QString::number(i) + "\"";
     auto line = [](const QString &name, const QString &chr, const QString &start, const QString &end, const QString &cm) {
-        QStringList f = {name, "", chr, start, end, cm, "700"};
-        while (f.size() < 31)
-            f << "";
-        f[9] = "F";
-        return f.join(',');
+        return Relative({name, "", chr, start, end, cm, "700"}, {{9, "F"}});
     };
-    const QString file = fx.WriteFile("Ann_Tester_relatives_download.csv", CrLfLines({header, line("Cousin Kim", "5", "1000000", "9000000", "11.256"), line("Far Away", "", "", "", "")}));
+    const QString file = fx.WriteFile("Ann_Tester_relatives_download.csv", CrLfLines({RelativesHeader(), line("Cousin Kim", "5", "1000000", "9000000", "11.256"), line("Far Away", "", "", "", "")}));
     fx.state.Shared.MinTriangCM = 0;
     ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, file, "A", rows, nullptr));
     EXPECT_EQ(Names(rows), QStringList({"Cousin Kim/5/1000000"}));
@@ -232,22 +253,12 @@ TEST_F(ReaderTest, TwentyThreeAndMeRelativesWithoutSegments)
 // rows that repeat them and by the record.
 TEST_F(ReaderTest, TwentyThreeAndMeExtrasReachPeople)
 {
-    QString header = "\"Display Name\",\"Surname\",\"Chromosome Number\",\"Chromosome Start Point\",\"Chromosome End Point\",\"Genetic Distance\",\"# SNPs\"";
-    for (int i = 8; i <= 31; ++i)
-        header += ",\"c" + QString::number(i) + "\"";
     auto line = [](const QString &name, const QString &chr, const QString &surnames) {
-        QStringList f = {name, "", chr, "1000000", "9000000", "12", "700"};
-        while (f.size() < 31)
-            f << "";
-        f[12] = "2nd Cousin";
-        f[18] = "H1a";
-        f[19] = "R1b";
-        f[22] = surnames;
-        f[23] = "\"Oslo, Norway\"";
-        return f.join(',');
+        return Relative({name, "", chr, "1000000", "9000000", "12", "700"},
+                        {{12, "2nd Cousin"}, {18, "H1a"}, {19, "R1b"}, {22, surnames}, {23, "\"Oslo, Norway\""}});
     };
     const QString file = fx.WriteFile("Ann_Tester_relatives_download.csv",
-                                      CrLfLines({header, line("Cousin Kim", "5", "Berg"), line("Cousin Kim", "2", "Berg"),
+                                      CrLfLines({RelativesHeader(), line("Cousin Kim", "5", "Berg"), line("Cousin Kim", "2", "Berg"),
                                                  line("Lee Far", "3", "Dahl"), line("Cousin Kim", "7", "Berg")}));
     fx.state.Shared.MinTriangCM = 0;
     MatchList &rowsA = fx.state.Shared.MatchesA;
@@ -268,8 +279,7 @@ TEST_F(ReaderTest, TwentyThreeAndMeExtrasReachPeople)
 
 TEST_F(ReaderTest, GedmatchOneToOneMerge)
 {
-    const QString header = "PrimaryKit,MatchedKit,chr,B37Start,B37End,Segment cM,SNPs,MatchedName,Matched Sex,MatchedEmail";
-    const QString fileA = fx.WriteFile("csvsegmatch_A100001.csv", CrLfLines({header, "A100001,B200002,1,1000000,9000000,12.5,1000,Bob Jones,M,bob@example.com",
+    const QString fileA = fx.WriteFile("csvsegmatch_A100001.csv", CrLfLines({GedmatchHeader, "A100001,B200002,1,1000000,9000000,12.5,1000,Bob Jones,M,bob@example.com",
                                                                              "A100001,C300003,2,1000000,9000000,10.25,900,Cy Old,F,"}));
     const QString ooAt = fx.WriteFile("One-to-one_A100001_D400004_at.csv", CrLfLines({"Chr,Start Location,End Location,Centimorgans (cM),SNPs,Ann Tester,Dee New",
                                                                                       "3,1000000,8000000,9.5,800", "X,2000000,9000000,15.1,700", "24,1,2,1.0,1"}));
@@ -309,10 +319,8 @@ TEST_F(ReaderTest, Utf16AndAccentedNames)
     EXPECT_FALSE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, ftdna16, "A", rows, nullptr));
     EXPECT_TRUE(fx.WindowLines().contains("*** No useable matches found in File A: " + ftdna16));
 
-    QStringList fields = {"Björn Åke Löfquist", "", "1", "1", "3000000", "9", "700"};
-    while (fields.size() < 31)
-        fields << "";
-    const QString t23 = "Display Name,Surname,Chromosome Number\r\n" + fields.join(',') + "\r\n";
+    const QString t23 = "Display Name,Surname,Chromosome Number\r\n" +
+                        Relative({"Björn Åke Löfquist", "", "1", "1", "3000000", "9", "700"}) + "\r\n";
     QStringEncoder toUtf16be(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
     ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile("Ann_relatives_download.csv", toUtf16be(t23)), "A", rows, nullptr));
     ASSERT_EQ(rows.size(), 1);
@@ -336,8 +344,7 @@ TEST_F(ReaderTest, FileThatCannotBeOpenedIsAnErrorWithItsMessage)
 
     // A GEDmatch one-to-one file named for the run that is gone by the time it is merged.
     const QString fileA = fx.WriteFile("csvsegmatch_A100001.csv",
-                                       CrLfLines({"PrimaryKit,MatchedKit,chr,B37Start,B37End,Segment cM,SNPs,MatchedName,Matched Sex,MatchedEmail",
-                                                  "A100001,B200002,1,1000000,9000000,12.5,1000,Bob Jones,M,"}));
+                                       CrLfLines({GedmatchHeader, "A100001,B200002,1,1000000,9000000,12.5,1000,Bob Jones,M,"}));
     const QString goneOneToOne = fx.Path("One-to-one_A100001_D400004_at.csv");
     fx.state.Shared.OneToOneFiles = {goneOneToOne};
     EXPECT_FALSE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fileA, "A", rows, &error));
