@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +50,18 @@ const Parser MyHeritage = [](TextPos &p, TextPos e, TMatch &r, const EarlierText
 const Parser OneToOne = [](TextPos &p, TextPos e, TMatch &r, const EarlierTexts *) {
     ParseOneToOneLine(u"Tess A1"_s, u"Bob B2"_s, p, e, r);
 };
+
+// A 23andMe line of 31 fields, "f1" to "f31" but those `given` by index, so that each value read
+// shows the column it came from.
+QString RelativeLine(const std::vector<std::pair<int, QString>> &given)
+{
+    QStringList fields;
+    for (int i = 1; i <= 31; ++i)
+        fields << u"f%1"_s.arg(i);
+    for (const auto &[index, text] : given)
+        fields[index] = text;
+    return fields.join(u',');
+}
 
 // The fields of one line as NextCsvField gives them, up to its line end, and what is left.
 QStringList Fields(const QString &text, QString *rest = nullptr)
@@ -256,17 +270,9 @@ TEST(LineParsers, CentimorgansRoundedPerVendor)
 
 TEST(LineParsers, Relatives31Fields)
 {
-    QStringList fields;
-    for (int i = 1; i <= 31; ++i)
-        fields << u"f%1"_s.arg(i);
-    fields[0] = u"\"Bob, Jr\""_s;
-    fields[2] = u"23"_s;
-    fields[3] = u"\"1,000\""_s;
-    fields[4] = u"2000"_s;
-    fields[5] = u"12.25"_s;
-    fields[6] = u"300"_s;
-    fields[9] = u"Male"_s;
-    const Parsed r = ParseWith(fields.join(u',') + u",f32\r\n"_s, Relatives);
+    const QString line = RelativeLine({{0, u"\"Bob, Jr\""_s}, {2, u"23"_s}, {3, u"\"1,000\""_s}, {4, u"2000"_s},
+                                       {5, u"12.25"_s}, {6, u"300"_s}, {9, u"Male"_s}});
+    const Parsed r = ParseWith(line + u",f32\r\n"_s, Relatives);
     EXPECT_EQ(r.row.Name, u"Tess Ter"_s);
     EXPECT_EQ(r.row.MatchName, u"Bob, Jr"_s);
     EXPECT_EQ(r.row.Chromosome, u"X"_s);
@@ -427,18 +433,11 @@ TEST(LineParsers, EarlierNameDoesNotSkipCollapsingSpaces)
 // of them gets a copy of its own, with the values it gives without an earlier line.
 TEST(LineParsers, ExtrasAreSharedWithTheEarlierLineOnlyWhenEqual)
 {
-    const auto relative = [](qsizetype changed) {
-        QStringList f;
-        for (int i = 1; i <= 31; ++i)
-            f << u"f%1"_s.arg(i);
-        f[0] = u"Bob"_s;
-        f[2] = u"1"_s;
-        f[3] = u"100"_s;
-        f[4] = u"200"_s;
-        f[5] = u"3.5"_s;
+    const auto relative = [](int changed) {
+        std::vector<std::pair<int, QString>> given = {{0, u"Bob"_s}, {2, u"1"_s}, {3, u"100"_s}, {4, u"200"_s}, {5, u"3.5"_s}};
         if (changed >= 0)
-            f[changed] += u'!';
-        return f.join(u',');
+            given.push_back({changed, u"f%1!"_s.arg(changed + 1)});
+        return RelativeLine(given);
     };
     // Keeps the last extras in `earlier`, as the reader does.
     const auto parse = [](const Parser &parser, const QString &line, EarlierTexts *earlier) {
