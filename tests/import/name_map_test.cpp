@@ -19,7 +19,7 @@ QStringList KeysInOrder(const NameMap<Rec> &map)
 {
     QStringList keys;
     for (auto it = map.cbegin(); it != map.cend(); ++it)
-        keys << qPrintable(it.key());
+        keys << it.key();
     return keys;
 }
 
