@@ -422,12 +422,11 @@ struct PeopleBuild {
     {
         QElapsedTimer stopwatch;
         stopwatch.start();
+        // Added in chromosome order, the paths come out as the 23 builds' lists appended.
         for (int c = 1; c <= ChromosomeCount; ++c) {
-            Comparison chromosome;
             SortResultRows(rows[c]);
-            AddPairPaths(chromosome, rows[c]);
+            AddPairPaths(comp, rows[c]);
             rows[c] = AnalysisList();
-            AppendPairPaths(chromosome.PairPaths, comp.PairPaths);
         }
         book = std::make_unique<WorkbookWriter>();
         CreatePeoplePageOrFile(run, comp, *book, QStringLiteral("File"));
