@@ -544,17 +544,6 @@ void AddPairPaths(Comparison &comp, const AnalysisList &SortedRows)
 
 namespace {
 
-// The chromosome whose map the sheet shows: the first row's in a combined run, else chromosome 1.
-// A combined run's chromosome 1 workbook starts the pair paths afresh.
-int FixBuildChromosome(Comparison &comp, const AnalysisList &Rows, bool named)
-{
-    if (!named)
-        return 1;
-    if (Rows.front().Chromosome == QLatin1String("1"))
-        comp.PairPaths.clear();
-    return ChromosomeNumber(Rows.front().Chromosome);
-}
-
 void FormatColumns(WorkbookWriter &book, ResultSheet &sheet, int lastMapCol)
 {
     book.SetColFormat(5, 5, sheet.CentredFormat());
@@ -641,7 +630,8 @@ SaveOutcome WriteAndSaveWorkbook(const RunShared &run, Comparison &comp, const A
     ResultSheet sheet(run, comp, book);
 
     book.RenameSheet(sheetName);
-    const int buildChr = FixBuildChromosome(comp, Rows, named);
+    // The chromosome whose map the sheet shows: the first row's in a combined run, else chromosome 1.
+    const int buildChr = named ? ChromosomeNumber(Rows.front().Chromosome) : 1;
     // A chromosome text that names none still gets a map of the usual width.
     const int lastBin = (buildChr >= 1 && buildChr <= ChromosomeCount) ? ChromosomeMbp[size_t(buildChr)]
                                                                        : MapLength - 1;
@@ -679,10 +669,8 @@ void LogBuildOutcome(Comparison &comp, const QString &FileName, const SaveOutcom
 
 // Nothing is built that could not be saved; the pair paths still gather for the People workbook.
 bool RefuseOversizedSheet(const RunShared &run, Comparison &comp, const AnalysisList &Rows, const QString &FileName,
-                          const QString &sheetName, bool named)
+                          const QString &sheetName)
 {
-    if (named && Rows.front().Chromosome == QLatin1String("1"))
-        comp.PairPaths.clear();
     if (run.CombineAll)
         AddPairPaths(comp, Rows);
     ReportRowLimit(comp, FileName, WorkbookWriter::RowLimitMessage(sheetName, Rows.size() + 1));
@@ -699,8 +687,11 @@ bool BuildExcelFile(const RunShared &run, Comparison &comp, AnalysisList &Rows, 
 
     const bool named = run.CombineAll && !Rows.isEmpty();
     const QString sheetName = named ? QStringLiteral("Chr ") + Rows.front().Chromosome : QStringLiteral("Chr 1-23");
+    // A combined run's chromosome 1 workbook starts the pair paths afresh.
+    if (named && Rows.front().Chromosome == QLatin1String("1"))
+        comp.PairPaths.clear();
     if (Rows.size() + 1 > SheetMaxRows)
-        return RefuseOversizedSheet(run, comp, Rows, FileName, sheetName, named);
+        return RefuseOversizedSheet(run, comp, Rows, FileName, sheetName);
 
     const SaveOutcome outcome = WriteAndSaveWorkbook(run, comp, Rows, FileName, sheetName, named);
     LogBuildOutcome(comp, FileName, outcome, timer.elapsed());
