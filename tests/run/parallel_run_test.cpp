@@ -13,12 +13,7 @@ namespace {
 const QString Examples = QStringLiteral(QVR_SOURCE_DIR "/examples/data");
 const QString ExampleFileA = QStringLiteral("4149877_Chromosome_Browser_Results_20230211.csv");
 
-// Timings differ from run to run; everything else must not.
-QString WithoutTimings(QString line)
-{
-    static const QRegularExpression timing(QStringLiteral("([Tt]ime taken[^:]*: ).*"));
-    return line.replace(timing, QStringLiteral("\\1<time>"));
-}
+using window_test::WithoutTimings;
 
 struct RunOutputs {
     QMap<QString, QByteArray> parts;  // "file | part" -> bytes: sheet XML, shared strings, styles

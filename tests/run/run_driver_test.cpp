@@ -664,10 +664,6 @@ TEST_F(RunTest, NamesMarkedByReadingReachTheFilesAfterAsWithOneWorker)
             segs << Seg{"Dee Distant", "7", 8000000, 15000000, 9};
         Write(QStringLiteral("B/2%1_Chromosome_Browser_Results_20230202.csv").arg(i), FtdnaFile(BName(i), segs));
     }
-    auto masked = [](QStringList lines) {
-        lines.replaceInStrings(QRegularExpression("([Tt]ime taken[^:]*: ).*"), "\\1<time>");
-        return lines;
-    };
     for (const bool combine : {false, true}) {
         SCOPED_TRACE(combine ? "combined" : "per file");
         const QString logName = combine ? "QVR_111_20230101_combined_log.txt" : "QVR_111_20230101_all_doubles_log.txt";
@@ -686,8 +682,8 @@ TEST_F(RunTest, NamesMarkedByReadingReachTheFilesAfterAsWithOneWorker)
             model->SetChecked(F().CombineAllResultsCheckBox, combine);
             Run();
             const int k = jobs == 1 ? 0 : 1;
-            logs[k] = masked(LogLines(logName));
-            window[k] = masked(Window());
+            logs[k] = WithoutTimings(LogLines(logName));
+            window[k] = WithoutTimings(Window());
             for (const QString &book : books)
                 cells[k][book] = WorkbookCells(Out(book));
         }

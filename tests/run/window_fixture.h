@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -26,6 +27,19 @@ inline const QByteArray MhOldBytes =
     "Name,Match name,Chromosome,Start Location,End Location,Start RSID,End RSID,Centimorgans,SNPs\r\n"
     "\"Tess Ter\",Bob,1\r\n";
 inline const QByteArray MhListBytes = "Name,Age,Country,Relationship\r\nBob,40,UK,Cousin\r\n";
+
+// Timings differ from run to run; everything else must not.
+inline QString WithoutTimings(QString line)
+{
+    static const QRegularExpression timing(QStringLiteral("([Tt]ime taken[^:]*: ).*"));
+    return line.replace(timing, QStringLiteral("\\1<time>"));
+}
+inline QStringList WithoutTimings(QStringList lines)
+{
+    for (QString &line : lines)
+        line = WithoutTimings(std::move(line));
+    return lines;
+}
 
 inline QString Ftdna(int n) { return QStringLiteral("%1_Chromosome_Browser_Results_20230101.csv").arg(n); }
 
