@@ -109,18 +109,7 @@ void VoteBinPath(QChar Side, QString &Path, const QString &NotCodes)
 
 QChar RegionSide(const Comparison &comp, int ChrNo, int32_t StartBp, int32_t EndBp)
 {
-    int fromMb, toMb;
-    if (!RangeInTable(ChrNo, StartBp, EndBp, fromMb, toMb))
-        return SideBlank;
-    bool father = false, mother = false;
-    for (int bin = fromMb; bin <= toMb; ++bin) {
-        father = father || comp.TriangulatedF.at(ChrNo, bin);
-        mother = mother || comp.TriangulatedM.at(ChrNo, bin);
-        if (father && mother)
-            return u'U';
-    }
-    return father ? u'F' : mother ? u'M'
-                                  : SideBlank;
+    return TriangulatedBins(comp).RegionSide(ChrNo, StartBp, EndBp);
 }
 
 TriangulatedBins::TriangulatedBins(const Comparison &comp)

@@ -24,6 +24,7 @@ inline constexpr QChar SideBlank = u' ';
 void VoteBinPath(QChar Side, QString &Path, const QString &NotCodes);
 
 // 'F', 'M', 'U' (flags of both sides seen) or SideBlank (none) over the trimmed bins of the range.
+// Counts the whole table for this one range: many ranges take one TriangulatedBins.
 QChar RegionSide(const Comparison &comp, int ChrNo, int32_t StartBp, int32_t EndBp);
 
 // Side as a one-letter text.

@@ -73,13 +73,12 @@ private:
     QHash<quint32, QString> keys_;
 };
 
-// RowSide with RegionSide given: sideOf(chromosome number, StartBp, EndBp).
-template <typename SideOf>
-QChar RowSideWith(const Comparison &comp, const TAnalysis &Row, const SideOf &sideOf)
+// RowSide with the counts of the flagged bins taken once for every row.
+QChar RowSideWith(const Comparison &comp, const TAnalysis &Row, const TriangulatedBins &flagged)
 {
     const int n = ChromosomeNumber(Row.Chromosome);
     if (Row.TriStart > 0) {
-        const QChar s = sideOf(n, Row.TriStart, Row.TriEnd);
+        const QChar s = flagged.RegionSide(n, Row.TriStart, Row.TriEnd);
         if (IsParentSide(s))
             return s;
         if (const QChar c = ParentLetter(Row.MRCA); !c.isNull())
@@ -93,7 +92,7 @@ QChar RowSideWith(const Comparison &comp, const TAnalysis &Row, const SideOf &si
     if (Row.Status == Status::Inferred)
         return Row.AncestPath.size() > 4 ? Row.AncestPath[4] : QChar(u'U');
 
-    const QChar s = sideOf(n, Row.ValidACStart, Row.ValidACEnd);
+    const QChar s = flagged.RegionSide(n, Row.ValidACStart, Row.ValidACEnd);
     const QChar c = ParentLetter(Row.MRCA);
     if (s == u'F')
         return c == u'F' ? u'U' : u'M';  // opposite to the triangulations found there
@@ -117,9 +116,7 @@ QChar RowSideWith(const Comparison &comp, const TAnalysis &Row, const SideOf &si
 
 QChar RowSide(const Comparison &comp, const TAnalysis &Row)
 {
-    return RowSideWith(comp, Row, [&comp](int n, int32_t startBp, int32_t endBp) {
-        return RegionSide(comp, n, startBp, endBp);
-    });
+    return RowSideWith(comp, Row, TriangulatedBins(comp));
 }
 
 void AssignGroupsAndPaths(const RunShared &run, Comparison &comp)
@@ -137,9 +134,7 @@ void AssignGroupsAndPaths(const RunShared &run, Comparison &comp)
     const TriangulatedBins flagged(comp);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         TAnalysis &row = rows[i];
-        const QChar side = RowSideWith(comp, row, [&flagged](int n, int32_t startBp, int32_t endBp) {
-            return flagged.RegionSide(n, startBp, endBp);
-        });
+        const QChar side = RowSideWith(comp, row, flagged);
         const int c = ChromosomeNumber(row.Chromosome);
         const QChar keySide = GroupKeySide(run, row.Chromosome, side);
         if (c == 0) {
