@@ -391,27 +391,29 @@ void TriangulationPass::AddMissingAB(TAnalysis &&row)
     PaintSegment(run_, comp_, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, record_->MRCA, -1,
                  &paints_);
     ++personC_.missingAB;
-    comp_.Analyses.append(row);
-    if (cIsSibling_ && !notPath_.isEmpty()) {
-        TAnalysis twin = std::move(row);
-        twin.ACStart = twin.ACEnd = 0;
-        twin.ValidACStart = twin.ValidACEnd = 0;
-        twin.AcM = 0;
-        twin.AncestPath = QStringLiteral("not ") + notPath_;
-        twin.Status = InferredStatus(run_, twin.Chromosome, bc.Centimorgans);
-        if (twin.Status == Status::Inferred)
-            PaintInferred(run_, comp_, twin.Chromosome, twin.BCStart, twin.BCEnd, notPath_);
-        comp_.Analyses.append(std::move(twin));
+    if (!cIsSibling_ || notPath_.isEmpty()) {
+        comp_.Analyses.append(std::move(row));
+        return;
     }
+    comp_.Analyses.append(row);
+    TAnalysis twin = std::move(row);
+    twin.ACStart = twin.ACEnd = 0;
+    twin.ValidACStart = twin.ValidACEnd = 0;
+    twin.AcM = 0;
+    twin.AncestPath = QStringLiteral("not ") + notPath_;
+    twin.Status = InferredStatus(run_, twin.Chromosome, bc.Centimorgans);
+    if (twin.Status == Status::Inferred)
+        PaintInferred(run_, comp_, twin.Chromosome, twin.BCStart, twin.BCEnd, notPath_);
+    comp_.Analyses.append(std::move(twin));
 }
 
 void TriangulationPass::AddSingleAC(TAnalysis &&row)
 {
     row.Status = Status::SingleAC;
-    comp_.Analyses.append(row);
     PaintSegment(run_, comp_, PaintOther, row.Chromosome, row.ValidACStart, row.ValidACEnd, record_->MRCA, -1,
                  &paints_);
     ++personC_.singleAC;
+    comp_.Analyses.append(std::move(row));
 }
 
 void TriangulationPass::AddUntriangulatedRow(const TMatch &ac)
