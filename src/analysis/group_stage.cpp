@@ -3,10 +3,9 @@
 #include "analysis/bin_votes.h"
 #include "analysis/group_regions.h"
 #include "analysis/path_bins.h"
+#include "core/path_tables.h"
 #include "core/run_parts.h"
 #include "import/chromosomes.h"
-
-#include "core/path_tables.h"
 
 #include <QHash>
 #include <array>
@@ -177,19 +176,18 @@ void AssignGroupsAndPaths(const RunShared &run, Comparison &comp)
         if (p == KeyMade)
             continue;
         TAnalysis &row = rows[i];
+        const int c = ChromosomeNumber(row.Chromosome);
         QChar side(p);
         if (p == KeyDecides) {
             if (row.TGroup.size() < 3 || !IsParentSide(row.TGroup[2]))
                 continue;
             side = row.TGroup[2];
         } else {
-            const int c = ChromosomeNumber(row.Chromosome);
             row.TGroup = regionKeys.Of(row, side, c, side == u'F' ? regionsF[c] : regionsM[c]);
         }
         if (row.Status == Status::Inferred)
             continue;
         int fromMb, toMb;
-        const int c = ChromosomeNumber(row.Chromosome);
         row.AncestPath = RangeInTable(c, row.ValidACStart, row.ValidACEnd, fromMb, toMb)
                              ? (side == u'F' ? pathsF : pathsM).Path(c, fromMb, toMb)
                              : SideText(side);
