@@ -45,8 +45,8 @@ public:
     size_t releaseBefore(size_t i)
     {
         const size_t n = std::min(i >> Shift, blocks_.size());
-        for (size_t b = 0; b < n; ++b)
-            blocks_[b].reset();
+        for (; released_ < n; ++released_)
+            blocks_[released_].reset();
         return n << Shift;
     }
     // Room for n more items that begin in one block: to that block's start when they would
@@ -68,6 +68,7 @@ public:
 private:
     std::vector<std::unique_ptr<T[]>> blocks_;
     size_t size_ = 0;
+    size_t released_ = 0;  // blocks before this were freed: each call starts where the last stopped
 };
 
 // The cells of one sheet: each row's cells lie side by side, ordered by column, somewhere in one
