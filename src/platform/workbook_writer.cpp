@@ -112,6 +112,12 @@ struct Sheet {
     std::unique_ptr<SealedRows> sealed;  // set once rows were written out and let go
     size_t sealedRows() const { return sealed ? sealed->count : 0; }
     bool wholeSealed() const { return sealed && sealed->whole; }
+    // Row `row` can take no cell any more: it was written out, or the whole sheet was.
+    bool writtenOut(int row) const { return (row >= 1 && size_t(row) <= sealedRows()) || wholeSealed(); }
+    QString writtenOutMessage(int row) const
+    {
+        return QStringLiteral("Row %1 of the sheet \"%2\" was already written out.").arg(row).arg(name);
+    }
     std::vector<ColumnSetting> columns;  // index col - 1, grown on demand
     std::vector<ConditionalFormat> conditionals;
 };
@@ -211,9 +217,8 @@ struct WorkbookWriter::Data {
     bool refuseCell(int row, int col)
     {
         QString message;
-        const bool sealed = row >= 1 && size_t(row) <= sheet().sealedRows();
-        if (sealed || sheet().wholeSealed())
-            message = QStringLiteral("Row %1 of the sheet \"%2\" was already written out.").arg(row).arg(sheet().name);
+        if (sheet().writtenOut(row))
+            message = sheet().writtenOutMessage(row);
         else if (row > SheetMaxRows)
             message = RowLimitMessage(sheet().name, row);
         else
@@ -240,7 +245,7 @@ struct WorkbookWriter::Data {
     {
         if (row < 1 || col < 1 || row > SheetMaxRows || col > SheetMaxColumns)
             return nullptr;
-        if (size_t(row) <= sheet().sealedRows() || sheet().wholeSealed())
+        if (sheet().writtenOut(row))
             return nullptr;
         xlsx::SheetCells<Cell> &cells = sheet().cells;
         size_t pos = 0;
@@ -470,7 +475,7 @@ bool WorkbookWriter::ApplyFormat(const CellRange &range, int format)
         return d->fail(QStringLiteral("Unknown cell format %1.").arg(format));
     if (!validRange(range))
         return d->refuseCell(std::max(range.LastRow, range.FirstRow), std::max(range.LastCol, range.FirstCol));
-    if (size_t(range.FirstRow) <= d->sheet().sealedRows() || d->sheet().wholeSealed())
+    if (d->sheet().writtenOut(range.FirstRow))
         return d->refuseCell(range.FirstRow, range.FirstCol);
     for (int r = range.FirstRow; r <= range.LastRow; ++r)
         for (int c = range.FirstCol; c <= range.LastCol; ++c)
@@ -514,8 +519,8 @@ bool WorkbookWriter::AutoFitColumns(int firstCol, int lastCol, int firstRow, int
     if (firstCol < 1 || lastCol < firstCol || lastCol > SheetMaxColumns || firstRow < 1 || lastRow < firstRow)
         return d->fail(QStringLiteral("Auto-fit needs a range of columns and rows inside the sheet."));
     const Sheet &s = d->sheet();
-    if (size_t(firstRow) <= s.sealedRows() || s.wholeSealed())
-        return d->fail(QStringLiteral("Row %1 of the sheet \"%2\" was already written out.").arg(firstRow).arg(s.name));
+    if (s.writtenOut(firstRow))
+        return d->fail(s.writtenOutMessage(firstRow));
     std::vector<double> widest(size_t(lastCol - firstCol + 1), 0.0);
     const int lastStored = std::min<int>(lastRow, int(s.cells.rowCount()));
     for (int r = firstRow; r <= lastStored; ++r) {
