@@ -794,17 +794,21 @@ private:
     }
 
 public:
-    void writeRow(size_t rowIndex, qint64 &textCells)
+    // Writes row rowIndex (from 0); with dim, adds the cells it shows to it as addToDimension would.
+    void writeRow(size_t rowIndex, qint64 &textCells, Dimension *dim = nullptr)
     {
         char rowText[12];
         const int rowSize = int(std::to_chars(rowText, rowText + sizeof rowText, rowIndex + 1).ptr - rowText);
         bool open = false;
+        int firstCol = 0, lastCol = 0;  // of the cells shown, which lie in column order
         for (size_t i = s_.cells.rowBegin(rowIndex), end = i + s_.cells.rowSize(rowIndex); i < end; ++i) {
             const Cell &c = s_.cells.at(i);
             const int format = shownFormat(c);
             if (format < 0)
                 continue;
+            lastCol = c.col();
             if (!open) {
+                firstCol = c.col();
                 char *p = zip_.Reserve(32);
                 p = append(p, "<row r=\"");
                 p = append(p, rowText, rowSize);
@@ -842,8 +846,13 @@ public:
             }
             zip_.Commit(p);
         }
-        if (open)
-            put("</row>");
+        if (!open)
+            return;
+        put("</row>");
+        if (dim) {
+            dim->add(int(rowIndex) + 1, firstCol + 1);
+            dim->add(int(rowIndex) + 1, lastCol + 1);
+        }
     }
 
 private:
@@ -1045,8 +1054,7 @@ bool WorkbookWriter::SealRows(int lastRow)
     // The cells of rows written out go at once when the rows below lie after them in the store.
     const bool inOrder = s.cells.rowsInStoreOrder(out.count);
     for (size_t r = out.count; r < upTo; ++r) {
-        writer.addToDimension(r, out.dimension);
-        writer.writeRow(r, out.textCells);
+        writer.writeRow(r, out.textCells, &out.dimension);
         if (inOrder)
             s.cells.releaseRowsUpTo(r);
     }
