@@ -3,7 +3,7 @@
 // triangulated on, the path the settled bins of a range share, and the path an inferred segment
 // speaks against.
 
-#include "import/records.h"
+#include "core/records.h"
 
 #include <QChar>
 #include <QString>

@@ -2,7 +2,7 @@
 // Group keys of result rows (chromosome, side of Person A, region of bins) and the cutting of a
 // chromosome side into regions where triangulated rows pile up.
 
-#include "import/records.h"
+#include "core/records.h"
 
 #include <QChar>
 #include <QString>

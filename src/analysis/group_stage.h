@@ -2,7 +2,7 @@
 // The last stage of a comparison: every row's side of Person A and group key, the bin votes, the
 // regions of each chromosome side, and the ancestral path of every paternal or maternal row.
 
-#include "import/records.h"
+#include "core/records.h"
 
 #include <QChar>
 

@@ -2,7 +2,7 @@
 // Rows inferred from Person B's side: the stretches of Person C's B-C segments where Person A does
 // not match Person C, which speak against the path that the MRCAs of B and C imply.
 
-#include "import/records.h"
+#include "core/records.h"
 
 #include <QString>
 #include <cstdint>

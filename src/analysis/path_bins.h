@@ -2,7 +2,7 @@
 // Painting ancestral-path codes into the 1-Mb bin tables of the run state (PathF/PathM, the "not"
 // tables and the triangulation flags), and the one-line summary of grandparent-level bins.
 
-#include "import/records.h"
+#include "core/records.h"
 
 #include <QChar>
 #include <QHash>

@@ -4,7 +4,7 @@
 // from Person B's side are added, the summary lines are logged, and the group stage gives every
 // row its group key and ancestral path.
 
-#include "import/records.h"
+#include "core/records.h"
 
 struct RunShared;
 struct Comparison;

@@ -1,7 +1,7 @@
 #pragma once
 // The per-bin tables of a comparison: 23 chromosomes (1..23) by 250 bins (0..249).
 
-#include "import/records.h"
+#include "core/records.h"
 
 #include <QString>
 #include <array>

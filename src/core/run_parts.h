@@ -6,7 +6,7 @@
 
 #include "core/path_tables.h"
 #include "core/run_log.h"
-#include "import/records.h"
+#include "core/records.h"
 #include "platform/cell_format.h"
 #include "platform/control_state.h"
 #include "platform/host.h"

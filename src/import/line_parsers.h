@@ -5,7 +5,7 @@
 // and leaves it for the caller, or behind the last field it reads on a longer line. A parser never
 // rejects a line: missing fields stay empty (numbers 0).
 
-#include "import/records.h"
+#include "core/records.h"
 
 #include <QString>
 #include <QStringView>

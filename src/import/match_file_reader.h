@@ -2,7 +2,7 @@
 // Reads one segment-match file into a sorted list of valid rows, in the role of Person A ("A",
 // which rebuilds People) or of a Person B ("B", which keeps only rows that can triangulate).
 
-#include "import/records.h"
+#include "core/records.h"
 
 #include <QString>
 

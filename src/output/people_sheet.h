@@ -4,7 +4,7 @@
 // result workbook ("Page") or the People workbook ("File"), into whose column C the user types
 // MRCAs for the next run and whose A1 records Person A's sex.
 
-#include "import/records.h"
+#include "core/records.h"
 
 #include <QString>
 

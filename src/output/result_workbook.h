@@ -3,7 +3,7 @@
 // columns, a map of one column per million base pairs, fills, conditional formats and, unless the
 // run is combined, the People sheet.
 
-#include "import/records.h"
+#include "core/records.h"
 
 #include <QString>
 #include <array>

@@ -3,7 +3,7 @@
 // group sides settled across them, 23 chromosome workbooks, one DNA Painter file and a segment
 // size summary.
 
-#include "import/records.h"
+#include "core/records.h"
 
 #include <QStringList>
 

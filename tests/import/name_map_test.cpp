@@ -1,4 +1,4 @@
-#include "import/name_map.h"
+#include "core/name_map.h"
 #include "support/qt_printers.h"
 
 #include <QHash>

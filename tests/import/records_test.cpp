@@ -1,6 +1,6 @@
 #include "import/chromosomes.h"
 #include "import/numbers.h"
-#include "import/records.h"
+#include "core/records.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // names, have short builders:
 //   Segment{.match = "Cy", .chr = "5", .start = 20000000, .end = 40000000, .cM = 30}
 
-#include "import/records.h"
+#include "core/records.h"
 
 #include <optional>
 

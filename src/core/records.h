@@ -7,7 +7,7 @@
 #include <QSharedData>
 #include <QString>
 #include <QVarLengthArray>
-#include "import/name_map.h"
+#include "core/name_map.h"
 #include <array>
 #include <cstddef>
 #include <cstdint>
