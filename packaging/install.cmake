@@ -12,7 +12,7 @@ add_custom_command(TARGET quorvane POST_BUILD
 
 install(TARGETS quorvane RUNTIME DESTINATION ${QVR_PROGRAM_DIR})
 # The program for runs without a window, which the desktop program names when no display can be
-# opened; installed when it was built (scripts/run builds only the desktop program).
+# opened; installed when it was built.
 install(PROGRAMS $<TARGET_FILE:qvr-batch> DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
 install(FILES ${QVR_HELP_FILE} DESTINATION ${QVR_PROGRAM_DIR})
 
