@@ -1,3 +1,4 @@
+#include "fake_opener.h"
 #include "scripted_host.h"
 #include "simulate.h"
 
@@ -406,15 +407,25 @@ TEST_F(MainWindowTest, HelpOpensTheGuideBesideTheProgramOrSaysWhereItIs)
     EXPECT_EQ(host.Script.Opened, QStringList{guidePath});
     EXPECT_EQ(host.Script.Messages.size(), 1) << "opened: nothing to say";
 
-    // A desktop without an opener (no xdg-open): the window names the guide to open by hand.
-    host.Script.CanOpen = false;
-    Click(window->HelpButton);
-    ASSERT_EQ(host.Script.Messages.size(), 2);
-    EXPECT_EQ(host.Script.Messages[1].Text,
-              "The user guide could not be opened: this desktop has no program to open it with (is xdg-open "
-              "installed?).\n\nOpen it in a web browser:\n\n" +
-                  guidePath);
-    EXPECT_EQ(host.Script.Messages[1].Icon, MsgIcon::Information);
+    // The desktop's opener is there but finds no browser ("no method available"): the window names the
+    // guide to open by hand, and so it does where there is no opener at all.
+    host.DesktopOpens = true;
+    for (const QByteArray &opener : {FakeOpener::RecordTarget + "exit 3\n", QByteArray()}) {
+        SCOPED_TRACE(opener.isEmpty() ? "no xdg-open" : "xdg-open exits 3");
+        const FakeOpener desktop(opener);
+        host.Script.Messages.clear();
+        Click(window->HelpButton);
+        ASSERT_EQ(host.Script.Messages.size(), 1);
+        EXPECT_EQ(host.Script.Messages[0].Text,
+                  "The user guide could not be opened: this desktop has no program to open it with.\n\nOpen it in a "
+                  "web browser:\n\n" +
+                      guidePath);
+        EXPECT_EQ(host.Script.Messages[0].Caption, "Help");
+        EXPECT_EQ(host.Script.Messages[0].Icon, MsgIcon::Information);
+        if (!opener.isEmpty()) {
+            EXPECT_EQ(desktop.Asked(), guidePath);
+        }
+    }
 }
 
 // Every control is wide enough for its text in the font in use, whatever font the system falls back
