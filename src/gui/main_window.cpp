@@ -7,12 +7,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QGridLayout>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -39,7 +39,7 @@ const QStringList RefusalTexts = {QStringLiteral("*** Tester Name not in cell G1
 MainWindow::MainWindow(WindowModel &model, QtHost &host, QWidget *parent)
     : QWidget(parent), model_(model), host_(host)
 {
-    // The desktop's font and scaling, as the user set them.
+    // No font of its own: the desktop's font and scaling, as the user set them.
     setWindowIcon(ProgramIcon());
     CreateControls();
     ConnectControls();
@@ -182,9 +182,8 @@ void MainWindow::LayOutControls()
     g->addLayout(commandsRow_, 6, 0, 1, 4);
 
     panel_ = new QHBoxLayout(Panel2);
-    QHBoxLayout *const panel = panel_;
-    panel->addStretch(1);
-    panel->addWidget(NewVersionLabel);
+    panel_->addStretch(1);
+    panel_->addWidget(NewVersionLabel);
 
     auto *page = new QVBoxLayout(content_);
     page->setContentsMargins(0, 0, 0, 0);
@@ -198,7 +197,6 @@ void MainWindow::LayOutControls()
     window->setContentsMargins(0, 0, 0, 0);
     window->addWidget(scroll_);
 }
-
 
 void MainWindow::ConnectControls()
 {
@@ -376,11 +374,6 @@ void MainWindow::Refresh()
     ShowCheckBox(AncestorFileCheckBox, f.AncestorFileCheckBox, f.AncestorFileCheckBox.Enabled && idle);
     ShowButton(HelpButton, f.HelpButton, f.HelpButton.Enabled);
     ShowLabel(NewVersionLabel, f.NewVersionLabel);
-    // Labels that size to their text.
-    for (QWidget *w : {static_cast<QWidget *>(FolderBLabel), static_cast<QWidget *>(Label1),
-                       static_cast<QWidget *>(Label2), static_cast<QWidget *>(MinTriangLabel),
-                       static_cast<QWidget *>(MinSingleLabel)})
-        w->resize(w->sizeHint());
     ShowLog();
 }
 
