@@ -7,24 +7,20 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionComboBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace {
-
-constexpr int ComboHeight = 23;
-constexpr int ButtonHeight = 25;
-constexpr int BrowseButtonWidth = 25;
-constexpr int MemoTop = 232;
-constexpr int Panel2Height = 25;
-constexpr int NewVersionLabelLeft = 528;  // at the smallest width; it keeps its distance to the right edge
-constexpr int NewVersionLabelWidth = 160;
 
 template <typename W>
 W *Make(QWidget *parent, const char *name)
@@ -34,66 +30,23 @@ W *Make(QWidget *parent, const char *name)
     return w;
 }
 
-// What a combo box needs to show its longest item whole in its own font and this style.
-int ComboWidthForItems(const QComboBox *box)
-{
-    const QFontMetrics metrics = box->lineEdit() ? box->lineEdit()->fontMetrics() : box->fontMetrics();
-    int text = 0;
-    for (int i = 0; i < box->count(); ++i)
-        text = std::max(text, metrics.horizontalAdvance(box->itemText(i)));
-    QStyleOptionComboBox option;
-    option.initFrom(box);
-    option.editable = box->isEditable();
-    option.frame = box->hasFrame();
-    option.rect = QRect(0, 0, 400, ComboHeight);
-    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
-    constexpr int EditLinePadding = 2 * 2 + 4;  // the edit line's side margins and its cursor
-    return text + (option.rect.width() - field.width()) + EditLinePadding;
-}
-
-// The designed width, or more where this system's font needs more room for the text.
-int AtLeastDesigned(const QWidget *w, int designed)
-{
-    int needed = w->sizeHint().width();
-    if (const auto *box = qobject_cast<const QComboBox *>(w))
-        needed = std::max(needed, ComboWidthForItems(box));
-    return std::max(designed, needed);
-}
-
-void FitToText(QWidget *w, int left, int top)
-{
-    w->setGeometry(left, top, w->sizeHint().width(), w->sizeHint().height());
-}
-
-// Where the designed layout puts a control, or further right when the one before it had to grow.
-int After(const QWidget *before, int designedLeft)
-{
-    constexpr int Gap = 6;
-    return std::max(designedLeft, before->geometry().right() + 1 + Gap);
-}
-
-// At its designed place and size, wider (and pushed right) where the text needs it in this font.
-void PlaceSized(QWidget *w, const QWidget *before, int designedLeft, int top, int designedWidth, int height)
-{
-    w->setGeometry(before ? After(before, designedLeft) : designedLeft, top, AtLeastDesigned(w, designedWidth), height);
-}
+// The longest fixed texts of the labels beside the path boxes: what a refused file or folder says.
+const QStringList RefusalTexts = {QStringLiteral("*** Tester Name not in cell G1"),
+                                  QStringLiteral("*** Folder does not exist")};
 
 }  // namespace
 
 MainWindow::MainWindow(WindowModel &model, QtHost &host, QWidget *parent)
     : QWidget(parent), model_(model), host_(host)
 {
-    setFont(DesignedFont(QStringLiteral("Segoe UI"), 8));
+    // No font of its own: the desktop's font and scaling, as the user set them.
     setWindowIcon(ProgramIcon());
     CreateControls();
     ConnectControls();
-    setMinimumSize(MinWindowWidth, MinWindowHeight);
+    Refresh();  // first: the texts decide the sizes of some controls
+    FollowFont();
     const WindowBounds bounds = model_.Bounds;
-    resize(bounds.Width, bounds.Height);
-    move(bounds.Left, bounds.Top);
-    model_.FormResize();
-    Refresh();  // first: the texts decide the widths of some controls
-    PlaceControls();
+    FitToScreen(QRect(bounds.Left, bounds.Top, bounds.Width, bounds.Height));
     host_.AddView(this, [this] { Refresh(); });
 }
 
@@ -104,49 +57,145 @@ MainWindow::~MainWindow()
 
 void MainWindow::CreateControls()
 {
-    Label1 = Make<QLabel>(this, "Label1");
-    FileAComboBox = Make<DropDownComboBox>(this, "FileAComboBox");
-    FileaButton = Make<QPushButton>(this, "FileaButton");
-    FileALabel = Make<QLabel>(this, "FileALabel");
-    TypeALabel = Make<QLabel>(this, "TypeALabel");
-    PeopleFileButton = Make<QPushButton>(this, "PeopleFileButton");
-    MaleFemaleComboBox = Make<DropDownComboBox>(this, "MaleFemaleComboBox");
-    SaveGEDmatchButton = Make<QPushButton>(this, "SaveGEDmatchButton");
-    FileBCheckBox = Make<QCheckBox>(this, "FileBCheckBox");
-    FileBComboBox = Make<DropDownComboBox>(this, "FileBComboBox");
-    FilebButton = Make<QPushButton>(this, "FilebButton");
-    FileBLabel = Make<QLabel>(this, "FileBLabel");
-    TypeBLabel = Make<QLabel>(this, "TypeBLabel");
-    FolderBCheckBox = Make<QCheckBox>(this, "FolderBCheckBox");
-    FolderBComboBox = Make<DropDownComboBox>(this, "FolderBComboBox");
-    FolderBButton = Make<QPushButton>(this, "FolderBButton");
-    FolderBLabel = Make<QLabel>(this, "FolderBLabel");
-    InclSubBCheckBox = Make<QCheckBox>(this, "InclSubBCheckBox");
-    CombineAllResultsCheckBox = Make<QCheckBox>(this, "CombineAllResultsCheckBox");
-    MinTriangLabel = Make<QLabel>(this, "MinTriangLabel");
-    MinTriangComboBox = Make<DropDownComboBox>(this, "MinTriangComboBox");
-    MinSingleLabel = Make<QLabel>(this, "MinSingleLabel");
-    MinSingleComboBox = Make<DropDownComboBox>(this, "MinSingleComboBox");
-    PressRunLabel = Make<QLabel>(this, "PressRunLabel");
-    RunButton = Make<QPushButton>(this, "RunButton");
-    CancelButton = Make<QPushButton>(this, "CancelButton");
-    ViewFolderAButton = Make<QPushButton>(this, "ViewFolderAButton");
-    Label2 = Make<QLabel>(this, "Label2");
-    DNAPainterCheckBox = Make<QCheckBox>(this, "DNAPainterCheckBox");
-    AncestorFileCheckBox = Make<QCheckBox>(this, "AncestorFileCheckBox");
-    HelpButton = Make<QPushButton>(this, "HelpButton");
+    // On a screen too small for every control the window scrolls rather than cut any off.
+    scroll_ = Make<QScrollArea>(this, "Scroll");
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("Content"));
+    QWidget *const c = content_;
 
-    Memo1 = Make<QPlainTextEdit>(this, "Memo1");
+    Label1 = Make<QLabel>(c, "Label1");
+    FileAComboBox = Make<DropDownComboBox>(c, "FileAComboBox");
+    FileaButton = Make<QPushButton>(c, "FileaButton");
+    FileALabel = Make<QLabel>(c, "FileALabel");
+    TypeALabel = Make<QLabel>(c, "TypeALabel");
+    PeopleFileButton = Make<QPushButton>(c, "PeopleFileButton");
+    MaleFemaleComboBox = Make<DropDownComboBox>(c, "MaleFemaleComboBox");
+    SaveGEDmatchButton = Make<QPushButton>(c, "SaveGEDmatchButton");
+    FileBCheckBox = Make<QCheckBox>(c, "FileBCheckBox");
+    FileBComboBox = Make<DropDownComboBox>(c, "FileBComboBox");
+    FilebButton = Make<QPushButton>(c, "FilebButton");
+    FileBLabel = Make<QLabel>(c, "FileBLabel");
+    TypeBLabel = Make<QLabel>(c, "TypeBLabel");
+    FolderBCheckBox = Make<QCheckBox>(c, "FolderBCheckBox");
+    FolderBComboBox = Make<DropDownComboBox>(c, "FolderBComboBox");
+    FolderBButton = Make<QPushButton>(c, "FolderBButton");
+    FolderBLabel = Make<QLabel>(c, "FolderBLabel");
+    InclSubBCheckBox = Make<QCheckBox>(c, "InclSubBCheckBox");
+    CombineAllResultsCheckBox = Make<QCheckBox>(c, "CombineAllResultsCheckBox");
+    MinTriangLabel = Make<QLabel>(c, "MinTriangLabel");
+    MinTriangComboBox = Make<DropDownComboBox>(c, "MinTriangComboBox");
+    MinSingleLabel = Make<QLabel>(c, "MinSingleLabel");
+    MinSingleComboBox = Make<DropDownComboBox>(c, "MinSingleComboBox");
+    PressRunLabel = Make<QLabel>(c, "PressRunLabel");
+    RunButton = Make<QPushButton>(c, "RunButton");
+    CancelButton = Make<QPushButton>(c, "CancelButton");
+    ViewFolderAButton = Make<QPushButton>(c, "ViewFolderAButton");
+    Label2 = Make<QLabel>(c, "Label2");
+    DNAPainterCheckBox = Make<QCheckBox>(c, "DNAPainterCheckBox");
+    AncestorFileCheckBox = Make<QCheckBox>(c, "AncestorFileCheckBox");
+    HelpButton = Make<QPushButton>(c, "HelpButton");
+
+    Memo1 = Make<QPlainTextEdit>(c, "Memo1");
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    Panel2 = Make<QFrame>(this, "Panel2");
+    Panel2 = Make<QFrame>(c, "Panel2");
     Panel2->setFrameShape(QFrame::StyledPanel);
     NewVersionLabel = Make<ClickLabel>(Panel2, "NewVersionLabel");
     NewVersionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     MakeLinkLabel(NewVersionLabel);
+
+    // Long history entries and tester names do not widen the window: the boxes and labels show
+    // what fits.
+    for (QComboBox *box : {static_cast<QComboBox *>(FileAComboBox), static_cast<QComboBox *>(FileBComboBox),
+                           static_cast<QComboBox *>(FolderBComboBox)}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(20);
+    }
+    // The short lists show every item whole.
+    for (QComboBox *box : {static_cast<QComboBox *>(MaleFemaleComboBox), static_cast<QComboBox *>(MinTriangComboBox),
+                           static_cast<QComboBox *>(MinSingleComboBox)}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    for (QLabel *label : {FileALabel, TypeALabel, FileBLabel, TypeBLabel, FolderBLabel, PressRunLabel})
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    LayOutControls();
+}
+
+// Rows as designed, top to bottom: File A with the People workbook's row under it, File B, Folder B
+// with its options and the thresholds, the status line, the commands; then the log, which takes
+// the height that is left, and the version panel along the bottom edge.
+void MainWindow::LayOutControls()
+{
+    grid_ = new QGridLayout;
+    QGridLayout *const g = grid_;
+    g->setColumnStretch(1, 3);  // the path boxes
+    g->setColumnStretch(3, 1);  // the labels beside them
+
+    auto row = [](std::initializer_list<QWidget *> widgets) {
+        auto *line = new QHBoxLayout;
+        for (QWidget *w : widgets) {
+            if (w)
+                line->addWidget(w);
+            else
+                line->addStretch(1);
+        }
+        return line;
+    };
+    auto pair = [](QWidget *upper, QWidget *lower) {
+        auto *column = new QVBoxLayout;
+        column->setSpacing(0);
+        column->addWidget(upper);
+        column->addWidget(lower);
+        return column;
+    };
+
+    g->addWidget(Label1, 0, 0);
+    g->addWidget(FileAComboBox, 0, 1);
+    g->addWidget(FileaButton, 0, 2);
+    g->addLayout(pair(FileALabel, TypeALabel), 0, 3, 2, 1, Qt::AlignTop);
+    peopleRow_ = row({PeopleFileButton, MaleFemaleComboBox, SaveGEDmatchButton, nullptr});
+    g->addLayout(peopleRow_, 1, 1, 1, 2);
+
+    g->addWidget(FileBCheckBox, 2, 0);
+    g->addWidget(FileBComboBox, 2, 1);
+    g->addWidget(FilebButton, 2, 2);
+    g->addLayout(pair(FileBLabel, TypeBLabel), 2, 3);
+
+    g->addWidget(FolderBCheckBox, 3, 0);
+    g->addWidget(FolderBComboBox, 3, 1);
+    g->addWidget(FolderBButton, 3, 2);
+    g->addWidget(FolderBLabel, 3, 3);
+    optionsRow_ = row({InclSubBCheckBox, CombineAllResultsCheckBox, nullptr, MinTriangLabel, MinTriangComboBox,
+                       MinSingleLabel, MinSingleComboBox});
+    g->addLayout(optionsRow_, 4, 1, 1, 3);
+
+    g->addWidget(PressRunLabel, 5, 0, 1, 4);
+    commandsRow_ = row({RunButton, CancelButton, ViewFolderAButton, Label2, DNAPainterCheckBox, AncestorFileCheckBox,
+                        nullptr, HelpButton});
+    g->addLayout(commandsRow_, 6, 0, 1, 4);
+
+    panel_ = new QHBoxLayout(Panel2);
+    panel_->addStretch(1);
+    panel_->addWidget(NewVersionLabel);
+
+    auto *page = new QVBoxLayout(content_);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addLayout(g);
+    page->addWidget(Memo1, 1);
+    page->addWidget(Panel2);
+    scroll_->setWidget(content_);
+
+    auto *window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->addWidget(scroll_);
 }
 
 void MainWindow::ConnectControls()
@@ -221,54 +270,67 @@ void MainWindow::ConnectControls()
     });
 }
 
-void MainWindow::PlaceControls()
+// What depends on the size of the font: the indents, the room for the labels' refusals, the log's
+// least height, and from them the window's least size.
+void MainWindow::FollowFont()
 {
-    const ResizeLayout &l = model_.Layout;
-    const int w = width();
-    const int h = height();
-    auto labelAt = [&](QLabel *label, int left, int top, int width) {
-        label->setGeometry(left, top, width, label->sizeHint().height());
-    };
+    const QFontMetrics metrics = fontMetrics();
+    const int gap = metrics.horizontalAdvance(QLatin1Char('x'));
+    for (QHBoxLayout *row : {peopleRow_, optionsRow_, commandsRow_})
+        row->setSpacing(gap);
+    // The rows under a path box start a little further in; "Output:" and Min Single stand apart.
+    peopleRow_->setContentsMargins(3 * gap, 0, 0, 0);
+    optionsRow_->setContentsMargins(3 * gap, 0, 0, 0);
+    Label2->setContentsMargins(3 * gap, 0, 0, 0);
+    MinSingleLabel->setContentsMargins(2 * gap, 0, 0, 0);
+    panel_->setContentsMargins(gap, gap / 3, 2 * gap, gap / 3);
+    // The "..." buttons are as narrow as their text allows.
+    for (QPushButton *browse : {FileaButton, FilebButton, FolderBButton})
+        browse->setFixedWidth(std::max(FileAComboBox->sizeHint().height(), metrics.horizontalAdvance(browse->text()) + 2 * gap));
+    int refusal = 0;
+    for (const QString &text : RefusalTexts)
+        refusal = std::max(refusal, metrics.horizontalAdvance(text));
+    grid_->setColumnMinimumWidth(3, refusal);
+    const int margin = metrics.height() / 2;
+    grid_->setContentsMargins(margin, margin, margin, margin);
+    // Four lines of the log stay in view.
+    Memo1->setMinimumHeight(Memo1->fontMetrics().lineSpacing() * 4 + Memo1->horizontalScrollBar()->sizeHint().height() +
+                            2 * Memo1->frameWidth());
+    content_->layout()->activate();
+    UpdateMinimumSize();
+}
 
-    FitToText(Label1, 32, 18);
-    FileAComboBox->setGeometry(88, 16, l.PathBoxWidth, ComboHeight);
-    FileaButton->setGeometry(l.BrowseButtonLeft, 16, BrowseButtonWidth, ComboHeight);
-    labelAt(FileALabel, l.LabelLeft, 14, l.LabelWidth);
-    labelAt(TypeALabel, l.LabelLeft, 30, l.LabelWidth);
-    PlaceSized(PeopleFileButton, nullptr, 112, 40, 75, ButtonHeight);
-    PlaceSized(MaleFemaleComboBox, PeopleFileButton, 200, 43, 83, ComboHeight);
-    PlaceSized(SaveGEDmatchButton, MaleFemaleComboBox, 352, 40, 114, ButtonHeight);
+QRect MainWindow::AvailableArea(const QRect &frame) const
+{
+    const QScreen *on = QGuiApplication::screenAt(frame.center());
+    if (!on)
+        on = screen() ? screen() : QGuiApplication::primaryScreen();
+    return on->availableGeometry();
+}
 
-    FitToText(FileBCheckBox, 17, 74);
-    FileBComboBox->setGeometry(88, 73, l.PathBoxWidth, ComboHeight);
-    FilebButton->setGeometry(l.BrowseButtonLeft, 72, BrowseButtonWidth, ComboHeight);
-    labelAt(FileBLabel, l.LabelLeft, 70, l.LabelWidth);
-    labelAt(TypeBLabel, l.LabelLeft, 86, l.LabelWidth);
+QMargins MainWindow::FrameMargins() const
+{
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                    frame.bottom() - inner.bottom());
+}
 
-    FitToText(FolderBCheckBox, 17, 103);
-    FolderBComboBox->setGeometry(88, 103, l.PathBoxWidth, ComboHeight);
-    FolderBButton->setGeometry(l.BrowseButtonLeft, 103, BrowseButtonWidth, ComboHeight);
-    FitToText(FolderBLabel, l.LabelLeft, 109);
-    FitToText(InclSubBCheckBox, 112, 130);
-    FitToText(CombineAllResultsCheckBox, 247, 130);
-    FitToText(MinTriangLabel, 451, 134);
-    MinTriangComboBox->setGeometry(488, 140, AtLeastDesigned(MinTriangComboBox, 52), ComboHeight);
-    FitToText(MinSingleLabel, 575, 134);
-    MinSingleComboBox->setGeometry(613, 140, AtLeastDesigned(MinSingleComboBox, 52), ComboHeight);
+void MainWindow::UpdateMinimumSize()
+{
+    const QMargins frame = FrameMargins();
+    const QSize room = AvailableArea(frameGeometry()).size().shrunkBy(frame);
+    setMinimumSize(content_->minimumSizeHint().boundedTo(room));
+}
 
-    labelAt(PressRunLabel, 32, 170, w - 40);
-    PlaceSized(RunButton, nullptr, 32, 194, 75, ButtonHeight);
-    PlaceSized(CancelButton, RunButton, 132, 194, 75, ButtonHeight);
-    PlaceSized(ViewFolderAButton, CancelButton, 232, 194, 75, ButtonHeight);
-    FitToText(Label2, After(ViewFolderAButton, 361), 201);
-    PlaceSized(DNAPainterCheckBox, Label2, 416, 192, 112, DNAPainterCheckBox->sizeHint().height());
-    FitToText(AncestorFileCheckBox, After(Label2, 463), 185);
-    PlaceSized(HelpButton, DNAPainterCheckBox, 590, 194, 75, ButtonHeight);
-
-    Panel2->setGeometry(0, h - Panel2Height, w, Panel2Height);
-    NewVersionLabel->setGeometry(NewVersionLabelLeft + (w - MinWindowWidth), 6, NewVersionLabelWidth,
-                                 NewVersionLabel->sizeHint().height());
-    Memo1->setGeometry(0, MemoTop, w, h - MemoTop - Panel2Height);
+void MainWindow::FitToScreen(const QRect &wanted)
+{
+    const QMargins frame = FrameMargins();
+    const QRect area = AvailableArea(QRect(wanted.topLeft(), wanted.size().grownBy(frame)));
+    UpdateMinimumSize();
+    const QRect placed = FitInto(wanted, minimumSize(), frame, area);
+    resize(placed.size());
+    move(placed.topLeft());
 }
 
 void MainWindow::Refresh()
@@ -312,11 +374,6 @@ void MainWindow::Refresh()
     ShowCheckBox(AncestorFileCheckBox, f.AncestorFileCheckBox, f.AncestorFileCheckBox.Enabled && idle);
     ShowButton(HelpButton, f.HelpButton, f.HelpButton.Enabled);
     ShowLabel(NewVersionLabel, f.NewVersionLabel);
-    // Labels that size to their text.
-    for (QWidget *w : {static_cast<QWidget *>(FolderBLabel), static_cast<QWidget *>(Label1),
-                       static_cast<QWidget *>(Label2), static_cast<QWidget *>(MinTriangLabel),
-                       static_cast<QWidget *>(MinSingleLabel)})
-        w->resize(w->sizeHint());
     ShowLog();
 }
 
@@ -362,7 +419,14 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     model_.Bounds.Width = width();
     model_.Bounds.Height = height();
     model_.FormResize();
-    PlaceControls();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The frame is known once the window is shown: the whole frame goes on the screen.
+    if (!event->spontaneous())
+        QTimer::singleShot(0, this, [this] { FitToScreen(QRect(pos(), size())); });
 }
 
 void MainWindow::moveEvent(QMoveEvent *event)
@@ -375,6 +439,8 @@ void MainWindow::moveEvent(QMoveEvent *event)
 void MainWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FollowFont();
     // A run keeps its folder scan; the run recomputes the status line when it ends.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !model_.IsRunning())
         Handle([this] { model_.FormActivate(); });

@@ -9,9 +9,12 @@ class ClickLabel;
 class DropDownComboBox;
 class QCheckBox;
 class QFrame;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QtHost;
 class WindowModel;
 
@@ -67,6 +70,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -74,7 +78,15 @@ protected:
 private:
     void CreateControls();
     void ConnectControls();
-    void PlaceControls();
+    void LayOutControls();
+    void FollowFont();
+    // The screen's room for windows where the frame would be (the primary screen's when off every screen).
+    QRect AvailableArea(const QRect &frame) const;
+    QMargins FrameMargins() const;
+    // Every control whole, within what the screen offers.
+    void UpdateMinimumSize();
+    // wanted: the frame's position and the inner size; moved and shrunk onto the screen.
+    void FitToScreen(const QRect &wanted);
     void ShowLog();
     // Runs a handler of the model and shows the outcome; an error that escapes it is reported.
     void Handle(const std::function<void()> &handler);
@@ -82,6 +94,13 @@ private:
 
     WindowModel &model_;
     QtHost &host_;
+    QScrollArea *scroll_ = nullptr;
+    QWidget *content_ = nullptr;  // every control
+    QGridLayout *grid_ = nullptr;
+    QHBoxLayout *peopleRow_ = nullptr;
+    QHBoxLayout *optionsRow_ = nullptr;
+    QHBoxLayout *commandsRow_ = nullptr;
+    QHBoxLayout *panel_ = nullptr;
     qsizetype shownLines_ = 0;
     bool closeAfterRun_ = false;
 };

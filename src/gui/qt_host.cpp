@@ -5,9 +5,17 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
+
+// How long the desktop's opener is given to say whether it found a program: it answers within a
+// moment, and the window does not take clicks meanwhile.
+constexpr int OpenerAnswerMs = 3000;
 
 QMessageBox::StandardButtons StandardButtons(MsgButtons buttons)
 {
@@ -41,10 +49,13 @@ QMessageBox::Icon BoxIcon(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
-// The hourglass of a run is not the pointer for answering a question.
-struct ArrowWhileAsking {
-    ArrowWhileAsking() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
-    ~ArrowWhileAsking() { QApplication::restoreOverrideCursor(); }
+// The pointer for a while, over whatever it was: the hourglass of a run is not the pointer for
+// answering a question.
+struct PointerWhile {
+    explicit PointerWhile(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
+    ~PointerWhile() { QApplication::restoreOverrideCursor(); }
+    PointerWhile(const PointerWhile &) = delete;
+    PointerWhile &operator=(const PointerWhile &) = delete;
 };
 
 QString RunFileDialog(QFileDialog &dialog, const FileDialogRequest &request)
@@ -62,7 +73,7 @@ QString RunFileDialog(QFileDialog &dialog, const FileDialogRequest &request)
     if (ext.startsWith(QLatin1Char('.')))
         ext.remove(0, 1);
     dialog.setDefaultSuffix(ext);
-    ArrowWhileAsking arrow;
+    const PointerWhile arrow(Qt::ArrowCursor);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return QDir::toNativeSeparators(dialog.selectedFiles().first());
@@ -75,7 +86,7 @@ MsgResult QtHost::MessageBox(const QString &text, const QString &caption, MsgBut
     // Without a parent the box is centred on the screen.
     QMessageBox box(BoxIcon(icon), caption, text, StandardButtons(buttons));
     box.setWindowModality(Qt::ApplicationModal);
-    ArrowWhileAsking arrow;
+    const PointerWhile arrow(Qt::ArrowCursor);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return MsgResult::Yes;
@@ -126,9 +137,33 @@ void QtHost::SetBusyCursor(bool busy)
 
 bool QtHost::ShellOpen(const QString &target)
 {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Qt's own opener only reports whether xdg-open started; its exit code says whether the desktop
+    // found a program for the target.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return false;
+    auto process = std::make_unique<QProcess>();
+    // What it starts keeps the program's terminal, not pipes that end with the wait.
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start(opener, {target});
+    const PointerWhile busy(Qt::BusyCursor);
+    if (!process->waitForFinished(OpenerAnswerMs)) {
+        if (process->state() == QProcess::NotRunning)
+            return false;
+        // Still running: on desktops without an opener of their own xdg-open waits for the program
+        // it started. That program is open; the process is let go and cleans up when it ends.
+        QProcess *running = process.release();
+        QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
+        return true;
+    }
+    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+#else
     const QUrl url(target);
     const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
     return QDesktopServices::openUrl(web ? url : QUrl::fromLocalFile(target));
+#endif
 }
 
 QString QtHost::ClipboardText()

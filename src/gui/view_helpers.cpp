@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -43,6 +45,16 @@ QFont DesignedFont(const QString &family, int points)
         font.setFamily(family);
     font.setPointSize(points);
     return font;
+}
+
+QRect FitInto(const QRect &wanted, const QSize &minimum, const QMargins &frame, const QRect &area)
+{
+    const QSize size = wanted.size().boundedTo(area.size().shrunkBy(frame)).expandedTo(minimum);
+    const QSize outer = size.grownBy(frame);
+    // A frame larger than the area keeps its top left corner in view.
+    const int left = std::max(area.left(), std::min(wanted.left(), area.right() + 1 - outer.width()));
+    const int top = std::max(area.top(), std::min(wanted.top(), area.bottom() + 1 - outer.height()));
+    return QRect(QPoint(left, top), size);
 }
 
 QColor ToQColor(Color color)

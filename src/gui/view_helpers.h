@@ -42,6 +42,11 @@ public:
 // designed size either way.
 QFont DesignedFont(const QString &family, int points);
 
+// Where a window goes on the screen: wanted holds the frame's position and the inner size, as a
+// window's pos() and size() do. The size is no larger than the area leaves room for and no smaller
+// than the minimum; the frame is then moved into the area as far as it fits.
+QRect FitInto(const QRect &wanted, const QSize &minimum, const QMargins &frame, const QRect &area);
+
 // These set a widget from its control data with the widget's signals blocked.
 void ShowLabel(QLabel *label, const LabelState &state);
 void ShowButton(QAbstractButton *button, const ButtonState &state, bool enabled);

@@ -41,8 +41,9 @@ public:
     // Lets the window system handle pending events (repaints, a Cancel click).
     virtual void ProcessMessages() = 0;
     virtual void SetBusyCursor(bool busy) = 0;
-    // The desktop's "open" for a file, folder or web address. False when the desktop has no way to
-    // open it (no opener installed); what the opened program then does is not reported.
+    // The desktop's "open" for a file, folder or web address. False when the desktop could not open
+    // it: no opener installed, or the opener found no program for it. What the opened program then
+    // does is not reported.
     virtual bool ShellOpen(const QString &target) = 0;
     virtual QString ClipboardText() = 0;
     // Empty result = cancelled.

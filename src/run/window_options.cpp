@@ -128,19 +128,31 @@ void WindowModel::CancelButtonClick()
     state_.Form.PressRunLabel.FontColor = ColorRed;
 }
 
-// A guide that cannot be shown is named with its full path, so that it can be opened by hand.
+namespace {
+
+// What the desktop could not open is named with its full path, so that it can be opened by hand.
+void ShellOpenOrSay(Host &ui, const QString &target, const QString &what, const QString &openWith,
+                    const QString &caption)
+{
+    if (ui.ShellOpen(target))
+        return;
+    ui.MessageBox(QStringLiteral("%1 could not be opened: this desktop has no program to open it with."
+                                 "\n\nOpen it in %2:\n\n%3")
+                      .arg(what, openWith, QDir::toNativeSeparators(target)),
+                  caption, MsgButtons::OK, MsgIcon::Information);
+}
+
+}  // namespace
+
 void WindowModel::HelpButtonClick()
 {
     const QString help = QDir::toNativeSeparators(QDir(ProgramFolder).absoluteFilePath(QString::fromLatin1(HelpFileName)));
-    QString problem;
     if (!QFileInfo(help).isFile())
-        problem = QStringLiteral("The user guide is not where it belongs:\n\n%1").arg(help);
-    else if (!state_.UI().ShellOpen(help))
-        problem = QStringLiteral("The user guide could not be opened: this desktop has no program to open it "
-                                 "with (is xdg-open installed?).\n\nOpen it in a web browser:\n\n%1")
-                      .arg(help);
-    if (!problem.isEmpty())
-        state_.UI().MessageBox(problem, QStringLiteral("Help"), MsgButtons::OK, MsgIcon::Information);
+        state_.UI().MessageBox(QStringLiteral("The user guide is not where it belongs:\n\n%1").arg(help),
+                               QStringLiteral("Help"), MsgButtons::OK, MsgIcon::Information);
+    else
+        ShellOpenOrSay(state_.UI(), help, QStringLiteral("The user guide"), QStringLiteral("a web browser"),
+                       QStringLiteral("Help"));
 }
 
 void WindowModel::ViewFolderAButtonClick()
@@ -149,11 +161,14 @@ void WindowModel::ViewFolderAButtonClick()
         return;
     const QString folder = QFileInfo(state_.Shared.FileAName).path();
     if (QFileInfo(folder).isDir())
-        state_.UI().ShellOpen(folder);
+        ShellOpenOrSay(state_.UI(), folder, QStringLiteral("File A's folder"), QStringLiteral("a file manager"),
+                       QStringLiteral("Folder A"));
 }
 
 void WindowModel::PeopleFileButtonClick()
 {
-    if (!state_.Shared.PeopleFileName.isEmpty() && QFileInfo(state_.Shared.PeopleFileName).isFile())
-        state_.UI().ShellOpen(state_.Shared.PeopleFileName);
+    const QString &people = state_.Shared.PeopleFileName;
+    if (!people.isEmpty() && QFileInfo(people).isFile())
+        ShellOpenOrSay(state_.UI(), people, QStringLiteral("The People file"),
+                       QStringLiteral("a spreadsheet program"), QStringLiteral("People File"));
 }

@@ -1,3 +1,4 @@
+#include "fake_opener.h"
 #include "scripted_host.h"
 #include "simulate.h"
 
@@ -327,44 +328,45 @@ TEST_F(MainWindowTest, ClosingDuringARunCancelsItAndClosesAfterwards)
     EXPECT_FALSE(model->IsRunning());
 }
 
-TEST_F(MainWindowTest, DesignedLayoutFollowsTheWidth)
+TEST_F(MainWindowTest, LayoutFollowsTheWidthAndTheBoundsAreKeptOnTheScreen)
 {
     MainWindow &w = *window;
-    EXPECT_EQ(w.minimumSize(), QSize(MinWindowWidth, MinWindowHeight));
     EXPECT_EQ(w.size(), QSize(700, 500));
-    EXPECT_EQ(w.font().pointSize(), 8);
+    // At (100, 100) as designed, as far as the test's screen of 800 pixels leaves room for the frame.
+    EXPECT_EQ(w.pos(), QPoint(std::min(100, 800 - w.frameGeometry().width()), 100));
+    // The desktop's font, and a window that a 1366x768 screen at 150% (910x480 for windows) holds.
+    EXPECT_EQ(w.font(), QApplication::font());
+    EXPECT_LT(w.minimumWidth(), 900);
+    EXPECT_LT(w.minimumHeight(), 440);
     EXPECT_EQ(w.windowTitle(), MainWindowCaption());
 
-    const struct {
-        int width, box, button, label;
-    } widths[] = {{700, 394, 488, 520}, {900, 594, 688, 720}};
-    for (const auto &s : widths) {
-        SCOPED_TRACE(testing::Message() << "width " << s.width);
-        w.resize(s.width, 560);
-        for (QWidget *box : {static_cast<QWidget *>(w.FileAComboBox), static_cast<QWidget *>(w.FileBComboBox),
-                             static_cast<QWidget *>(w.FolderBComboBox)})
-            EXPECT_EQ(box->geometry(), QRect(88, box->y(), s.box, box->height())) << s.width;
-        EXPECT_EQ(w.FileaButton->x(), s.button);
-        EXPECT_EQ(w.FolderBButton->x(), s.button);
-        EXPECT_EQ(w.FileALabel->x(), s.label);
-        EXPECT_EQ(w.FolderBLabel->x(), s.label);
-        EXPECT_EQ(w.FileBLabel->width(), s.width - 550);
-        // The log fills the lower part down to the bottom panel.
-        EXPECT_EQ(w.Memo1->geometry(), QRect(0, 232, s.width, w.Panel2->y() - 232));
-        EXPECT_EQ(w.Panel2->geometry().bottom(), w.height() - 1);
-        EXPECT_EQ(w.NewVersionLabel->geometry().right(), s.width - 13);
+    const QList<QComboBox *> boxes = {w.FileAComboBox, w.FileBComboBox, w.FolderBComboBox};
+    int boxWidthAt700 = 0;
+    for (const int width : {700, 900}) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        w.resize(width, 560);
+        for (QComboBox *box : boxes) {
+            EXPECT_EQ(box->x(), w.FileAComboBox->x());
+            EXPECT_EQ(box->width(), w.FileAComboBox->width());
+        }
+        // The "..." buttons follow the boxes, the labels the buttons.
+        for (const auto &[box, button, label] : {std::tuple<QWidget *, QWidget *, QWidget *>{w.FileAComboBox, w.FileaButton, w.FileALabel},
+                                                 {w.FileBComboBox, w.FilebButton, w.FileBLabel},
+                                                 {w.FolderBComboBox, w.FolderBButton, w.FolderBLabel}}) {
+            EXPECT_LT(box->geometry().right(), button->x());
+            EXPECT_LT(button->geometry().right(), label->x());
+        }
+        // The log takes the width, and the height down to the bottom panel.
+        EXPECT_EQ(w.Memo1->width(), width);
+        EXPECT_GT(w.Memo1->y(), w.RunButton->geometry().bottom());
+        EXPECT_EQ(w.Memo1->geometry().bottom() + 1, w.Panel2->y());
+        EXPECT_EQ(w.Panel2->mapTo(&w, QPoint(0, w.Panel2->height())).y(), w.height());
+        EXPECT_LT(width - w.NewVersionLabel->mapTo(&w, QPoint(w.NewVersionLabel->width(), 0)).x(), 30);
+        if (width == 700)
+            boxWidthAt700 = w.FileAComboBox->width();
+        else
+            EXPECT_GE(w.FileAComboBox->width() - boxWidthAt700, 100) << "the path boxes take most of the room";
     }
-    // At their designed places, at least as wide as designed (the style may want more).
-    for (const auto &[control, place, width] : {std::tuple{static_cast<QWidget *>(w.RunButton), QPoint(32, 194), 75},
-                                                {w.HelpButton, QPoint(590, 194), 75},
-                                                {w.MaleFemaleComboBox, QPoint(200, 43), 83}}) {
-        EXPECT_EQ(control->pos(), place) << control->objectName().toStdString();
-        EXPECT_GE(control->width(), width) << control->objectName().toStdString();
-    }
-    // Texts are whole in this system's font, whatever the designed widths.
-    for (QComboBox *box : {static_cast<QComboBox *>(w.MinTriangComboBox), static_cast<QComboBox *>(w.MinSingleComboBox)})
-        EXPECT_GE(box->lineEdit()->width(), box->lineEdit()->fontMetrics().horizontalAdvance("25 cM")) << box->objectName().toStdString();
-    EXPECT_GE(w.DNAPainterCheckBox->width(), w.DNAPainterCheckBox->sizeHint().width());
     EXPECT_EQ(w.FileaButton->toolTip(), "Select the Person A file");
     EXPECT_FALSE(w.AncestorFileCheckBox->isVisible());
     EXPECT_EQ(w.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -376,16 +378,50 @@ TEST_F(MainWindowTest, DesignedLayoutFollowsTheWidth)
     EXPECT_TRUE(w.NewVersionLabel->alignment() & Qt::AlignRight);
 
     // The bounds of the window are kept for the next start.
-    w.move(140, 120);
-    w.resize(820, 540);
+    const QSize small = w.minimumSize() + QSize(10, 10);
+    ASSERT_LT(small.width(), 700);
+    ASSERT_LT(small.height(), 500);
+    w.move(40, 120);
+    w.resize(small);
     window.reset();
     model.reset();
-    const SettingsStore stored(dir.filePath("settings"));
-    EXPECT_EQ(stored.ReadInteger("Layout", "Width", 0), 820);
-    EXPECT_EQ(stored.ReadInteger("Layout", "Height", 0), 540);
+    {
+        const SettingsStore stored(dir.filePath("settings"));
+        EXPECT_EQ(stored.ReadInteger("Layout", "Left", 0), 40);
+        EXPECT_EQ(stored.ReadInteger("Layout", "Top", 0), 120);
+        EXPECT_EQ(stored.ReadInteger("Layout", "Width", 0), small.width());
+        EXPECT_EQ(stored.ReadInteger("Layout", "Height", 0), small.height());
+    }
     Open();
-    EXPECT_EQ(window->size(), QSize(820, 540));
-    EXPECT_EQ(window->FileAComboBox->width(), 820 - 306);
+    EXPECT_EQ(window->pos(), QPoint(40, 120));
+    EXPECT_EQ(window->size(), QSize(700, 500)) << "a start restores the designed size at least";
+
+    // Bounds from a larger screen, or one no longer there, come back onto this one.
+    const QRect area = window->screen()->availableGeometry();
+    for (const QRect &stored : {QRect(100, 100, area.width() + 300, area.height() + 200),
+                                QRect(area.right() + 500, area.bottom() + 400, 700, 500), QRect(-2000, -900, 700, 500)}) {
+        SCOPED_TRACE(testing::Message() << "stored " << stored.x() << "," << stored.y() << " " << stored.width() << "x"
+                                        << stored.height());
+        window.reset();
+        model.reset();
+        {
+            SettingsStore settings(dir.filePath("settings"));
+            settings.WriteInteger("Layout", "Left", stored.left());
+            settings.WriteInteger("Layout", "Top", stored.top());
+            settings.WriteInteger("Layout", "Width", stored.width());
+            settings.WriteInteger("Layout", "Height", stored.height());
+        }
+        Open();
+        QTest::qWait(20);
+        EXPECT_TRUE(area.contains(window->frameGeometry()));
+        if (stored.width() == 700) {
+            EXPECT_EQ(window->size(), QSize(700, 500)) << "only moved";
+        }
+    }
+    window.reset();
+    model.reset();
+    const SettingsStore kept(dir.filePath("settings"));
+    EXPECT_LE(kept.ReadInteger("Layout", "Width", 0), area.width()) << "what is kept is what was shown";
 }
 
 TEST_F(MainWindowTest, HelpOpensTheGuideBesideTheProgramOrSaysWhereItIs)
@@ -406,15 +442,25 @@ TEST_F(MainWindowTest, HelpOpensTheGuideBesideTheProgramOrSaysWhereItIs)
     EXPECT_EQ(host.Script.Opened, QStringList{guidePath});
     EXPECT_EQ(host.Script.Messages.size(), 1) << "opened: nothing to say";
 
-    // A desktop without an opener (no xdg-open): the window names the guide to open by hand.
-    host.Script.CanOpen = false;
-    Click(window->HelpButton);
-    ASSERT_EQ(host.Script.Messages.size(), 2);
-    EXPECT_EQ(host.Script.Messages[1].Text,
-              "The user guide could not be opened: this desktop has no program to open it with (is xdg-open "
-              "installed?).\n\nOpen it in a web browser:\n\n" +
-                  guidePath);
-    EXPECT_EQ(host.Script.Messages[1].Icon, MsgIcon::Information);
+    // The desktop's opener is there but finds no browser ("no method available"): the window names the
+    // guide to open by hand, and so it does where there is no opener at all.
+    host.DesktopOpens = true;
+    for (const QByteArray &opener : {FakeOpener::RecordTarget + "exit 3\n", QByteArray()}) {
+        SCOPED_TRACE(opener.isEmpty() ? "no xdg-open" : "xdg-open exits 3");
+        const FakeOpener desktop(opener);
+        host.Script.Messages.clear();
+        Click(window->HelpButton);
+        ASSERT_EQ(host.Script.Messages.size(), 1);
+        EXPECT_EQ(host.Script.Messages[0].Text,
+                  "The user guide could not be opened: this desktop has no program to open it with.\n\nOpen it in a "
+                  "web browser:\n\n" +
+                      guidePath);
+        EXPECT_EQ(host.Script.Messages[0].Caption, "Help");
+        EXPECT_EQ(host.Script.Messages[0].Icon, MsgIcon::Information);
+        if (!opener.isEmpty()) {
+            EXPECT_EQ(desktop.Asked(), guidePath);
+        }
+    }
 }
 
 // Every control is wide enough for its text in the font in use, whatever font the system falls back

@@ -1,13 +1,17 @@
+#include "fake_opener.h"
 #include "gui/qt_host.h"
 #include "support/qt_printers.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
@@ -127,4 +131,51 @@ TEST(QtHost, PumpRefreshesTheViewsFirstAndBusyCursorDoesNotStack)
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     host.SetBusyCursor(false);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The opener's exit code is the answer: xdg-open says "no method available" and exits 3 on a
+// desktop without a browser.
+TEST(QtHost, ShellOpenSaysWhetherTheDesktopOpenedTheTarget)
+{
+    QTemporaryDir files;
+    const QString guide = files.filePath("quorvane help.html");
+    const QByteArray asks = FakeOpener::RecordTarget;
+    const struct {
+        const char *desktop;
+        QByteArray script;  // empty: no xdg-open at all
+        bool opened;
+    } cases[] = {
+        {"an opener that found a program", asks + "exit 0\n", true},
+        {"no program for it (no method available)", asks + "exit 3\n", false},
+        {"a failing opener", asks + "exit 4\n", false},
+        {"an opener that dies", asks + "kill -9 $$\n", false},
+        {"no opener installed", "", false},
+    };
+    QtHost host;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.desktop);
+        const FakeOpener opener(c.script);
+        EXPECT_EQ(host.ShellOpen(guide), c.opened);
+        if (!c.script.isEmpty()) {
+            EXPECT_EQ(opener.Asked(), guide) << "the path goes to xdg-open whole";
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+// On desktops without an opener of their own xdg-open runs the program itself and waits for it:
+// the window waits a moment only, and the program counts as opened.
+TEST(QtHost, ShellOpenDoesNotWaitForTheOpenedProgram)
+{
+    QTemporaryDir files;
+    const FakeOpener opener(FakeOpener::RecordTarget + "/bin/sleep 5\n: > \"${0%/*}/closed\"\n");
+    QtHost host;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(host.ShellOpen(files.path()));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(opener.Asked(), files.path());
+    EXPECT_FALSE(QFileInfo::exists(opener.dir.filePath("closed"))) << "the program is left running";
+    // It ends in its own time, with the window's events going on.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(opener.dir.filePath("closed")), 10000);
 }

@@ -227,3 +227,48 @@ TEST_F(PeopleTest, FailedSaveShowsTheOtherItemAgain)
     EXPECT_EQ(S().Shared.SexA, 1);
     EXPECT_EQ(ReadA1(people).Text, "NAME-A (2 X)");
 }
+
+// The desktop found no program (no browser, no spreadsheet program, no file manager): each button
+// names what to open by hand, where it opened silently before.
+TEST_F(PeopleTest, WhatTheDesktopCouldNotOpenIsNamed)
+{
+    ASSERT_TRUE(WritePeopleWorkbook(people, "NAME-A (2 X)"));
+    const QString guide = Write(QStringLiteral("program/") + HelpFileName, "help");
+    Start();
+    model->ProgramFolder = Folder("program");
+    ChooseFileA(fileA);
+    ASSERT_TRUE(F().PeopleFileButton.Enabled);
+    const struct {
+        void (WindowModel::*click)();
+        QString target, caption, text;
+    } buttons[] = {
+        {&WindowModel::HelpButtonClick, guide, "Help",
+         "The user guide could not be opened: this desktop has no program to open it with.\n\nOpen it in a web "
+         "browser:\n\n"},
+        {&WindowModel::PeopleFileButtonClick, people, "People File",
+         "The People file could not be opened: this desktop has no program to open it with.\n\nOpen it in a "
+         "spreadsheet program:\n\n"},
+        {&WindowModel::ViewFolderAButtonClick, Path("a"), "Folder A",
+         "File A's folder could not be opened: this desktop has no program to open it with.\n\nOpen it in a file "
+         "manager:\n\n"},
+    };
+    for (const bool opens : {true, false}) {
+        host.CanOpen = opens;
+        for (const auto &b : buttons) {
+            SCOPED_TRACE(testing::Message() << b.caption.toStdString() << (opens ? " opened" : " not opened"));
+            host.Opened.clear();
+            host.Messages.clear();
+            (model.get()->*b.click)();
+            EXPECT_EQ(host.Opened, QStringList{b.target});
+            if (opens) {
+                EXPECT_TRUE(host.Messages.isEmpty()) << "opened: nothing to say";
+                continue;
+            }
+            ASSERT_EQ(host.Messages.size(), 1);
+            EXPECT_EQ(host.Messages[0].Text, b.text + QDir::toNativeSeparators(b.target));
+            EXPECT_EQ(host.Messages[0].Caption, b.caption);
+            EXPECT_EQ(host.Messages[0].Buttons, MsgButtons::OK);
+            EXPECT_EQ(host.Messages[0].Icon, MsgIcon::Information);
+        }
+    }
+}

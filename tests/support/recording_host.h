@@ -23,7 +23,7 @@ public:
     std::function<void(const RecordedMessage &)> OnMessage;  // runs while a box is shown, e.g. to close a file
     QList<bool> CursorChanges;
     QStringList Opened;
-    bool CanOpen = true;  // what ShellOpen answers: false as on a desktop without an opener
+    bool CanOpen = true;  // what ShellOpen answers: false as on a desktop that could not open it
     QString Clipboard;
     QList<FileDialogRequest> FileDialogs;
     QStringList FileDialogAnswers;  // taken in order; when empty: cancelled
