@@ -43,30 +43,6 @@ bool SyncFolder(const QByteArray &folder)
     return ok;
 }
 
-// The file path names once its symbolic links are followed, each relative to the folder of the
-// link; a path that is no link, or names nothing yet, stays as it is. Not cleaned: a ".." behind
-// a linked folder leads where the system takes it, not where the text suggests.
-bool FollowLinks(QByteArray &path, int &error)
-{
-    for (int hops = 0;; ++hops) {
-        struct stat st {};
-        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return true;
-        if (hops == 40) {
-            error = ELOOP;
-            return false;
-        }
-        QByteArray to(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(path.constData(), to.data(), size_t(to.size()));
-        if (n < 0 || n == to.size()) {
-            error = n < 0 ? errno : ENAMETOOLONG;
-            return false;
-        }
-        to.truncate(n);
-        path = to.startsWith('/') ? to : FolderOf(path) + '/' + to;
-    }
-}
-
 // ".qvr-<pid>-XXXXXX.tmp", as this file makes them; pid is the number in it.
 bool IsLeftoverName(const char *name, pid_t &pid)
 {
@@ -175,6 +151,29 @@ bool NameUnnamedFile(int fd, const QByteArray &folder, QByteArray &name, int &er
 }
 
 }  // namespace
+
+// Not cleaned: a ".." behind a linked folder leads where the system takes it, not where the text
+// suggests.
+bool FollowLinks(QByteArray &path, int &error)
+{
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        if (hops == 40) {
+            error = ELOOP;
+            return false;
+        }
+        QByteArray to(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.constData(), to.data(), size_t(to.size()));
+        if (n < 0 || n == to.size()) {
+            error = n < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        to.truncate(n);
+        path = to.startsWith('/') ? to : FolderOf(path) + '/' + to;
+    }
+}
 
 bool WriteAllTo(int fd, const char *data, qsizetype size, int &error)
 {

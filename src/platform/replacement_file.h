@@ -42,6 +42,11 @@ private:
     QString error_;
 };
 
+// Makes path the file it names once its symbolic links are followed (a chain of them, each
+// relative to the folder of its link); a path that is no link, or names nothing yet, stays as it
+// is. False with the error number when the links cannot be followed.
+bool FollowLinks(QByteArray &path, int &error);
+
 // Writes all of data to fd, going on after short writes; false with the error number.
 bool WriteAllTo(int fd, const char *data, qsizetype size, int &error);
 

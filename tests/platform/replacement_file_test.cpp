@@ -1,6 +1,7 @@
 // New files replace their targets through links, and a crash leaves nothing that outlives the
 // next writer in the folder.
 
+#include "platform/cell_rewriter.h"
 #include "platform/replacement_file.h"
 #include "platform/text_writer.h"
 #include "platform/workbook_reader.h"
@@ -163,6 +164,25 @@ TEST(ReplacementFile, WritersReplaceTheFileALinkLeadsToAndKeepTheLink)
             }
         }
     }
+}
+
+// The one cell rewritten in place of the whole workbook (Person A's sex) goes the same way.
+TEST(ReplacementFile, ACellRewrittenThroughALinkKeepsTheLink)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("sync"));
+    const QString real = dir.filePath("sync/people.xlsx"), link = dir.filePath("people.xlsx");
+    WorkbookWriter book;
+    book.RenameSheet("People");
+    book.WriteText(1, 1, "NAME-A (1 X)");
+    ASSERT_TRUE(book.Save(real));
+    ASSERT_TRUE(QFile::link("sync/people.xlsx", link));
+    QString error;
+    ASSERT_TRUE(ReplaceCellText(link, "People", 1, 1, "NAME-A (2 X)", &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    WorkbookReader read;
+    ASSERT_TRUE(read.Open(real) && read.SelectSheet("People"));
+    EXPECT_EQ(read.Cell(1, 1).Text, "NAME-A (2 X)");
 }
 
 TEST(ReplacementFile, ALinkIntoAFolderThatCannotBeWrittenSaysWhichAndWhy)
