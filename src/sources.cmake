@@ -4,6 +4,7 @@ set(QVR_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/platform/cell_address.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform/cell_rewriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform/file_in_use.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform/replacement_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform/settings_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform/sheet_rows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform/text_writer.cpp

@@ -14,65 +14,11 @@ namespace {
 
 constexpr qsizetype FlushAt = 64 * 1024;
 
-bool WriteAll(int fd, const char *data, qsizetype size, int &error)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            return false;
-        }
-        if (n == 0) {
-            error = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-bool SyncFolderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/")
-                                                                       : path.left(slash);
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 }  // namespace
 
 QString SystemErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-bool ReplaceFileDurably(const QByteArray &tempPath, const QByteArray &target, QString *reason)
-{
-    const auto fail = [reason](int error) {
-        if (reason)
-            *reason = SystemErrorText(error);
-        return false;
-    };
-    const int fd = ::open(tempPath.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        return fail(error);
-    }
-    ::close(fd);
-    if (::rename(tempPath.constData(), target.constData()) != 0)
-        return fail(errno);
-    SyncFolderOf(target);  // the new name on disk too; the file itself is already safe
-    return true;
 }
 
 TextWriter::TextWriter(const QString &fileName, Mark mark) : fileName_(fileName)
@@ -91,23 +37,12 @@ TextWriter::TextWriter(const QString &fileName, Mark mark) : fileName_(fileName)
         Fail(ENAMETOOLONG);
         return;
     }
-    // A short name of its own, so that a long target name still gets a new file.
-    tempPath_ = folder + "/.qvr-XXXXXX";
-    fd_ = ::mkostemp(tempPath_.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        Fail(errno);
+    file_ = std::make_unique<ReplacementFile>(fileName);
+    if (!file_->IsOpen()) {
+        error_ = file_->ErrorString();
         return;
     }
-    // A replaced file keeps its permissions; a new one gets the usual ones.
-    mode_t mode;
-    if (::stat(target.constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd_, mode);
+    fd_ = file_->Descriptor();
     buffer_.reserve(FlushAt + 1024);
     if (mark == Mark::ByteOrderMark)
         buffer_.append("\xEF\xBB\xBF", 3);
@@ -157,7 +92,7 @@ void TextWriter::Flush()
     if (fd_ < 0 || buffer_.isEmpty())
         return;
     int error = 0;
-    if (Ok() && !WriteAll(fd_, buffer_.constData(), buffer_.size(), error))
+    if (Ok() && !WriteAllTo(fd_, buffer_.constData(), buffer_.size(), error))
         Fail(error);
     buffer_.clear();
 }
@@ -170,13 +105,10 @@ bool TextWriter::Close()
     if (fd_ < 0)
         return Ok();
     Flush();
-    if (::close(fd_) != 0 && Ok())
-        Fail(errno);
     fd_ = -1;
     QString reason;
-    if (Ok() && !ReplaceFileDurably(tempPath_, QFile::encodeName(fileName_), &reason))
+    if (Ok() && !file_->Commit(&reason))
         error_ = reason;
-    if (!Ok())
-        ::unlink(tempPath_.constData());
+    file_.reset();  // a file that did not replace the target goes
     return Ok();
 }

@@ -2,12 +2,16 @@
 // A buffered text file writer: UTF-8 with a byte-order mark and CR LF line ends, the form of the
 // run log and the DNA Painter files.
 //
-// The text goes to a new file beside the target, which replaces the target only when Close()
-// has written, flushed and synced all of it: a file that cannot be written whole leaves the
-// previous one as it was. The first failure is kept with the system's reason.
+// The text goes to a new file beside the target (ReplacementFile), which replaces the target only
+// when Close() has written, flushed and synced all of it: a file that cannot be written whole
+// leaves the previous one as it was. The first failure is kept with the system's reason.
+
+#include "platform/replacement_file.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 class TextWriter {
 public:
@@ -39,7 +43,7 @@ private:
     void Fail(int error);
 
     QString fileName_;
-    QByteArray tempPath_;
+    std::unique_ptr<ReplacementFile> file_;
     int fd_ = -1;
     QByteArray buffer_;
     QString error_;
@@ -48,8 +52,3 @@ private:
 
 // The system's text for an error number, such as "No space left on device".
 QString SystemErrorText(int error);
-
-// Syncs the finished file tempPath to disk and renames it over target (then syncs the folder), so
-// that after a crash the target is either the old file or the whole new one. On failure leaves
-// tempPath in place and puts the system's text in reason (when not null).
-bool ReplaceFileDurably(const QByteArray &tempPath, const QByteArray &target, QString *reason);

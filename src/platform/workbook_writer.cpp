@@ -903,24 +903,6 @@ QString saveTargetProblem(const QFileInfo &target)
     return QString();
 }
 
-// Makes the new file beside the target, so that the final rename stays on one file system, under
-// a short name of its own, so that a target name near the longest allowed still gets a new file.
-// A new file gets the usual permissions; a replaced one keeps its own.
-bool makeFileBeside(const QFileInfo &target, QTemporaryFile &temp, QString &why)
-{
-    temp.setFileTemplate(target.dir().filePath(QStringLiteral(".qvr-XXXXXX.tmp")));
-    if (!temp.open()) {
-        why = temp.errorString();
-        return false;
-    }
-    temp.close();
-    if (target.exists())
-        QFile::setPermissions(temp.fileName(), QFile::permissions(target.filePath()));
-    else
-        QFile::setPermissions(temp.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther | QFile::ReadUser | QFile::WriteUser);
-    return true;
-}
-
 void writeWholePart(ZipWriter &zip, const char *name, const QByteArray &xml)
 {
     zip.BeginEntry(name);
@@ -1091,13 +1073,11 @@ bool WorkbookWriter::Save(const QString &fileName)
     SheetParts parts;
     if (!d->prepareSheetParts(parts, why))
         return failed(why);
-    QTemporaryFile temp;
-    if (!makeFileBeside(target, temp, why))
+    ReplacementFile file(fileName);
+    if (!file.IsOpen())
+        return failed(file.ErrorString());
+    if (!d->writePackage(file.OpenPath(), parts, why) || !file.Commit(&why))
         return failed(why);
-    const QByteArray tempPath = QFile::encodeName(temp.fileName());
-    if (!d->writePackage(tempPath, parts, why) || !ReplaceFileDurably(tempPath, QFile::encodeName(fileName), &why))
-        return failed(why);
-    temp.setAutoRemove(false);  // it now is the target
     d->error.clear();
     return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/internal/xlsx_package.h"
 
+#include "platform/replacement_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -157,7 +159,10 @@ bool Archive::Open(const QString &fileName, bool forWriting, QString *error)
 {
     fileName_ = fileName;
     int code = 0;
-    const QByteArray path = QFile::encodeName(fileName);
+    QByteArray path = QFile::encodeName(fileName);
+    int linkError = 0;
+    if (forWriting)
+        FollowLinks(path, linkError);  // the save replaces the file a link leads to and keeps the link
     zip_ = zip_open(path.constData(), forWriting ? 0 : ZIP_RDONLY, &code);
     if (!zip_) {
         if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)

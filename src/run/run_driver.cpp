@@ -544,19 +544,7 @@ QString KeepPeopleFileCopy(const QString &peopleFile, QString &reason)
     QString copy = stem + suffix;
     for (int n = 2; QFileInfo::exists(copy); ++n)
         copy = stem + u'_' + QString::number(n) + suffix;
-    const QString part = info.absolutePath() + QStringLiteral("/.") + QFileInfo(copy).fileName() + QStringLiteral(".part");
-    QFile::remove(part);
-    QFile source(peopleFile);
-    if (!source.copy(part)) {
-        reason = source.errorString();
-        QFile::remove(part);
-        return QString();
-    }
-    if (!ReplaceFileDurably(QFile::encodeName(part), QFile::encodeName(copy), &reason)) {
-        QFile::remove(part);
-        return QString();
-    }
-    return copy;
+    return CopyFileDurably(peopleFile, copy, &reason) ? copy : QString();
 }
 
 void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed, std::unique_ptr<WorkbookWriter> built,
@@ -587,8 +575,8 @@ void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed, std::unique
             rowLimit = true;
             book.Save(state.Shared.PeopleFileName);  // refused: the old workbook stays as it is
             reason = book.ErrorString();
-        } else if (IsFileInUse(state.Shared.PeopleFileName)) {
-            reason = QStringLiteral("The file is in use by another program.");
+        } else if (const QString why = WhyFileCannotBeWritten(state.Shared.PeopleFileName); !why.isEmpty()) {
+            reason = why;
         } else if (typed.Dropped > 0 && QFileInfo(state.Shared.PeopleFileName).isFile()) {
             // The new workbook cannot hold every MRCA typed into the old one: the old one is
             // replaced only once a copy of it is safe.

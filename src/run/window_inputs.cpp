@@ -44,13 +44,24 @@ QString LayoutRefusal(const QString &type, const Detection &d)
 
 bool WindowModel::RefuseUnreadableFile(const QString &fileName, LabelState &label, LabelState &typeLabel)
 {
-    if (!QFileInfo(fileName).isFile())
+    // A match file is only read: one that cannot be written is taken.
+    const FileCheck check = CheckFileToRead(fileName);
+    switch (check.Problem) {
+    case FileProblem::Missing:
         RefuseFile(label, typeLabel, QStringLiteral("*** File does not exist"));
-    else if (IsFileInUse(fileName))
+        return true;
+    case FileProblem::NotRegularFile:
+        RefuseFile(label, typeLabel, QStringLiteral("*** Not a regular file"));
+        return true;
+    case FileProblem::InUse:
         RefuseFile(label, typeLabel, QStringLiteral("*** File is in use"));
-    else
+        return true;
+    case FileProblem::CannotRead:
+        RefuseFile(label, typeLabel, QStringLiteral("*** File cannot be read: ") + check.Reason);
+        return true;
+    default:
         return false;
-    return true;
+    }
 }
 
 void WindowModel::RefuseFile(LabelState &label, LabelState &typeLabel, const QString &text)

@@ -68,11 +68,13 @@ void WindowModel::MaleFemaleComboBoxChange()
                                ApplicationTitle, MsgButtons::OK, MsgIcon::None);
         held = IsFileInUse(people);
     }
+    const QString unwritable = held ? QString() : WhyFileCannotBeWritten(people);
     QString error;
-    if (held || !WritePeopleSexCell(people, header, &error)) {
+    if (held || !unwritable.isEmpty() || !WritePeopleSexCell(people, header, &error)) {
         state_.UI().MessageBox(
-            QStringLiteral("Could not save the modified (1 X)/(2 X) value into the People file. If you have the "
-                           "People file open, please close it and try again."),
+            QStringLiteral("Could not save the modified (1 X)/(2 X) value into the People file. ") +
+                (unwritable.isEmpty() ? QStringLiteral("If you have the People file open, please close it and try again.")
+                                      : unwritable),
             ApplicationTitle, MsgButtons::OK, MsgIcon::Error);
         // The list goes back to what the workbook still records, and so does the run state.
         SelectComboItem(box, 1 - state_.Shared.SexA);

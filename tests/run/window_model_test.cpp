@@ -2,6 +2,8 @@
 #include "output/colour_tables.h"
 #include "run/window_fixture.h"
 
+#include <sys/stat.h>
+
 using namespace window_test;
 
 TEST(ProgramVersion, PartsAndCaption)
@@ -164,6 +166,8 @@ TEST_F(WindowTest, FileRefusals)
     const QString goodB = Write("b/" + Ftdna(2), FtdnaBytes);
     const QString busy = Write("c/" + Ftdna(3), FtdnaBytes);
     Lock(busy);
+    const QString pipe = Path("c/" + Ftdna(5));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
     const struct {
         const char *what;
         QString file;
@@ -171,6 +175,8 @@ TEST_F(WindowTest, FileRefusals)
     } cases[] = {
         {"missing", Path("c/" + Ftdna(9)), "*** File does not exist", "*** File does not exist"},
         {"in use", busy, "*** File is in use", "*** File is in use"},
+        {"a folder", Folder("c/4_Chromosome_Browser_Results_20230101.csv"), "*** Not a regular file", "*** Not a regular file"},
+        {"a pipe", pipe, "*** Not a regular file", "*** Not a regular file"},
         {"no tester name", Write("c/x_Chromosome_Browser_Results_1.csv", FtdnaNoTesterBytes),
          "*** Tester Name not in cell G1", "*** Tester Name not in cell G1"},
         {"old MyHeritage", Write("c/Tess DNA Matches shared segments.csv", MhOldBytes), "*** MH before May 2019",

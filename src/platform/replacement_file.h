@@ -1,0 +1,66 @@
+#pragma once
+// A new file that replaces a target only once it is whole, for every writer of the program.
+//
+// The file is made in the folder of the file the target names: a symbolic link (or a chain of
+// them) is followed, the file it leads to is replaced and the link stays. Where the file system
+// allows, the new file has no name until it is put in place, so a crash leaves nothing behind.
+// Elsewhere it is named ".qvr-<process id>-XXXXXX.tmp" and locked while its process lives; making
+// one removes the names of that pattern in the folder whose process is gone.
+
+#include <QByteArray>
+#include <QString>
+
+class ReplacementFile {
+public:
+    // Starts the new file for target. Check IsOpen() / ErrorString() after.
+    explicit ReplacementFile(const QString &target);
+    // Discards the file unless Commit() put it in place.
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile &) = delete;
+    ReplacementFile &operator=(const ReplacementFile &) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    // Open for reading and writing; owned by this object.
+    int Descriptor() const { return fd_; }
+    // A path that opens this same file again, also while it has no name of its own.
+    QByteArray OpenPath() const;
+    // The system's reason why the file could not be made; empty when it was.
+    QString ErrorString() const { return error_; }
+
+    // Syncs the file to disk, renames it over the target (the file a link leads to) and syncs
+    // the folder, so that after a crash the target is either the old file or the whole new one.
+    // False with the system's text in reason (when not null); the target is then as it was.
+    bool Commit(QString *reason);
+    // Drops the file; the target stays as it was.
+    void Discard();
+
+private:
+    QByteArray target_;  // links followed
+    QByteArray folder_;
+    QByteArray name_;  // empty while the file has no name
+    int fd_ = -1;
+    QString error_;
+};
+
+// Makes path the file it names once its symbolic links are followed (a chain of them, each
+// relative to the folder of its link); a path that is no link, or names nothing yet, stays as it
+// is. False with the error number when the links cannot be followed.
+bool FollowLinks(QByteArray &path, int &error);
+
+// Writes all of data to fd, going on after short writes; false with the error number.
+bool WriteAllTo(int fd, const char *data, qsizetype size, int &error);
+
+// Copies source to target durably (as a replacement of it), for a copy that must be whole or
+// absent. False with the system's text in reason.
+bool CopyFileDurably(const QString &source, const QString &target, QString *reason);
+
+// Syncs the finished file tempPath to disk and renames it over target (the file a link leads to),
+// then syncs the folder. On failure leaves tempPath in place and puts the system's text in reason
+// (when not null). For a file already written under a name of its own; new files go through
+// ReplacementFile.
+bool ReplaceFileDurably(const QByteArray &tempPath, const QByteArray &target, QString *reason);
+
+namespace replacement_file_testing {
+// False makes every new file a named one, as on file systems without unnamed files.
+void AllowUnnamedFiles(bool allow);
+}  // namespace replacement_file_testing
