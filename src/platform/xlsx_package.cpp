@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace xlsx {
 
@@ -149,6 +150,95 @@ bool readRelationships(const Archive &archive, const QString &part, std::vector<
 
 // --- Archive
 
+// An archive held in memory for libzip to read and to write anew; the new bytes replace the old
+// when libzip commits them.
+struct Archive::MemoryArchive {
+    QByteArray bytes, written;
+    qint64 readAt = 0, writeAt = 0;
+    zip_error_t error;
+    MemoryArchive() { zip_error_init(&error); }
+    ~MemoryArchive() { zip_error_fini(&error); }
+    MemoryArchive(const MemoryArchive &) = delete;
+    MemoryArchive &operator=(const MemoryArchive &) = delete;
+    static zip_int64_t Callback(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command);
+};
+
+zip_int64_t Archive::MemoryArchive::Callback(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto &m = *static_cast<MemoryArchive *>(state);
+    const auto copyOut = [&](qint64 &position) {
+        const qint64 n = std::min<qint64>(qint64(length), m.bytes.size() - position);
+        if (n <= 0)
+            return zip_int64_t(0);
+        std::memcpy(data, m.bytes.constData() + position, size_t(n));
+        position += n;
+        return zip_int64_t(n);
+    };
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        m.readAt = 0;
+        return 0;
+    case ZIP_SOURCE_READ:
+        return copyOut(m.readAt);
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:  // the state belongs to the Archive
+    case ZIP_SOURCE_REMOVE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &m.error);
+        if (!st)
+            return -1;
+        zip_stat_init(st);
+        st->size = zip_uint64_t(m.bytes.size());
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&m.error, data, length);
+    case ZIP_SOURCE_SEEK:
+    case ZIP_SOURCE_SEEK_WRITE: {
+        const bool writing = command == ZIP_SOURCE_SEEK_WRITE;
+        qint64 &position = writing ? m.writeAt : m.readAt;
+        const qint64 size = writing ? m.written.size() : m.bytes.size();
+        const zip_int64_t to = zip_source_seek_compute_offset(zip_uint64_t(position), zip_uint64_t(size), data, length, &m.error);
+        if (to < 0)
+            return -1;
+        position = to;
+        return 0;
+    }
+    case ZIP_SOURCE_TELL:
+        return m.readAt;
+    case ZIP_SOURCE_TELL_WRITE:
+        return m.writeAt;
+    case ZIP_SOURCE_BEGIN_WRITE:
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+        m.written.clear();
+        m.writeAt = 0;
+        return 0;
+    case ZIP_SOURCE_WRITE: {
+        if (m.writeAt + qint64(length) > m.written.size())
+            m.written.resize(m.writeAt + qsizetype(length));
+        std::memcpy(m.written.data() + m.writeAt, data, size_t(length));
+        m.writeAt += qint64(length);
+        return zip_int64_t(length);
+    }
+    case ZIP_SOURCE_COMMIT_WRITE:
+        m.bytes = std::exchange(m.written, QByteArray());
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                              ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+                                              ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                                              ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_REMOVE, -1);
+    default:
+        zip_error_set(&m.error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+Archive::Archive() = default;
+
 Archive::~Archive()
 {
     if (zip_)
@@ -159,11 +249,28 @@ bool Archive::Open(const QString &fileName, bool forWriting, QString *error)
 {
     fileName_ = fileName;
     int code = 0;
-    QByteArray path = QFile::encodeName(fileName);
-    int linkError = 0;
-    if (forWriting)
-        FollowLinks(path, linkError);  // the save replaces the file a link leads to and keeps the link
-    zip_ = zip_open(path.constData(), forWriting ? 0 : ZIP_RDONLY, &code);
+    if (!forWriting) {
+        zip_ = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &code);
+    } else {
+        // Changed in memory and saved through a replacement file: libzip's own temporary file
+        // beside the workbook would outlive a crash.
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(error, QStringLiteral("Could not open \"%1\": %2.").arg(fileName, file.errorString()));
+        if (file.size() > MaxPartBytes)
+            return fail(error, QStringLiteral("\"%1\" is too large to be changed in place.").arg(fileName));
+        memory_ = std::make_unique<MemoryArchive>();
+        memory_->bytes = file.readAll();
+        zip_error_t zipError;
+        zip_error_init(&zipError);
+        if (zip_source_t *source = zip_source_function_create(MemoryArchive::Callback, memory_.get(), &zipError)) {
+            zip_ = zip_open_from_source(source, 0, &zipError);
+            if (!zip_)
+                zip_source_free(source);
+        }
+        code = zip_error_code_zip(&zipError);
+        zip_error_fini(&zipError);
+    }
     if (!zip_) {
         if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
             return fail(error, QStringLiteral("\"%1\" is not a workbook or is damaged (%2).").arg(fileName, zipErrorText(code)));
@@ -247,7 +354,19 @@ bool Archive::Commit(QString *error)
     if (zip_close(zip_) < 0)
         return fail(error, QStringLiteral("Could not save \"%1\": %2.").arg(fileName_, QString::fromUtf8(zip_strerror(zip_))));
     zip_ = nullptr;
-    return true;
+    if (!memory_)
+        return true;
+    const QByteArray &changed = memory_->bytes;
+    ReplacementFile file(fileName_);
+    int errorNumber = 0;
+    QString reason;
+    if (!file.IsOpen())
+        reason = file.ErrorString();
+    else if (!WriteAllTo(file.Descriptor(), changed.constData(), changed.size(), errorNumber))
+        reason = QString::fromLocal8Bit(std::strerror(errorNumber));
+    else if (file.Commit(&reason))
+        return true;
+    return fail(error, QStringLiteral("Could not save \"%1\": %2.").arg(fileName_, reason));
 }
 
 // --- Workbook structure

@@ -180,6 +180,9 @@ TEST(ReplacementFile, ACellRewrittenThroughALinkKeepsTheLink)
     QString error;
     ASSERT_TRUE(ReplaceCellText(link, "People", 1, 1, "NAME-A (2 X)", &error)) << error.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
+    // Changed in memory: nothing of the rewrite's own is ever named beside the workbook.
+    EXPECT_EQ(QDir(dir.filePath("sync")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"people.xlsx"});
     WorkbookReader read;
     ASSERT_TRUE(read.Open(real) && read.SelectSheet("People"));
     EXPECT_EQ(read.Cell(1, 1).Text, "NAME-A (2 X)");

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -35,7 +36,7 @@ bool TooLargeForTree(const char *text, size_t size);
 // false and, when `error` is not null, puts there the message the user sees.
 class Archive {
 public:
-    Archive() = default;
+    Archive();
     ~Archive();
     Archive(const Archive &) = delete;
     Archive &operator=(const Archive &) = delete;
@@ -47,12 +48,15 @@ public:
     bool Read(const QString &part, QByteArray &data, QString *error, qint64 prefix = -1) const;
     // Replaces a part; the bytes must stay alive until Commit().
     bool Replace(const QString &part, const QByteArray &data, QString *error);
-    // Writes the changed archive (through a temporary file and a rename) and closes it.
+    // Writes the changed archive as a replacement of the file (the file a link leads to) and
+    // closes it.
     bool Commit(QString *error);
     zip_t *handle() const { return zip_; }
 
 private:
     zip_t *zip_ = nullptr;
+    struct MemoryArchive;
+    std::unique_ptr<MemoryArchive> memory_;  // the archive, when open for writing
     QString fileName_;
 };
 
