@@ -749,7 +749,7 @@ TEST_F(RunTest, PeopleWorkbookSavedDuringTheRunLosesNoMrca)
 {
     struct Case {
         const char *what;
-        QList<Typed> saved;  // what the user saves during the run; empty: nothing
+        QList<Typed> saved;               // what the user saves during the run; empty: nothing
         QHash<QString, QString> rebuilt;  // the new workbook's MRCAs of File A's people
         bool copyKept;
         QStringList lines;  // among the log's
@@ -814,7 +814,8 @@ TEST_F(RunTest, PeopleWorkbookSavedDuringTheRunLosesNoMrca)
             }
             EXPECT_EQ(rebuilt, expected) << log.join('\n').toStdString();
             for (const QString &line : c.lines)
-                EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.join('\n').toStdString();
+                EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n"
+                                                << log.join('\n').toStdString();
             if (c.saved.isEmpty()) {
                 EXPECT_TRUE(log.filter("during the run").isEmpty());
                 continue;
