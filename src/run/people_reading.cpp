@@ -9,7 +9,9 @@
 #include "run/run_state.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -103,7 +105,7 @@ struct MRCACounts {
 };
 
 // Stores each valid MRCA of rows 2..lastRow into its person and logs each invalid one.
-MRCACounts ReadTypedMRCAs(const WorkbookReader &book, RunState &state, int lastRow, TypedMRCAs &counts)
+MRCACounts ReadTypedMRCAs(const WorkbookReader &book, RunState &state, PeopleMap &people, int lastRow, TypedMRCAs &counts)
 {
     MRCACounts found;
     for (int r = 2; r <= lastRow; ++r) {
@@ -119,8 +121,8 @@ MRCACounts ReadTypedMRCAs(const WorkbookReader &book, RunState &state, int lastR
                 name.remove(0, 2);
         }
         if (IsValidMRCA(code)) {
-            auto person = state.Shared.People.find(name);
-            if (person != state.Shared.People.end()) {
+            auto person = people.find(name);
+            if (person != people.end()) {
                 person->MRCA = code;
                 if (!code.isEmpty())
                     ++counts.Carried;
@@ -140,7 +142,7 @@ MRCACounts ReadTypedMRCAs(const WorkbookReader &book, RunState &state, int lastR
 }
 
 // The closing lines; a People file that lists another number of people than File A is rebuilt.
-void ReportTypedMRCAs(RunState &state, const MRCACounts &found, int lastRow, const TypedMRCAs &counts,
+void ReportTypedMRCAs(RunState &state, qsizetype people, const MRCACounts &found, int lastRow, const TypedMRCAs &counts,
                       bool &rebuildPeopleFile)
 {
     if (found.Invalid > 0)
@@ -153,7 +155,7 @@ void ReportTypedMRCAs(RunState &state, const MRCACounts &found, int lastRow, con
     Log(state.Shared.Log, QStringLiteral("The People file has ") + Plural(found.Valid - found.NotInFileA, QStringLiteral("MRCA"), QStringLiteral("MRCAs")) +
                               QStringLiteral(" that QVR will use out of ") +
                               Plural(listed, QStringLiteral("person."), QStringLiteral("people.")));
-    if (listed != state.Shared.People.size()) {
+    if (listed != people) {
         rebuildPeopleFile = true;
         const QString recreated = QStringLiteral("Different number of people in File A than in the People file. The people file will be deleted and recreated with the new people.");
         // Promise only what the rebuild keeps.
@@ -166,7 +168,72 @@ void ReportTypedMRCAs(RunState &state, const MRCACounts &found, int lastRow, con
     }
 }
 
+// Opens the workbook on its People sheet; false with the message when it cannot be read.
+bool OpenPeopleSheet(WorkbookReader &book, RunState &state, QString *error)
+{
+    if (!book.Open(state.Shared.PeopleFileName))
+        return Fail(state, book, error);
+    LogFileOnly(state.Shared.Log, QString());
+    if (!book.SelectSheet(PeopleSheetName))
+        return Fail(state, book, error);
+    return true;
+}
+
+// The MRCAs of the workbook's column C into people, with their report. replacing: the MRCAs that
+// people hold give way to those of the column (none are taken from a workbook without it).
+void ReadMRCAColumn(const WorkbookReader &book, RunState &state, PeopleMap &people, bool replacing,
+                    bool &rebuildPeopleFile, TypedMRCAs &counts)
+{
+    if (!HasMRCAColumn(book)) {
+        rebuildPeopleFile = true;
+        ReportOldFormat(book, state, counts);
+        return;
+    }
+    LogFileOnly(state.Shared.Log, QStringLiteral("People File: ") + state.Shared.PeopleFileName);
+    if (replacing) {
+        for (TPerson &person : people)
+            person.MRCA.clear();
+    }
+    const int lastRow = LastListedRow(book);
+    const MRCACounts found = ReadTypedMRCAs(book, state, people, lastRow, counts);
+    ReportTypedMRCAs(state, people.size(), found, lastRow, counts, rebuildPeopleFile);
+}
+
+// Reading MRCAs adds no one to people: their MRCAs keep the people's order.
+QList<SparseText> MRCAsOf(const PeopleMap &people)
+{
+    QList<SparseText> mrcas;
+    mrcas.reserve(people.size());
+    for (const TPerson &person : people)
+        mrcas.append(person.MRCA);
+    return mrcas;
+}
+
+int ChangedMRCAs(const QList<SparseText> &before, const PeopleMap &after)
+{
+    int changed = 0;
+    qsizetype i = 0;
+    for (const TPerson &person : after)
+        changed += before.value(i++) == person.MRCA ? 0 : 1;
+    return changed;
+}
+
 }  // namespace
+
+PeopleFileStamp StampOfPeopleFile(const QString &fileName)
+{
+    PeopleFileStamp stamp;
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return stamp;
+    stamp.Exists = true;
+    stamp.Device = st.st_dev;
+    stamp.Inode = st.st_ino;
+    stamp.Size = st.st_size;
+    stamp.ModifiedSeconds = st.st_mtim.tv_sec;
+    stamp.ModifiedNanoseconds = st.st_mtim.tv_nsec;
+    return stamp;
+}
 
 bool IsValidMRCA(const QString &code)
 {
@@ -181,28 +248,44 @@ bool IsValidMRCA(const QString &code)
 bool ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed, QString *error)
 {
     TypedMRCAs counts;
-    if (!QFileInfo(state.Shared.PeopleFileName).isFile())
+    // Taken before reading: a save made while it is read shows as a change at the end.
+    counts.Read = StampOfPeopleFile(state.Shared.PeopleFileName);
+    if (typed)
+        *typed = counts;
+    if (!counts.Read.Exists)
         return true;
     WorkbookReader book;
-    if (!book.Open(state.Shared.PeopleFileName))
-        return Fail(state, book, error);
-    LogFileOnly(state.Shared.Log, QString());
-    if (!book.SelectSheet(PeopleSheetName))
-        return Fail(state, book, error);
-
+    if (!OpenPeopleSheet(book, state, error))
+        return false;
     ReadSexOfPersonA(book, state);
     if (!CheckMyHeritageOwner(book, state))
         return true;
-    if (!HasMRCAColumn(book)) {
-        rebuildPeopleFile = true;
-        ReportOldFormat(book, state, counts);
-    } else {
-        LogFileOnly(state.Shared.Log, QStringLiteral("People File: ") + state.Shared.PeopleFileName);
-        const int lastRow = LastListedRow(book);
-        const MRCACounts found = ReadTypedMRCAs(book, state, lastRow, counts);
-        ReportTypedMRCAs(state, found, lastRow, counts, rebuildPeopleFile);
-    }
+    ReadMRCAColumn(book, state, state.Shared.People, false, rebuildPeopleFile, counts);
     if (typed)
         *typed = counts;
+    return true;
+}
+
+bool ReadChangedPeopleFile(RunState &state, PeopleMap &people, TypedMRCAs &typed)
+{
+    const PeopleFileStamp now = StampOfPeopleFile(state.Shared.PeopleFileName);
+    if (now == typed.Read || !now.Exists)
+        return false;
+    typed = TypedMRCAs();
+    typed.Read = now;
+    Log(state.Shared.Log, QStringLiteral("** The People file was changed during the run: reading its MRCAs again for the new People file."));
+    WorkbookReader book;
+    QString error;
+    if (!OpenPeopleSheet(book, state, &error)) {
+        Log(state.Shared.Log, QStringLiteral("** ") + error);
+        typed.Unread = true;
+        return true;
+    }
+    const QList<SparseText> before = MRCAsOf(people);
+    bool rebuild = false;  // it is being rebuilt
+    ReadMRCAColumn(book, state, people, true, rebuild, typed);
+    if (const int changed = ChangedMRCAs(before, people))
+        Log(state.Shared.Log, QStringLiteral("** ") + Plural(changed, QStringLiteral("MRCA"), QStringLiteral("s")) +
+                                  QStringLiteral(" changed during the run: the new People file has them, but this run's results used the earlier ones."));
     return true;
 }

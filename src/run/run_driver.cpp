@@ -10,6 +10,7 @@
 #include "import/numbers.h"
 #include "import/texts.h"
 #include "platform/file_in_use.h"
+#include "platform/text_writer.h"
 #include "run/folder_b_scan.h"
 #include "import/match_file_reader.h"
 #include "import/output_names.h"
@@ -547,6 +548,22 @@ QString KeepPeopleFileCopy(const QString &peopleFile, QString &reason)
     return CopyFileDurably(peopleFile, copy, &reason) ? copy : QString();
 }
 
+namespace {
+
+// The MRCAs that the new People workbook carries: those the run read or, when the workbook was
+// saved since (during the run, or as its close was asked for), those typed into it now, with the
+// new workbook built again around them. A workbook that keeps changing is read a few times only.
+TypedMRCAs CarryMRCAsSavedSince(RunState &state, TypedMRCAs typed, std::unique_ptr<WorkbookWriter> &built)
+{
+    for (int reads = 0; reads < 3 && ReadChangedPeopleFile(state, state.Current.People, typed); ++reads) {
+        built = std::make_unique<WorkbookWriter>();
+        CreatePeoplePageOrFile(state.Shared, state.Current, *built, QStringLiteral("File"));
+    }
+    return typed;
+}
+
+}  // namespace
+
 void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed, std::unique_ptr<WorkbookWriter> built,
                            qint64 builtElapsed)
 {
@@ -560,36 +577,39 @@ void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed, std::unique
     bool saved = true;
     bool rowLimit = false;
     QString reason, copy;
+    TypedMRCAs carried = typed;
     {
         if (!built) {
             built = std::make_unique<WorkbookWriter>();
             CreatePeoplePageOrFile(state.Shared, state.Current, *built, QStringLiteral("File"));
         }
-        WorkbookWriter &book = *built;
         if (IsFileInUse(state.Shared.PeopleFileName))
             state.UI().MessageBox(QStringLiteral("Please close the QVR People file if it is open. Then press OK"),
                                   ApplicationTitleText, MsgButtons::OK, MsgIcon::Information);
         // The layer writes beside the old workbook and renames over it: a failed save keeps the
         // old file, and the MRCAs typed into it, whole.
-        if (book.RowLimitExceeded()) {
+        if (built->RowLimitExceeded()) {
             rowLimit = true;
-            book.Save(state.Shared.PeopleFileName);  // refused: the old workbook stays as it is
-            reason = book.ErrorString();
+            built->Save(state.Shared.PeopleFileName);  // refused: the old workbook stays as it is
+            reason = built->ErrorString();
         } else if (const QString why = WhyFileCannotBeWritten(state.Shared.PeopleFileName); !why.isEmpty()) {
             reason = why;
-        } else if (typed.Dropped > 0 && QFileInfo(state.Shared.PeopleFileName).isFile()) {
-            // The new workbook cannot hold every MRCA typed into the old one: the old one is
-            // replaced only once a copy of it is safe.
-            copy = KeepPeopleFileCopy(state.Shared.PeopleFileName, reason);
-            if (!copy.isEmpty() && !book.Save(state.Shared.PeopleFileName)) {
-                reason = book.ErrorString();
-                QFile::remove(copy);  // the old workbook is still there, whole
-                copy.clear();
-            } else if (copy.isEmpty()) {
-                reason = QStringLiteral("No copy of it could be kept: ") + reason;
+        } else {
+            carried = CarryMRCAsSavedSince(state, typed, built);
+            if ((carried.Dropped > 0 || carried.Unread) && QFileInfo(state.Shared.PeopleFileName).isFile()) {
+                // The new workbook cannot hold every MRCA typed into the old one: the old one is
+                // replaced only once a copy of it is safe.
+                copy = KeepPeopleFileCopy(state.Shared.PeopleFileName, reason);
+                if (!copy.isEmpty() && !built->Save(state.Shared.PeopleFileName)) {
+                    reason = built->ErrorString();
+                    QFile::remove(copy);  // the old workbook is still there, whole
+                    copy.clear();
+                } else if (copy.isEmpty()) {
+                    reason = QStringLiteral("No copy of it could be kept: ") + reason;
+                }
+            } else if (!built->Save(state.Shared.PeopleFileName)) {
+                reason = built->ErrorString();
             }
-        } else if (!book.Save(state.Shared.PeopleFileName)) {
-            reason = book.ErrorString();
         }
         if (!reason.isEmpty()) {
             // A sheet beyond the rows a sheet holds is no open file: say only why.
@@ -607,10 +627,11 @@ void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed, std::unique
         Log(state.Shared.Log, QStringLiteral("Time taken to build this People file: ") + FormatElapsed(elapsed));
         if (!copy.isEmpty()) {
             Log(state.Shared.Log, QStringLiteral("** The previous People file was kept as: ") + copy);
-            Log(state.Shared.Log, QStringLiteral("** ") + Plural(typed.Carried, QStringLiteral("MRCA"), QStringLiteral("s")) +
-                                      QStringLiteral(" carried into the new People file; ") +
-                                      Plural(typed.Dropped, QStringLiteral("entry"), QStringLiteral("entries")) +
-                                      QStringLiteral(" of its MRCA column only in the copy."));
+            if (!carried.Unread)
+                Log(state.Shared.Log, QStringLiteral("** ") + Plural(carried.Carried, QStringLiteral("MRCA"), QStringLiteral("s")) +
+                                          QStringLiteral(" carried into the new People file; ") +
+                                          Plural(carried.Dropped, QStringLiteral("entry"), QStringLiteral("entries")) +
+                                          QStringLiteral(" of its MRCA column only in the copy."));
         }
     } else {
         Log(state.Shared.Log, rowLimit ? QStringLiteral("Could not save the following QVR People file:")
@@ -656,6 +677,7 @@ void StartRun(RunState &state, const QString &logFileName)
     form.RunButton.Enabled = false;
     state.Shared.CouldNotCreateCount = 0;
     state.Current.CouldNotCreateCount = 0;
+    state.Current.ClusterCount = 0;  // set only where people are summarised: a run may summarise none
 }
 
 // Person A from File A's type and header, before File A is read.

@@ -699,3 +699,253 @@ TEST_F(RunTest, NamesMarkedByReadingReachTheFilesAfterAsWithOneWorker)
         EXPECT_FALSE(cells[1][books.last()].filter("=##Dee Distant").isEmpty());
     }
 }
+
+namespace {
+
+struct Typed {
+    QString name, code;
+};
+
+// A People workbook as the user saves it: the MRCA column, and a code typed beside each name.
+bool SavePeopleWorkbook(const QString &path, const QList<Typed> &rows)
+{
+    WorkbookWriter book;
+    book.WriteText(1, 1, "NAME-A (1 X)");
+    book.WriteText(1, 2, "NAME-C");
+    book.WriteText(1, 3, "MRCA-C");
+    for (int i = 0; i < rows.size(); ++i) {
+        book.WriteText(i + 2, 1, "Ann Tester");
+        book.WriteText(i + 2, 2, rows[i].name);
+        if (!rows[i].code.isEmpty())
+            book.WriteText(i + 2, 3, rows[i].code);
+    }
+    return book.RenameSheet("People") && book.Save(path);
+}
+
+// Name (without "##") to the text of its MRCA cell.
+QHash<QString, QString> MrcasIn(const QString &path)
+{
+    WorkbookReader book;
+    QHash<QString, QString> out;
+    if (!book.Open(path) || !book.SelectSheet("People"))
+        return {{"cannot read", path + ": " + book.ErrorString()}};
+    for (int r = 2; r <= book.LastRow(); ++r) {
+        QString name = book.Cell(r, 2).Text;
+        if (name.startsWith("##"))
+            name.remove(0, 2);
+        if (!name.isEmpty())
+            out[name] = book.Cell(r, 3).Text;
+    }
+    return out;
+}
+
+}  // namespace
+
+// MRCAs typed and saved into the People workbook while a run goes on are newer than those the run
+// read at its start: the rebuild carries them by the same rules, or keeps them in a dated copy,
+// and the log says what happened. A per-file run that rebuilds (its workbook lists another number
+// of people) and a combined run (which always rebuilds; here with no workbook at its start).
+TEST_F(RunTest, PeopleWorkbookSavedDuringTheRunLosesNoMrca)
+{
+    struct Case {
+        const char *what;
+        QList<Typed> saved;               // what the user saves during the run; empty: nothing
+        QHash<QString, QString> rebuilt;  // the new workbook's MRCAs of File A's people
+        bool copyKept;
+        QStringList lines;  // among the log's
+    };
+    const QString changed = "** The People file was changed during the run: reading its MRCAs again for the new People file.";
+    const QList<Case> cases = {
+        {"carried",
+         {{"Bob1 Tester", "fm"}, {"##Cy Cousin", "M"}, {"Dee Distant", ""}, {"=Eve Formula", "MFR"}},
+         {{"Bob1 Tester", "FM"}, {"Cy Cousin", "M"}, {"Dee Distant", ""}, {"=Eve Formula", "MFR"}},
+         false,
+         {changed, "The People file has 3 MRCAs that QVR will use out of 4 people."}},
+        {"some not carried",
+         {{"Bob1 Tester", "FM"}, {"Cy Cousin", "F M"}, {"Dee Distant", ""}, {"=Eve Formula", ""}, {"Zed Unknown", "M"}},
+         {{"Bob1 Tester", "FM"}, {"Cy Cousin", ""}, {"Dee Distant", ""}, {"=Eve Formula", ""}},
+         true,
+         {changed, "** People file: \"F M\" is not a valid MRCA for: Cy Cousin",
+          "** People file has 1 invalid MRCA that will be ignored.",
+          "** People file has 1 MRCA for people who are not in File A. These will be ignored.",
+          "** 1 MRCA carried into the new People file; 2 entries of its MRCA column only in the copy."}},
+        {"unchanged", {}, {}, false, {}},  // carries what the run read
+    };
+    for (const bool combine : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(combine ? "combined" : "per file", c.what).toStdString());
+            QDir(Path("A")).removeRecursively();
+            QDir(Path("B")).removeRecursively();
+            StartWithFileA(1);
+            const QString people = Out("QVR_111_20230101_people.xlsx");
+            QString logName;
+            if (combine) {
+                Write("B/31_Chromosome_Browser_Results_20230202.csv", FtdnaFile(BName(1), FileBSegments(1)));
+                Write("B/32_Chromosome_Browser_Results_20230202.csv", FtdnaFile("Cy Cousin", FileBSegments(1)));
+                ChooseFolderB(Path("B"));
+                model->SetChecked(F().CombineAllResultsCheckBox, true);  // as the settings may have it already
+                logName = "QVR_111_20230101_combined_log.txt";
+            } else {
+                ChooseFileB(FileB(1));
+                ASSERT_TRUE(SavePeopleWorkbook(people, {{"Bob1 Tester", "F"}}));  // one of four people
+                logName = "QVR_111_20230101__21_20230202_log.txt";
+            }
+            const QHash<QString, QString> started = combine ? QHash<QString, QString>() : MrcasIn(people);
+            bool savedNow = false;
+            host.OnPump = [&] {
+                // Once the run has read the workbook, or found none.
+                if (!savedNow && !c.saved.isEmpty() && !S().Shared.MatchesA.isEmpty()) {
+                    savedNow = true;
+                    ASSERT_TRUE(SavePeopleWorkbook(people, c.saved));
+                }
+            };
+            Run();
+            host.OnPump = nullptr;
+            EXPECT_EQ(savedNow, !c.saved.isEmpty());
+            EXPECT_EQ(outcome, RunOutcome::Completed);
+            const QStringList log = LogLines(logName);
+            const QStringList copies = QDir(Path("A")).entryList({"QVR_111_20230101_people_before_rebuild_*.xlsx"});
+            ASSERT_EQ(copies.size(), c.copyKept ? 1 : 0) << log.join('\n').toStdString();
+            const QHash<QString, QString> rebuilt = MrcasIn(people);
+            QHash<QString, QString> expected = c.rebuilt;
+            if (c.saved.isEmpty()) {
+                for (const QString &name : {BName(1), QStringLiteral("Cy Cousin"), QStringLiteral("Dee Distant"), QStringLiteral("=Eve Formula")})
+                    expected[name] = started.value(name);
+            }
+            EXPECT_EQ(rebuilt, expected) << log.join('\n').toStdString();
+            for (const QString &line : c.lines)
+                EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n"
+                                                << log.join('\n').toStdString();
+            if (c.saved.isEmpty()) {
+                EXPECT_TRUE(log.filter("during the run").isEmpty());
+                continue;
+            }
+            // Every code typed is in the new workbook, or in the copy just as it was typed.
+            const QHash<QString, QString> kept = c.copyKept ? MrcasIn(Out(copies[0])) : QHash<QString, QString>();
+            for (const Typed &t : c.saved) {
+                const QString name = t.name.startsWith("##") ? t.name.mid(2) : t.name;
+                if (!t.code.isEmpty()) {
+                    EXPECT_TRUE(rebuilt.value(name) == t.code.toUpper() || kept.value(name) == t.code) << name.toStdString();
+                }
+            }
+            if (c.copyKept) {
+                EXPECT_TRUE(log.contains("** The previous People file was kept as: " + Out(copies[0])));
+            }
+            // The analysis used what the run read at its start, and the log says so when that differs.
+            int differ = 0;
+            for (auto it = rebuilt.cbegin(); it != rebuilt.cend(); ++it)
+                differ += it.value() != started.value(it.key()) ? 1 : 0;
+            EXPECT_EQ(log.filter(QRegularExpression("^\\*\\* \\d+ MRCAs? changed during the run: the new People file has them, but "
+                                                    "this run's results used the earlier ones\\.$")),
+                      QStringList({QStringLiteral("** %1 MRCA%2 changed during the run: the new People file has them, but this "
+                                                  "run's results used the earlier ones.")
+                                       .arg(differ)
+                                       .arg(differ == 1 ? "" : "s")}));
+            EXPECT_TRUE(Window().contains(changed));
+        }
+    }
+}
+
+// The workbook saved as the run asks for it to be closed (the spreadsheet program held it), and
+// one saved during the run that can no longer be read: the first is read again and carried; the
+// second is kept whole in a dated copy, and the new workbook carries the MRCAs read at the start.
+TEST_F(RunTest, PeopleWorkbookSavedOnTheCloseRequestOrUnreadableIsNotLost)
+{
+    StartWithFileA(1);
+    ChooseFileB(FileB(1));
+    const QString people = Out("QVR_111_20230101_people.xlsx");
+    const QString logName = "QVR_111_20230101__21_20230202_log.txt";
+    ASSERT_TRUE(SavePeopleWorkbook(people, {{"Bob1 Tester", "F"}}));
+    const QString lock = Lock(people);
+    host.OnMessage = [&](const RecordedMessage &m) {
+        if (m.Text.startsWith("Please close the QVR People file")) {
+            ASSERT_TRUE(SavePeopleWorkbook(people, {{"Bob1 Tester", "F"}, {"Cy Cousin", "MF"}}));
+            QFile::remove(lock);
+        }
+    };
+    Run();
+    host.OnMessage = nullptr;
+    EXPECT_EQ(outcome, RunOutcome::Completed);
+    EXPECT_EQ(MrcasIn(people).value("Cy Cousin"), "MF");
+    EXPECT_EQ(MrcasIn(people).value("Bob1 Tester"), "F");
+    QStringList log = LogLines(logName);
+    EXPECT_TRUE(log.contains("** The People file was changed during the run: reading its MRCAs again for the new People file."));
+    EXPECT_TRUE(log.contains("** 1 MRCA changed during the run: the new People file has them, but this run's results used the earlier ones."));
+
+    // Now one that lists another number of people, replaced during the run by something unreadable.
+    ASSERT_TRUE(SavePeopleWorkbook(people, {{"Bob1 Tester", "FF"}}));
+    bool savedNow = false;
+    host.OnPump = [&] {
+        if (!savedNow && !S().Shared.MatchesA.isEmpty()) {
+            savedNow = true;
+            Write("A/QVR_111_20230101_people.xlsx", "half a workbook");
+        }
+    };
+    Run();
+    host.OnPump = nullptr;
+    log = LogLines(logName);
+    EXPECT_EQ(log.filter("** The People file could not be read: " + people + ": ").size(), 1) << log.join('\n').toStdString();
+    const QStringList copies = QDir(Path("A")).entryList({"QVR_111_20230101_people_before_rebuild_*.xlsx"});
+    ASSERT_EQ(copies.size(), 1);
+    QFile copy(Out(copies[0]));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "half a workbook");
+    EXPECT_TRUE(log.contains("** The previous People file was kept as: " + Out(copies[0])));
+    EXPECT_TRUE(log.filter(" carried into the new People file; ").isEmpty());
+    EXPECT_EQ(MrcasIn(people).value("Bob1 Tester"), "FF");
+    EXPECT_EQ(outcome, RunOutcome::Completed);
+}
+
+// A dated copy that cannot be made on a full disk says the system's reason, and the old workbook,
+// with the MRCA that could not be carried, stays as it was.
+TEST_F(RunTest, PeopleCopyOnAFullDiskSaysWhy)
+{
+    SmallFileSystem disk(Path("A"), 2 * 1024 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    StartWithFileA(1);
+    ChooseFileB(FileB(1));
+    const QString people = Out("QVR_111_20230101_people.xlsx");
+    ASSERT_TRUE(SavePeopleWorkbook(people, {{"Bob1 Tester", "F"}, {"Zed Unknown", "M"}}));
+    QFile before(people);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray oldBytes = before.readAll();
+    before.close();
+    disk.Fill();
+    Run();
+    const QString reason = "No copy of it could be kept: No space left on device";
+    EXPECT_TRUE(host.MessageTexts().contains("Could not save the QVR People file. It might have been open.\n" + reason))
+        << host.MessageTexts().join("|").toStdString();
+    const QStringList window = Window();
+    EXPECT_EQ(window.mid(window.indexOf("Could not save the following QVR People file. It might have been open:"), 3),
+              QStringList({"Could not save the following QVR People file. It might have been open:", people, reason}));
+    QFile after(people);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), oldBytes);
+    EXPECT_TRUE(QDir(Path("A")).entryList({"*_before_rebuild_*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Two runs in one window: the second reports its own figures, not the first one's.
+TEST_F(RunTest, SecondRunReportsItsOwnClusterCount)
+{
+    StartWithFileA(5);
+    for (int i = 1; i <= 5; ++i)
+        FileB(i);
+    Write("C/98_Chromosome_Browser_Results_1.csv", FtdnaFile("Stranger", {Seg{"Cy Cousin", "1", 1, 9000000, 9}}));
+    ChooseFolderB(Path("B"));
+    Click(F().CombineAllResultsCheckBox);
+    ASSERT_TRUE(SavePeopleWorkbook(Out("QVR_111_20230101_people.xlsx"), {{"Bob1 Tester", "FR"}, {"Bob2 Tester", "MR"}}));
+    Run();
+    const QString logName = "QVR_111_20230101_combined_log.txt";
+    const QStringList first = LogLines(logName).filter("People with Clusters assigned: ");
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_NE(first[0], "People with Clusters assigned: 0");
+
+    ChooseFolderB(Path("C"));  // no file there of anyone who matches Person A
+    Run();
+    const QStringList log = LogLines(logName);
+    EXPECT_TRUE(log.contains("*** Did not find any people who match Person A in the files scanned"));
+    EXPECT_EQ(log.filter("People with Clusters assigned: "), QStringList({"People with Clusters assigned: 0"}));
+    EXPECT_EQ(log.filter(QRegularExpression("^Completed processing for ")).value(0).section('.', 0, 0),
+              "Completed processing for 0 FTDNA Person B files");
+}
