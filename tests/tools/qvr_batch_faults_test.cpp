@@ -223,7 +223,8 @@ TEST_F(KilledRunTest, KilledRunsLoseNothingAndTheNextRunLeavesNothingBehind)
 
 // A File A larger than the memory the run may use (an address space capped for the child): the run
 // ends as a failed read does, naming the file, its size and that memory ran out, and writes no
-// workbook. Once when the file's bytes do not fit, once when its rows do not.
+// workbook. Once when the file's bytes do not fit; and with its rows read into memory, under caps
+// that let the reading get to different steps before memory runs out.
 TEST(BatchOutOfMemory, AFileATooLargeSaysSoAndWritesNothing)
 {
     if (UnderAddressSanitizer)
@@ -231,9 +232,9 @@ TEST(BatchOutOfMemory, AFileATooLargeSaysSoAndWritesNothing)
     QTemporaryDir dir;
     qvrsim::Options options;
     options.outDir = dir.filePath("made").toStdString();
-    options.seed = 8;
-    options.testers = 2;
-    options.unrelated = 3000;
+    options.seed = 3;
+    options.testers = 6;
+    options.unrelated = 20000;
     qvrsim::Summary summary;
     std::string error;
     ASSERT_TRUE(qvrsim::Generate(options, summary, error)) << error;
@@ -242,24 +243,29 @@ TEST(BatchOutOfMemory, AFileATooLargeSaysSoAndWritesNothing)
     ASSERT_GT(headerEnd, 0);
     const QString name = QFileInfo(QString::fromStdString(summary.fileA)).fileName();
 
-    static constexpr rlimit Cap{256 << 20, 256 << 20};
     struct Case {
         const char *what;
         std::function<void(QFile &)> fill;
+        QList<int> capsMB;
     };
     const QList<Case> cases = {
         // A few rows, then a hole: 4 GB that take no room on the disk.
-        {"bytes", [&](QFile &f) { f.write(made.left(made.indexOf('\n', headerEnd + 2000) + 1)); f.resize(qint64(4) << 30); }},
-        // About 60 MB of rows, each read into memory.
-        {"rows", [&](QFile &f) {
+        {"bytes",
+         [&](QFile &f) {
+             f.write(made.left(made.indexOf('\n', headerEnd + 2000) + 1));
+             f.resize(qint64(4) << 30);
+         },
+         {256}},
+        // The generated rows 16 times over, about 70 MB, each row read into memory.
+        {"rows",
+         [&](QFile &f) {
              f.write(made.left(headerEnd));
-             const QByteArray rows = made.mid(headerEnd);
-             for (qint64 written = 0; written < (60 << 20); written += rows.size())
-                 f.write(rows);
-         }},
+             for (int copy = 0; copy < 16; ++copy)
+                 f.write(made.mid(headerEnd));
+         },
+         {160, 200, 256, 320}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
         const QString folder = dir.filePath(c.what);
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString fileA = folder + "/" + name;
@@ -269,27 +275,33 @@ TEST(BatchOutOfMemory, AFileATooLargeSaysSoAndWritesNothing)
             c.fill(f);
         }
         const qint64 size = QFileInfo(fileA).size();
-
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", folder);
-        p.setProcessEnvironment(env);
-        p.setChildProcessModifier([] { ::setrlimit(RLIMIT_AS, &Cap); });
-        p.start(Batch, {"--file-a", fileA, "--jobs", "1"});
-        ASSERT_TRUE(p.waitForFinished(300000));
-        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-        ASSERT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
-        EXPECT_EQ(p.exitCode(), 1);
         const QString message = "Memory ran out while reading file \"" + fileA + "\" (" + QString::number(size) + " bytes).";
-        EXPECT_EQ(err, "[QVR] " + message + "\n");
-        EXPECT_TRUE(out.contains("*** " + message + "\n")) << out.toStdString();
+        for (int capMB : c.capsMB) {
+            SCOPED_TRACE(std::string(c.what) + " under " + std::to_string(capMB) + " MB");
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("TMPDIR", folder);
+            p.setProcessEnvironment(env);
+            const rlim_t cap = rlim_t(capMB) << 20;
+            p.setChildProcessModifier([cap] {
+                const rlimit limit{cap, cap};
+                ::setrlimit(RLIMIT_AS, &limit);
+            });
+            p.start(Batch, {"--file-a", fileA, "--jobs", "1"});
+            ASSERT_TRUE(p.waitForFinished(300000));
+            const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+            const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+            ASSERT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
+            EXPECT_EQ(p.exitCode(), 1);
+            EXPECT_EQ(err, "[QVR] " + message + "\n");
+            EXPECT_TRUE(out.contains("*** " + message + "\n")) << out.toStdString();
 
-        // Only File A and the run's log, which says the same.
-        const QStringList left = Entries(folder, "");
-        ASSERT_EQ(left.size(), 2) << left.join(' ').toStdString();
-        const QString log = left[0] == name ? left[1] : left[0];
-        EXPECT_TRUE(log.endsWith("_single_log.txt")) << log.toStdString();
-        EXPECT_TRUE(QString::fromUtf8(ReadBytes(folder + "/" + log)).contains(message));
+            // Only File A and the run's log, which says the same.
+            const QStringList left = Entries(folder, "");
+            ASSERT_EQ(left.size(), 2) << left.join(' ').toStdString();
+            const QString log = left[0] == name ? left[1] : left[0];
+            EXPECT_TRUE(log.endsWith("_single_log.txt")) << log.toStdString();
+            EXPECT_TRUE(QString::fromUtf8(ReadBytes(folder + "/" + log)).contains(message));
+        }
     }
 }
