@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <new>
 #include <utility>
 
 template <typename Record>
@@ -100,7 +101,14 @@ public:
     {
         if (records <= entries_.size())
             return;
-        entries_.reserve(records);
+        // QList::reserve does not check its allocation: where memory ran out it would copy the
+        // records into nothing. An empty list reserves safely; whether it got the room is seen.
+        QList<Entry> grown;
+        grown.reserve(records);
+        if (grown.capacity() < records)
+            throw std::bad_alloc();
+        grown.append(std::move(entries_));
+        entries_ = std::move(grown);
         AskForLargePages(entries_.constData(), size_t(entries_.capacity()) * sizeof(Entry));
         if (SlotsFor(records) > slots_.size())
             Rehash(SlotsFor(records));

@@ -844,8 +844,10 @@ qsizetype FindPersonRows(const MatchList &rows, const QString &name, bool orEndi
     return rows.size();
 }
 
-bool InputChromosomeMatchFile(RunShared &run, RunLog &log, const QString &fileName, const QString &which,
-                              MatchList &matches, QString *error)
+namespace {
+
+bool ReadMatchFile(RunShared &run, RunLog &log, const QString &fileName, const QString &which, MatchList &matches,
+                   QString *error)
 {
     if (error)
         error->clear();
@@ -881,4 +883,25 @@ bool InputChromosomeMatchFile(RunShared &run, RunLog &log, const QString &fileNa
     SortAndFindNamesakes(run, matches, distinct, namesakes);
     LogKeptRowsAndNamesakes(r, distinct, namesakes);
     return true;
+}
+
+}  // namespace
+
+bool InputChromosomeMatchFile(RunShared &run, RunLog &log, const QString &fileName, const QString &which,
+                              MatchList &matches, QString *error)
+{
+    try {
+        return ReadMatchFile(run, log, fileName, which, matches, error);
+    } catch (const std::bad_alloc &) {
+        // What the reading built is let go of, so that the run can still end and say why.
+        matches = MatchList();
+        if (which == QLatin1String("A"))
+            run.People = PeopleMap();
+        if (error) {
+            *error = QStringLiteral("Memory ran out while reading file \"%1\" (%2 bytes).")
+                         .arg(QDir::toNativeSeparators(fileName))
+                         .arg(QFileInfo(fileName).size());
+        }
+        return false;
+    }
 }

@@ -1,10 +1,15 @@
 #include "batch_run.h"
+#include "run/window_model.h"
 #include "simulate.h"
 #include "support/qt_printers.h"
+#include "support/recording_host.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -40,9 +45,160 @@ TEST_F(BatchTest, BadArgumentsAndRefusedStatusExitTwo)
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.startsWith("qvr-batch: ")) << r.err.toStdString();
     }
-    const BatchResult missing = RunBatch({"--file-a", dir.filePath("missing.csv")});
-    EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_TRUE(missing.err.contains("the run cannot start")) << missing.err.toStdString();
+    for (const char *help : {"--help", "-h"}) {
+        const BatchResult r = RunBatch({"--file-a", "x", help});
+        EXPECT_EQ(r.exitCode, 0) << help;
+        EXPECT_TRUE(r.out.startsWith("usage: qvr-batch --file-a FILE")) << r.out.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    }
+}
+
+namespace {
+
+// What the window shows for the same choices as qvr-batch's: whether Run is enabled, the status
+// line, and the labels of File A, File B and Folder B.
+struct WindowView {
+    bool runEnabled = false;
+    QString status;
+    QMap<QString, QString> labels;
+};
+
+WindowView ViewFor(const QString &fileA, const QString &fileB, const QString &folderB)
+{
+    QTemporaryDir settings;
+    RecordingHost host;
+    WindowModel model(host, settings.path());
+    MainFormControls &f = model.Form();
+    host.FileDialogAnswers = {fileA};
+    model.FileAButtonClick();
+    if (!fileB.isEmpty()) {
+        model.SetChecked(f.FileBCheckBox, true);
+        host.FileDialogAnswers = {fileB};
+        model.FileBButtonClick();
+    } else if (!folderB.isEmpty()) {
+        host.FolderDialogAnswers = {folderB};
+        model.FolderBButtonClick();
+    } else {
+        model.SetChecked(f.FileBCheckBox, false);
+        model.SetChecked(f.FolderBCheckBox, false);
+    }
+    model.UpdateRunState();
+    return {f.RunButton.Enabled,
+            f.PressRunLabel.Caption.trimmed(),
+            {{"File A", f.FileALabel.Caption}, {"File B", f.FileBLabel.Caption}, {"Folder B", f.FolderBLabel.Caption}}};
+}
+
+}  // namespace
+
+// Each choice a user may make that refuses the run: qvr-batch prints the window's status line and,
+// for the choice at fault, the reason its label shows (whatever that text is), and exits 2.
+TEST_F(BatchTest, ARefusedRunPrintsTheReasonTheWindowShows)
+{
+    const QString stem = "_Chromosome_Browser_Results_20230101.csv";
+    auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    QFile a(FileA());
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    const QByteArray fileABytes = a.readAll();
+    QStringEncoder toUtf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    const QByteArray utf16 = toUtf16(QString::fromUtf8(fileABytes));
+
+    struct Case {
+        const char *what;
+        std::function<QStringList()> choices;  // File A, File B, Folder B
+        QString refused;                       // the choice whose label says why
+        QStringList also;                      // further lines qvr-batch prints
+    };
+    const QString junkB = dir.filePath("junkB");
+    const QString emptyB = dir.filePath("emptyB");
+    const QString onlyA = dir.filePath("onlyA");
+    const QList<Case> cases = {
+        {"an empty File A", [&] { return QStringList{write("empty" + stem, {}), {}, {}}; }, "File A", {}},
+        {"a UTF-16 File A", [&] { return QStringList{write("utf16" + stem, utf16), {}, {}}; }, "File A", {}},
+        {"a named pipe as File A",
+         [&] {
+             const QString pipe = dir.filePath("pipe" + stem);
+             EXPECT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+             return QStringList{pipe, {}, {}};
+         },
+         "File A",
+         {}},
+        {"a folder as File A",
+         [&] {
+             QDir().mkpath(dir.filePath("folder" + stem));
+             return QStringList{dir.filePath("folder" + stem), {}, {}};
+         },
+         "File A",
+         {}},
+        {"a missing File A", [&] { return QStringList{dir.filePath("missing" + stem), {}, {}}; }, "File A", {}},
+        {"a read-only File A",
+         [&] {
+             const QString file = write("readonly" + stem, fileABytes);
+             QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+             return QStringList{file, {}, {}};
+         },
+         "File A",
+         {}},
+        {"an empty File B", [&] { return QStringList{FileA(), write("emptyB" + stem, {}), {}}; }, "File B", {}},
+        {"a missing Folder B", [&] { return QStringList{FileA(), {}, dir.filePath("nowhere")}; }, "Folder B", {}},
+        {"a Folder B without match files",
+         [&] {
+             QDir().mkpath(emptyB);
+             write("emptyB/notes.csv", "a,b\n");
+             return QStringList{FileA(), {}, emptyB};
+         },
+         "Folder B",
+         {"    no file in it is named as FTDNA match files are (--include-subfolders also looks in its subfolders)"}},
+        {"a Folder B of files that are no match files",
+         [&] {
+             QDir().mkpath(junkB);
+             write("junkB/a" + stem, {});
+             write("junkB/b" + stem, "Name,Age\nnothing,1\n");
+             return QStringList{FileA(), {}, junkB};
+         },
+         "Folder B",
+         {"    " + junkB + "/a" + stem + ": not a segment-match file of a known layout",
+          "    " + junkB + "/b" + stem + ": not a segment-match file of a known layout"}},
+        {"a Folder B holding only File A",
+         [&] {
+             QDir().mkpath(onlyA);
+             QFile::copy(FileA(), onlyA + "/" + QFileInfo(FileA()).fileName());
+             return QStringList{onlyA + "/" + QFileInfo(FileA()).fileName(), {}, onlyA};
+         },
+         "Folder B",
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList choices = c.choices();
+        const WindowView window = ViewFor(choices[0], choices[1], choices[2]);
+        QStringList args = {"--file-a", choices[0]};
+        if (!choices[1].isEmpty())
+            args << "--file-b" << choices[1];
+        if (!choices[2].isEmpty())
+            args << "--folder-b" << choices[2];
+        const BatchResult r = RunBatch(args);
+        if (window.runEnabled) {  // a file the window takes (a read-only file, as it may be) is run
+            EXPECT_NE(r.exitCode, 2) << r.err.toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 2);
+        const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 2) << r.err.toStdString();
+        EXPECT_EQ(lines[0], "qvr-batch: the run cannot start: " + window.status);
+        const QString path = c.refused == "File A" ? choices[0] : c.refused == "File B" ? choices[1]
+                                                                                        : choices[2];
+        const QString label = QString(window.labels[c.refused]).remove(QRegularExpression("^[* ]+"));
+        EXPECT_FALSE(label.isEmpty());
+        EXPECT_TRUE(lines.contains("  " + c.refused + " " + path + ": " + label)) << r.err.toStdString();
+        for (const QString &line : c.also)
+            EXPECT_TRUE(lines.contains(line)) << line.toStdString() << "\n"
+                                              << r.err.toStdString();
+    }
 }
 
 TEST_F(BatchTest, FileAAloneAndCombinedRuns)

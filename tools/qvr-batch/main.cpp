@@ -1,22 +1,32 @@
 // qvr-batch: a whole run without a display. Sets the window's choices from its arguments as a user
 // would set the controls, presses Run, and prints the window's log. Test and benchmark tooling.
 
+#include "import/file_recognition.h"
+#include "import/folder_scan.h"
 #include "run/window_model.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <memory>
 #include <optional>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
 const char Usage[] =
     "usage: qvr-batch --file-a FILE [--file-b FILE | --folder-b DIR [--include-subfolders] [--combine]]\n"
     "                 [--min-triang N] [--min-single N] [--sex male|female] [--dna-painter] [--settings DIR]\n"
-    "                 [--jobs N]   (comparisons built side by side; default one per core)\n";
+    "                 [--jobs N]   (comparisons built side by side; default one per core)\n"
+    "       qvr-batch --help\n";
 
 void Print(FILE *to, const QString &line)
 {
@@ -97,6 +107,10 @@ Options ParseArguments(const QStringList &args)
     };
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::fputs(Usage, stdout);
+            std::exit(0);
+        }
         if (a == QLatin1String("--file-a"))
             o.fileA = value(i);
         else if (a == QLatin1String("--file-b"))
@@ -145,6 +159,131 @@ QString Absolute(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// The settings of a run given no --settings folder: a folder of its own in the temporary folder,
+// named with the process id and locked while the run lives. A run killed before it could remove
+// its folder leaves one behind; the next run removes it.
+class RunSettingsFolder {
+public:
+    RunSettingsFolder()
+    {
+        RemoveFoldersOfEndedRuns();
+        dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/qvr-batch-") +
+                                               QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
+        if (!dir_->isValid())
+            return;
+        lock_ = ::open(QFile::encodeName(dir_->path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (lock_ >= 0)
+            ::flock(lock_, LOCK_EX);
+    }
+    ~RunSettingsFolder()
+    {
+        dir_.reset();
+        if (lock_ >= 0)
+            ::close(lock_);
+    }
+    RunSettingsFolder(const RunSettingsFolder &) = delete;
+    RunSettingsFolder &operator=(const RunSettingsFolder &) = delete;
+
+    bool IsValid() const { return dir_->isValid(); }
+    QString Path() const { return dir_->path(); }
+    QString ErrorString() const { return dir_->errorString(); }
+
+private:
+    // Only folders of our own making whose run has ended: named so, ours, its process gone and
+    // its lock free (a process of that number in another process namespace still holds it). Only
+    // the settings files are removed: a folder holding anything else stays.
+    static void RemoveFoldersOfEndedRuns()
+    {
+        static const QRegularExpression ownName(QStringLiteral("^qvr-batch-([0-9]+)-[A-Za-z0-9]{6}$"));
+        const QDir temp(QDir::tempPath());
+        const QFileInfoList entries = temp.entryInfoList({QStringLiteral("qvr-batch-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries) {
+            const QRegularExpressionMatch name = ownName.match(entry.fileName());
+            if (!name.hasMatch() || entry.isSymLink() || entry.ownerId() != ::getuid())
+                continue;
+            bool ok = false;
+            const pid_t pid = pid_t(name.captured(1).toLong(&ok));
+            if (!ok || pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+                continue;
+            const int fd = ::open(QFile::encodeName(entry.filePath()).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                QDir folder(entry.filePath());
+                for (const QString &file : folder.entryList({QStringLiteral("Quorvane.ini*")}, QDir::Files | QDir::Hidden | QDir::System))
+                    folder.remove(file);
+                temp.rmdir(entry.fileName());
+            }
+            ::close(fd);
+        }
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    int lock_ = -1;
+};
+
+// A problem text without the leading "***" (or "**") that marks it in the window.
+QString WithoutMark(QString text)
+{
+    static const QRegularExpression mark(QStringLiteral("^[* ]+"));
+    return text.remove(mark);
+}
+
+// Why the files of Folder B cannot be used, as the scan judges them: each file named as File A's
+// vendor names its files and what made the scan pass it over; or that no file is so named.
+QStringList FolderBFileReasons(const QString &typeA, const QString &folder, bool subfolders)
+{
+    const QStringList files = ListFolderBFiles(typeA, folder, subfolders);
+    if (files.isEmpty()) {
+        return {QStringLiteral("no file in it is named as ") + typeA + QStringLiteral(" match files are") +
+                (subfolders ? QString() : QStringLiteral(" (--include-subfolders also looks in its subfolders)"))};
+    }
+    const int shown = 20;
+    QStringList reasons;
+    int unusable = 0;
+    for (const QString &file : files) {
+        QString type, subType, header, testerName;
+        DetectFileType(file, type, subType, header, testerName);
+        QString why;
+        if (type.isEmpty()) {
+            // The recogniser's own texts for a file it could not read begin with "**".
+            why = testerName.startsWith(QLatin1String("**")) ? WithoutMark(testerName)
+                                                             : QStringLiteral("not a segment-match file of a known layout");
+        } else if (type == MatchFileTypes::MyHeritage && subType != MatchFileVariants::MyHeritage10Fields) {
+            why = QStringLiteral("a MyHeritage file of the layout before June 2019");
+        } else {
+            continue;
+        }
+        if (++unusable <= shown)
+            reasons << QDir::toNativeSeparators(file) + QStringLiteral(": ") + why;
+    }
+    if (unusable > shown)
+        reasons << QStringLiteral("and %1 more").arg(unusable - shown);
+    return reasons;
+}
+
+// The status line's refusal, then each choice whose label shows the problem, with its reason.
+void PrintRefusal(const MainFormControls &f, const QString &typeA, const Options &o)
+{
+    Print(stderr, QStringLiteral("qvr-batch: the run cannot start: ") + f.PressRunLabel.Caption.trimmed());
+    auto reason = [](const QString &what, const QString &path, const QString &text) {
+        Print(stderr, QStringLiteral("  ") + what + QLatin1Char(' ') + QDir::toNativeSeparators(path) + QStringLiteral(": ") + text);
+    };
+    if (f.FileALabel.ShowsProblem)
+        reason(QStringLiteral("File A"), Absolute(o.fileA), WithoutMark(f.FileALabel.Caption));
+    if (f.FileBCheckBox.Checked && f.FileBLabel.ShowsProblem)
+        reason(QStringLiteral("File B"), Absolute(o.fileB), WithoutMark(f.FileBLabel.Caption));
+    if (f.FolderBCheckBox.Checked && (f.FolderBLabel.ShowsProblem || f.FolderBLabel.FontColor == ColorRed)) {
+        reason(QStringLiteral("Folder B"), Absolute(o.folderB), WithoutMark(f.FolderBLabel.Caption));
+        // Without File A's vendor no file is looked for; a folder that is missing has none.
+        if (!typeA.isEmpty() && !f.FolderBLabel.ShowsProblem) {
+            for (const QString &line : FolderBFileReasons(typeA, Absolute(o.folderB), o.subfolders))
+                Print(stderr, QStringLiteral("    ") + line);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -152,8 +291,16 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const Options o = ParseArguments(app.arguments());
 
-    QTemporaryDir tempSettings;
-    const QString settings = o.settings.isEmpty() ? tempSettings.path() : o.settings;
+    std::optional<RunSettingsFolder> runSettings;
+    if (o.settings.isEmpty()) {
+        runSettings.emplace();
+        if (!runSettings->IsValid()) {
+            Print(stderr, QStringLiteral("qvr-batch: cannot make a settings folder in ") +
+                              QDir::toNativeSeparators(QDir::tempPath()) + QStringLiteral(": ") + runSettings->ErrorString());
+            return 2;
+        }
+    }
+    const QString settings = runSettings ? runSettings->Path() : o.settings;
     ConsoleHost host;
     WindowModel model(host, settings);
     model.Jobs = o.jobs;
@@ -187,7 +334,7 @@ int main(int argc, char **argv)
 
     model.UpdateRunState();
     if (!f.RunButton.Enabled) {
-        Print(stderr, QStringLiteral("qvr-batch: the run cannot start:") + f.PressRunLabel.Caption);
+        PrintRefusal(f, model.State().Shared.TypeA, o);
         return 2;
     }
     const RunOutcome outcome = model.RunButtonClick();
