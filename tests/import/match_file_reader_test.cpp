@@ -475,12 +475,12 @@ TEST_F(ReaderTest, OneWindows1252LineAmongUtf8Names)
     EXPECT_EQ(rows.constLast().Name, QString::fromUtf8("Bób Tester"));
 }
 
-// File A's names share blocks of memory: each must still behave as a text of its own, changed
-// without touching the others, and outlive the lists it was read into.
+// File A's names are shared by People and the rows: each must still behave as a text of its own,
+// changed without touching the others, and outlive the lists it was read into.
 TEST_F(ReaderTest, PeopleNamesAreIndependentTextsThatOutliveTheRun)
 {
     QStringList lines = {FtdnaHeader};
-    for (int i = 0; i < 3000; ++i)  // more names than one block holds
+    for (int i = 0; i < 3000; ++i)
         lines << Ftdna(QStringLiteral("Person %1 Long Enough Surname").arg(i), "1", 100, 200, "9");
     ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile(FtdnaName, CrLfLines(lines)), "A", rows, nullptr));
     ASSERT_EQ(fx.state.Shared.People.size(), 3000);
