@@ -24,9 +24,8 @@ struct NameMapEntry {
     QString key;
     Record value;
 };
-// Moved as bytes when the array grows, as the key and the record are.
-template <typename Record>
-class QTypeInfo<NameMapEntry<Record>> : public QTypeInfoMerger<NameMapEntry<Record>, QString, Record> {};
+// Where Record is declared relocatable (Q_DECLARE_TYPEINFO), declare NameMapEntry<Record> so beside
+// it: the array then grows by moving bytes instead of moving each key and record.
 
 template <typename Record>
 class NameMap {

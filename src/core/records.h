@@ -197,6 +197,7 @@ struct TPerson {
     SharedExtras Extras;  // those of the person's last File A row
 };
 Q_DECLARE_TYPEINFO(TPerson, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(NameMapEntry<TPerson>, Q_RELOCATABLE_TYPE);
 // People of a large File A hold hundreds of thousands of these, and every comparison copies them.
 static_assert(sizeof(TPerson) <= 152, "a larger person costs every copy of People");
 

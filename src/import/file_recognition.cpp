@@ -73,6 +73,17 @@ QString Trimmed(const QString &s)
     return TrimmedView(s).toString();
 }
 
+// Cell n (from 1) of a line split as the rows are: a cell in quotes may hold commas.
+QString CsvCell(const QString &line, int n)
+{
+    TextPos p = line.constData();
+    const TextPos end = p + line.size();
+    QStringView cell;
+    for (int i = 0; i < n; ++i)
+        NextCsvField(p, end, cell);
+    return cell.toString();
+}
+
 void Set(QString &fileType, QString &subType, QString &testerName, const QString &type,
          const QString &variant, const QString &tester)
 {
@@ -94,7 +105,7 @@ void RecognizeMatchFile(const QString &name, const QString &header, const QStrin
     if (lowerName.contains(u"chromosome_browser_results") && lowerHeader.contains(u"name,")) {
         if (lowerHeader.startsWith(u"match"))
             Set(fileType, subType, testerName, FTDNA, FTDNANewJuly2021,
-                CollapseSpaces(Trimmed(ExtractField(header, u',', 7))));
+                CollapseSpaces(Trimmed(CsvCell(header, 7))));
         else
             Set(fileType, subType, testerName, FTDNA, FTDNABeforeJuly2021,
                 CollapseSpaces(StripQuotes(ExtractField(line2, u',', 1))));

@@ -45,10 +45,18 @@ QString TextOf(QStringView field, const QString *earlier)
     return field.toString();
 }
 
+bool HasDoubleBlank(QStringView s)
+{
+    for (qsizetype i = 1; i < s.size(); ++i)
+        if (s[i] == u' ' && s[i - 1] == u' ')
+            return true;
+    return false;
+}
+
 // Collapsed(field), or the earlier text when equal to it.
 QString CollapsedOf(QStringView field, const QString *earlier)
 {
-    if (earlier && !earlier->isEmpty() && field == *earlier && !field.contains(u"  "))
+    if (earlier && !earlier->isEmpty() && field == *earlier && !HasDoubleBlank(field))
         return *earlier;
     return Collapsed(field);
 }
@@ -142,15 +150,15 @@ QStringView TrimmedView(QStringView s)
 void NextCsvField(TextPos &p, TextPos end, QStringView &field)
 {
     const TextPos start = p;
-    bool quoted = p < end && *p == u'"';
-    while (p < end) {
-        const QChar c = *p;
-        if ((c == u',' && !quoted) || IsLineEnd(c))
-            break;
+    if (p < end && *p == u'"') {
+        // No escaping: the next quote ends the quoting, and the field goes on to a comma.
         ++p;
-        if (p < end && *p == u'"')
-            quoted = false;  // no escaping: the next quote ends the quoting
+        while (p < end && *p != u'"' && !IsLineEnd(*p))
+            ++p;
     }
+    // Letters and digits lie above the comma, and so do most characters of a field.
+    while (p < end && (p->unicode() > u',' || (*p != u',' && !IsLineEnd(*p))))
+        ++p;
     const QStringView raw(start, p);
     if (!raw.isEmpty() && raw.front() == u'"' && raw.back() == u'"')
         field = raw.size() >= 2 ? raw.sliced(1, raw.size() - 2) : QStringView();

@@ -510,38 +510,6 @@ Parser ParserFor(const QString &fileType, const QString &subType)
     return Parser::None;
 }
 
-// Names that stay for the whole run (File A's people), many to a block: one allocation and one
-// reference count per block instead of per name, so that a large file's names cost few allocations
-// and frees, and the frees at the end of a run no long scattered walk. Each name is a QString over
-// its part of a block, followed by a zero as every QString's text is; it keeps its block alive, and
-// changing it makes a copy of its own as with any shared text.
-class NameBlocks {
-public:
-    QString Add(QStringView text)
-    {
-        const qsizetype units = text.size() + 1;
-        if (units > free_) {
-            block_ = QString(std::max(units, BlockUnits), Qt::Uninitialized);
-            next_ = block_.data_ptr().data();
-            free_ = block_.size();
-        }
-        char16_t *at = next_;
-        std::copy(text.utf16(), text.utf16() + text.size(), at);
-        at[text.size()] = u'\0';
-        next_ += units;
-        free_ -= units;
-        auto *header = block_.data_ptr().d_ptr();
-        header->ref();  // the new name's reference
-        return QString(QString::DataPointer(header, at, text.size()));
-    }
-
-private:
-    static constexpr qsizetype BlockUnits = 1 << 15;
-    QString block_;
-    char16_t *next_ = nullptr;
-    qsizetype free_ = 0;
-};
-
 // One call's reading of one file: its layout, the role, and the counters of the row loop.
 struct FileReading {
     FileReading(RunShared &run, RunLog &log, const QString &which, PeopleMap &rolePeople, MatchList &matches)
@@ -572,7 +540,6 @@ struct FileReading {
     // dictionary holds it. Rows of one person mostly follow each other, so the dictionary is asked
     // once per run of a name, and the parsers share these texts instead of allocating equal ones.
     EarlierTexts earlier;
-    NameBlocks names;  // role "A": the names of People
     struct {
         QString name;
         size_t hash = 0;
@@ -595,12 +562,29 @@ void ParseRow(const FileReading &r, TextPos &p, TextPos end, TMatch &row)
     }
 }
 
+// Tests of a row's chromosome made on every line, inline: valid chromosomes are one or two
+// characters, so the first test decides for almost every row.
+bool IsBadChromosome(const QString &chromosome)
+{
+    return chromosome.size() >= 3 && chromosome[0] == u'B' && chromosome[1] == u'A' && chromosome[2] == u'D';
+}
+
+bool IsBlankChromosome(const QString &chromosome)
+{
+    return chromosome.size() == BlankChromosome.size() && chromosome == BlankChromosome;
+}
+
+bool IsNoSegmentChromosome(const QString &chromosome)
+{
+    return chromosome.size() == 1 && chromosome[0] == u'0';
+}
+
 // Impossible positions make the row invalid; a 23andMe relative without a shared segment is a
 // valid row on chromosome "0".
 void ApplyValidityRules(const FileReading &r, TMatch &row)
 {
     if (row.StartLocation < 0 || row.StartLocation > row.EndLocation || row.EndLocation > MaxPosition) {
-        if (!row.Chromosome.startsWith(QLatin1String("BAD")))
+        if (!IsBadChromosome(row.Chromosome))
             row.Chromosome = BadChromosomePrefix + row.Chromosome;
     }
     if (r.is23andMe && row.Chromosome == BadChromosomePrefix) {
@@ -622,13 +606,13 @@ void CountInvalidLine(FileReading &r, TextPos lineStart, TextPos p)
 
 // The person of `name` in the role's dictionary, counted when new there or when it is a second
 // person of that name after a blank separator line.
-TPerson &CountPerson(FileReading &r, const QString &name, size_t hash)
+TPerson &CountPerson(FileReading &r, QString name, size_t hash)
 {
     const qsizetype before = r.rolePeople.size();
     TPerson &person = r.rolePeople.valueFor(name, hash);  // one lookup, inserting when new
     if (r.rolePeople.size() != before) {
         r.blankSeen = false;
-        person.Name = name;
+        person.Name = std::move(name);
         ++r.counts.people;
     } else if (r.blankSeen) {
         person.Prefix = QStringLiteral("##");
@@ -651,8 +635,7 @@ void SettleAwaitedPerson(FileReading &r)
     if (!r.awaited.waiting)
         return;
     r.awaited.waiting = false;
-    CountPerson(r, r.awaited.name, r.awaited.hash);
-    r.awaited.name = QString();
+    CountPerson(r, std::move(r.awaited.name), r.awaited.hash);
 }
 
 // The person of a valid row: new in the role's dictionary, or a second person of that name after
@@ -668,12 +651,10 @@ void TakePerson(FileReading &r, const TMatch &row)
         return;
     }
     if (r.roleA) {
-        // People keeps its names for the run: a name new here goes into a block (a name seen
-        // before, away from its earlier rows, only wastes its few bytes there).
-        const QString name = r.names.Add(row.MatchName);
-        r.awaited = {name, PeopleMap::hashOf(name), true};
+        // The row's text is the person's name from here on, shared by People and the rows.
+        r.awaited = {row.MatchName, PeopleMap::hashOf(row.MatchName), true};
         r.rolePeople.prefetch(r.awaited.hash);
-        r.earlier.matchName = name;
+        r.earlier.matchName = row.MatchName;
         r.currentKept = true;
         return;
     }
@@ -695,7 +676,7 @@ void TakeSegment(FileReading &r, TMatch &row)
         r.earlier.extras = row.Extras;
     r.smallest = std::min(r.smallest, row.Centimorgans);
     r.largest = std::max(r.largest, row.Centimorgans);
-    if (r.currentKept && row.Centimorgans >= r.run.MinTriangCM && row.Chromosome != QLatin1String("0")) {
+    if (r.currentKept && row.Centimorgans >= r.run.MinTriangCM && !IsNoSegmentChromosome(row.Chromosome)) {
         if (!SameData(row.MatchName, r.earlier.matchName))
             row.MatchName = r.earlier.matchName;
         if (!r.matches.isEmpty())
@@ -714,9 +695,9 @@ void ReadLine(FileReading &r, TextPos &p, TextPos end, TMatch &row)
     if (p == lineStart && !AtLineEnd(p, end) && p < end)
         ++p;  // a parser that cannot move would loop for ever
     ApplyValidityRules(r, row);
-    if (row.Chromosome.startsWith(QLatin1String("BAD"))) {
+    if (IsBadChromosome(row.Chromosome)) {
         CountInvalidLine(r, lineStart, p);
-    } else if (row.Chromosome == BlankChromosome) {
+    } else if (IsBlankChromosome(row.Chromosome)) {
         r.blankSeen = true;
         ++r.blankLines;
     } else {

@@ -162,6 +162,41 @@ TEST_F(FileRecognition, TesterNameDecodedAsTheReaderDecodesIt)
     EXPECT_EQ(g1.testerName, u"Bjørn"_s);
 }
 
+// G1 of the 2021 FTDNA layout is read as a row's name cell is, so that Person A's name there is the
+// name Person B's rows give.
+TEST_F(FileRecognition, TesterNameInG1ReadAsACsvCell)
+{
+    struct Case {
+        const char *what;
+        QByteArray g1;
+        QString testerName;
+    };
+    const Case cases[] = {
+        {"plain", " Jane   Doe ", u"Jane Doe"_s},
+        {"in quotes", "\"Jane Doe\"", u"Jane Doe"_s},
+        {"comma in quotes", "\"Smith, John Jr.\"", u"Smith, John Jr."_s},
+        {"comma in quotes, cells behind it", "\"Smith, John\",x,y", u"Smith, John"_s},
+        {"doubled quotes", "\"John \"\"Jack\"\" Smith\"", u"John \"\"Jack\"\" Smith"_s},
+        {"blanks inside the quotes", "\"  Jane   Doe \"", u"Jane Doe"_s},
+        {"empty", "", ""},
+        {"empty in quotes", "\"\"", ""},
+        {"a single quote", "\"", ""},
+        {"missing", QByteArray(), ""},
+    };
+    for (const Case &c : cases) {
+        QByteArray header = "Match Name,Chromosome,Start Location,End Location,Centimorgans,Matching SNPs";
+        if (!c.g1.isNull())
+            header += "," + c.g1;
+        const Detected d = Detect(u"x_Chromosome_Browser_Results.csv"_s, header + "\r\nBob,1,100,200,12.5,500\r\n");
+        EXPECT_EQ(d.subType, MatchFileVariants::FTDNANewJuly2021) << c.what;
+        EXPECT_EQ(d.testerName, c.testerName) << c.what;
+    }
+    // A quoted cell before G1 holds a comma: G1 is still the seventh cell.
+    const Detected d = Detect(u"y_Chromosome_Browser_Results.csv"_s,
+                              "Match Name,\"Chromosome, 1-22 or X\",Start,End,cM,SNPs,Jane\r\n");
+    EXPECT_EQ(d.testerName, u"Jane"_s);
+}
+
 TEST_F(FileRecognition, Utf16FileIsRecognisedOnlyByItsName)
 {
     const QString ftdna = QString::fromLatin1(FtdnaOldHeader + FtdnaOldLine);

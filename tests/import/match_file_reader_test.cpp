@@ -1,3 +1,4 @@
+#include "analysis/compare_with_b.h"
 #include "import/file_recognition.h"
 #include "import/match_file_reader.h"
 #include "run/run_driver.h"
@@ -234,6 +235,38 @@ TEST_F(ReaderTest, RoleBKeepsPeopleOfAAndPersonA)
     EXPECT_EQ(Names(rows), QStringList({"Ann A100001/1/1"}));
 }
 
+// A 2021 FTDNA File A names Person A in its header, in quotes because of the comma; Person B's file
+// names Person A in its rows the same way. The comparison finds Person A's rows there.
+TEST_F(ReaderTest, PersonANameWithACommaIsFoundInPersonBsRows)
+{
+    const QString header2021 = "Match Name,Chromosome,Start Location,End Location,Centimorgans,Matching SNPs,";
+    auto row = [](const QString &match, const QString &chr, int start, int end, const QString &cm) {
+        return QStringLiteral("\"%1\",\"%2\",\"%3\",\"%4\",\"%5\",\"500\"")
+            .arg(match, chr, QString::number(start), QString::number(end), cm);
+    };
+    const QString fileA = fx.WriteFile("a/111_Chromosome_Browser_Results_20230101.csv",
+                                       CrLfLines({header2021 + "\"Smith, John Jr.\"", row("Bob Jones", "1", 1000000, 9000000, "20"),
+                                                  row("Bob Jones", "2", 1000000, 5000000, "8"), row("Cy Lee", "1", 2000000, 8000000, "12")}));
+    const QString fileB = fx.WriteFile("b/222_Chromosome_Browser_Results_20230101.csv",
+                                       CrLfLines({header2021 + "\"Bob Jones\"", row("Cy Lee", "1", 3000000, 8000000, "10"),
+                                                  row("Smith, John Jr.", "2", 1000000, 5000000, "8"),
+                                                  row("Smith, John Jr.", "1", 1000000, 9000000, "20")}));
+    RunShared &run = fx.state.Shared;
+    QString type, subType, header;
+    DetectFileType(fileA, type, subType, header, run.PersonAName);
+    ASSERT_EQ(run.PersonAName, "Smith, John Jr.");
+    run.MinTriangCM = 7;
+    ASSERT_TRUE(InputChromosomeMatchFile(run, run.Log, fileA, "A", run.MatchesA, nullptr));
+    EXPECT_EQ(run.MatchesA.constFirst().Name, "Smith, John Jr.");
+
+    ASSERT_TRUE(CompareWithFileB(run, fx.state.Current, fileB, nullptr));
+    EXPECT_EQ(Names(fx.state.Current.MatchesB), QStringList({"Cy Lee/1/3000000", "Smith, John Jr./1/1000000", "Smith, John Jr./2/1000000"}));
+    EXPECT_EQ(fx.state.Current.MatchesAB.size(), 2);
+    const QStringList log = fx.LogFileLines();
+    EXPECT_TRUE(log.contains("Person B's matches with Person A are the same as Person A's matches with Person B.")) << log.join('\n').toStdString();
+    EXPECT_FALSE(log.contains("Person B's file does not have any segment matches with Person A.")) << log.join('\n').toStdString();
+}
+
 TEST_F(ReaderTest, TwentyThreeAndMeRelativesWithoutSegments)
 {
     auto line = [](const QString &name, const QString &chr, const QString &start, const QString &end, const QString &cm) {
@@ -442,12 +475,12 @@ TEST_F(ReaderTest, OneWindows1252LineAmongUtf8Names)
     EXPECT_EQ(rows.constLast().Name, QString::fromUtf8("Bób Tester"));
 }
 
-// File A's names share blocks of memory: each must still behave as a text of its own, changed
-// without touching the others, and outlive the lists it was read into.
+// File A's names are shared by People and the rows: each must still behave as a text of its own,
+// changed without touching the others, and outlive the lists it was read into.
 TEST_F(ReaderTest, PeopleNamesAreIndependentTextsThatOutliveTheRun)
 {
     QStringList lines = {FtdnaHeader};
-    for (int i = 0; i < 3000; ++i)  // more names than one block holds
+    for (int i = 0; i < 3000; ++i)
         lines << Ftdna(QStringLiteral("Person %1 Long Enough Surname").arg(i), "1", 100, 200, "9");
     ASSERT_TRUE(InputChromosomeMatchFile(fx.state.Shared, fx.state.Shared.Log, fx.WriteFile(FtdnaName, CrLfLines(lines)), "A", rows, nullptr));
     ASSERT_EQ(fx.state.Shared.People.size(), 3000);
