@@ -3,7 +3,7 @@
 
   workbook_check.py check FILE.xlsx EXPECT.json   structure + expected contents; exit 1 on a mismatch
   workbook_check.py fixtures DIR                  workbooks as other programs write them
-  workbook_check.py same-parts OLD NEW PART       every zip part but PART is byte-identical
+  workbook_check.py same-parts OLD NEW PART...    every zip part but the PARTs is byte-identical
   workbook_check.py people-a1 FILE TEXT           A1 of sheet People holds TEXT and kept its look
 """
 import json
@@ -296,7 +296,7 @@ def same_parts(old, new, changed):
         if a.namelist() != b.namelist():
             problem(f"parts differ: {a.namelist()} != {b.namelist()}")
         for name in a.namelist():
-            if name != changed and a.read(name) != b.read(name):
+            if name not in changed and a.read(name) != b.read(name):
                 problem(f"{name} changed")
     check_structure(new)
 
@@ -323,7 +323,7 @@ if __name__ == "__main__":
     elif mode == "huge":
         huge(sys.argv[2], sys.argv[3] == "lie")
     elif mode == "same-parts":
-        same_parts(sys.argv[2], sys.argv[3], sys.argv[4])
+        same_parts(sys.argv[2], sys.argv[3], sys.argv[4:])
     elif mode == "people-a1":
         people_a1(sys.argv[2], sys.argv[3])
     for p in problems:
