@@ -21,15 +21,31 @@ bool isHexDigit(char16_t c)
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
 
-// True when a literal "_xHHHH_" begins at i, which a reader would take for an escape.
-bool escapeLookalikeAt(QStringView t, qsizetype i)
+// True when unit i, not "_", is written as a spreadsheet escape.
+bool escapedAsUnit(QStringView t, qsizetype i, XmlPlace place)
 {
-    if (i + 7 > t.size() || t[i] != u'_' || t[i + 1] != u'x' || t[i + 6] != u'_')
+    const char16_t c = t[i].unicode();
+    if (c < 0x20)
+        return place == XmlPlace::Attribute || (c != u'\t' && c != u'\n');
+    if (c == 0xFFFE || c == 0xFFFF)
+        return true;
+    if (QChar::isHighSurrogate(c))
+        return i + 1 == t.size() || !QChar::isLowSurrogate(t[i + 1].unicode());
+    if (QChar::isLowSurrogate(c))
+        return i == 0 || !QChar::isHighSurrogate(t[i - 1].unicode());
+    return false;
+}
+
+// True when the "_" at i would be read back as the start of an escape: "_xHHHH" followed by a
+// "_", or by a unit that is itself written as an escape, which begins with one.
+bool escapeLookalikeAt(QStringView t, qsizetype i, XmlPlace place)
+{
+    if (i + 7 > t.size() || t[i] != u'_' || t[i + 1] != u'x')
         return false;
     for (qsizetype k = 2; k < 6; ++k)
         if (!isHexDigit(t[i + k].unicode()))
             return false;
-    return true;
+    return t[i + 6] == u'_' || escapedAsUnit(t, i + 6, place);
 }
 
 char *putSpreadsheetEscape(char *p, char16_t unit)
@@ -69,26 +85,23 @@ qsizetype escapeSome(QStringView text, qsizetype at, char *&p, const char *end, 
                 q = putLiteral(q, "&gt;");
             else if (markup && c == u'"' && place == XmlPlace::Attribute)
                 q = putLiteral(q, "&quot;");
-            else if (c == u'_' && escapeLookalikeAt(text, at))
+            else if (c == u'_' && escapeLookalikeAt(text, at, place))
                 q = putSpreadsheetEscape(q, c);
             else
                 *q++ = char(c);
-        } else if (c < 0x20) {
-            if (place == XmlPlace::Text && (c == u'\t' || c == u'\n'))
-                *q++ = char(c);
-            else
-                q = putSpreadsheetEscape(q, c);
+        } else if (escapedAsUnit(text, at, place)) {
+            q = putSpreadsheetEscape(q, c);
+        } else if (c < 0x20) {  // tab or line feed
+            *q++ = char(c);
         } else if (c < 0x800) {
             *q++ = char(0xC0 | (c >> 6));
             *q++ = char(0x80 | (c & 0x3F));
-        } else if (QChar::isHighSurrogate(c) && at + 1 < n && QChar::isLowSurrogate(u[at + 1])) {
+        } else if (QChar::isHighSurrogate(c)) {  // of a pair, or it would have been escaped
             const char32_t cp = QChar::surrogateToUcs4(c, u[++at]);
             *q++ = char(0xF0 | (cp >> 18));
             *q++ = char(0x80 | ((cp >> 12) & 0x3F));
             *q++ = char(0x80 | ((cp >> 6) & 0x3F));
             *q++ = char(0x80 | (cp & 0x3F));
-        } else if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
-            q = putSpreadsheetEscape(q, c);
         } else {
             *q++ = char(0xE0 | (c >> 12));
             *q++ = char(0x80 | ((c >> 6) & 0x3F));
