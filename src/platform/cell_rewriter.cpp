@@ -4,6 +4,7 @@
 #include "platform/workbook_reader.h"
 #include "platform/internal/sheet_rows.h"
 #include "platform/internal/xlsx_package.h"
+#include "platform/internal/xlsx_package_writer.h"
 
 #include <QFileInfo>
 #include <pugixml.hpp>
@@ -32,10 +33,9 @@ void setInlineText(pugi::xml_node cell, const QByteArray &prefix, const QString 
     }
     cell.append_attribute("t") = "inlineStr";
     pugi::xml_node t = cell.append_child((prefix + "is").constData()).append_child((prefix + "t").constData());
-    const QString encoded = xlsx::EncodeEscapes(text);
-    if (!encoded.isEmpty() && (encoded.front().isSpace() || encoded.back().isSpace()))
+    if (xlsx::NeedsSpacePreserved(text))
         t.append_attribute("xml:space") = "preserve";
-    t.text().set(encoded.toUtf8().constData());
+    t.text().set(xlsx::SpreadsheetEscaped(text).toUtf8().constData());
 }
 
 QByteArray serialise(const pugi::xml_node &node)
@@ -52,15 +52,14 @@ bool fail(QString *error, const QString &message)
     return false;
 }
 
-// The sheet's part and XML, from an archive opened for writing.
+// The sheet's part and XML, from an archive opened for writing, and the shared strings' part.
 bool ReadSheetPart(xlsx::Archive &archive, const QString &fileName, const QString &sheetName, QString &part,
-                   QByteArray &xml, QString *error)
+                   QByteArray &xml, QString &sharedStrings, QString *error)
 {
     QString why;
     if (!archive.Open(fileName, true, &why))
         return fail(error, why);
     std::vector<xlsx::SheetEntry> sheets;
-    QString sharedStrings;
     if (!xlsx::ReadWorkbookParts(archive, sheets, sharedStrings, &why))
         return fail(error, QStringLiteral("Could not read \"%1\": %2").arg(fileName, why));
     for (const xlsx::SheetEntry &s : sheets)
@@ -113,8 +112,9 @@ enum class CellEdit { Done,
                       Formula };
 
 // The existing row with the cell set to the text, the cell added in column order when missing.
+// wasShared tells whether the cell referred to a shared string before.
 CellEdit RewriteRow(const QByteArray &xml, const xlsx::ElementSpan &target, int row, int col, const QByteArray &ref,
-                    const QString &text, QByteArray &replacement)
+                    const QString &text, QByteArray &replacement, bool &wasShared)
 {
     pugi::xml_document doc;
     if (xlsx::ParseFragment(xml, target, doc) != xlsx::Fragment::Parsed)
@@ -131,6 +131,7 @@ CellEdit RewriteRow(const QByteArray &xml, const xlsx::ElementSpan &target, int 
     if (cells != xlsx::CellProblem::None)
         return CellEdit::Damaged;
     if (cell) {
+        wasShared = QByteArray(cell.attribute("t").value()) == "s";
         for (pugi::xml_node n : cell.children())
             if (n.type() == pugi::node_element && xlsx::LocalName(n.name()) == "f")
                 return CellEdit::Formula;
@@ -172,6 +173,38 @@ QByteArray NewRow(const QByteArray &xml, const RowPlace &place, int row, const Q
     return replacement;
 }
 
+// The shared strings with their count of uses one lower: a cell no longer refers to one of them.
+// The strings stay, and so does their number (uniqueCount). A part without a count is left as it is.
+bool DropOneSharedStringUse(QByteArray &xml)
+{
+    xlsx::ContainerInfo info;
+    if (!xlsx::ForEachChild(
+            xml, "sst", "si", info, [](const xlsx::ElementSpan &) { return false; }, nullptr))
+        return false;
+    if (!info.found || info.selfClosing)
+        return true;
+    const qsizetype tagBegin = xml.lastIndexOf('<', info.contentBegin - 1);
+    bool isNumber = false;
+    const qlonglong count = xlsx::StartTagAttribute(xml, tagBegin, "count").toLongLong(&isNumber);
+    if (!isNumber || count <= 0)
+        return true;
+    // The start tag alone, made an empty element, so that it parses and prints by itself.
+    QByteArray tag = xml.mid(tagBegin, info.contentBegin - tagBegin);
+    tag.chop(1);
+    tag += "/>";
+    pugi::xml_document doc;
+    if (!doc.load_buffer(tag.constData(), size_t(tag.size()), xlsx::ParseOptions))
+        return false;
+    for (pugi::xml_attribute a : doc.document_element().attributes())
+        if (xlsx::LocalName(a.name()) == "count")
+            a.set_value(count - 1);
+    QByteArray rewritten = serialise(doc.document_element());
+    rewritten.chop(2);
+    rewritten += '>';
+    xml.replace(tagBegin, info.contentBegin - tagBegin, rewritten);
+    return true;
+}
+
 }  // namespace
 
 bool ReplaceCellText(const QString &fileName, const QString &sheetName, int row, int col, const QString &text,
@@ -184,9 +217,9 @@ bool ReplaceCellText(const QString &fileName, const QString &sheetName, int row,
         return fail(error, QStringLiteral("Could not save \"%1\": the file is read-only.").arg(fileName));
 
     xlsx::Archive archive;
-    QString part;
+    QString part, sharedStringsPart;
     QByteArray xml;
-    if (!ReadSheetPart(archive, fileName, sheetName, part, xml, error))
+    if (!ReadSheetPart(archive, fileName, sheetName, part, xml, sharedStringsPart, error))
         return false;
 
     const QString damaged = QStringLiteral("The sheet \"%1\" of \"%2\" is damaged.").arg(sheetName, fileName);
@@ -197,8 +230,9 @@ bool ReplaceCellText(const QString &fileName, const QString &sheetName, int row,
     const QByteArray ref = CellAddress(row, col).toUtf8();
     QByteArray replacement;
     qsizetype cutBegin = 0, cutEnd = 0;
+    bool wasShared = false;
     if (place.haveTarget) {
-        switch (RewriteRow(xml, place.target, row, col, ref, text, replacement)) {
+        switch (RewriteRow(xml, place.target, row, col, ref, text, replacement, wasShared)) {
         case CellEdit::Done: break;
         case CellEdit::Damaged: return fail(error, damaged);
         case CellEdit::Formula:
@@ -214,6 +248,15 @@ bool ReplaceCellText(const QString &fileName, const QString &sheetName, int row,
     const QByteArray rewritten = xml.left(cutBegin) + replacement + xml.mid(cutEnd);
     xml.clear();
     QString why;
+    QByteArray strings;  // kept until the archive is written
+    if (wasShared && !sharedStringsPart.isEmpty()) {
+        if (!archive.Read(sharedStringsPart, strings, &why))
+            return fail(error, why);
+        if (!DropOneSharedStringUse(strings))
+            return fail(error, QStringLiteral("The shared strings of \"%1\" are damaged.").arg(fileName));
+        if (!archive.Replace(sharedStringsPart, strings, &why))
+            return fail(error, why);
+    }
     if (!archive.Replace(part, rewritten, &why) || !archive.Commit(&why))
         return fail(error, why);
     return true;

@@ -94,8 +94,9 @@ struct Dimension {
 };
 
 // A sheet's first rows deflated ahead of saving (SealRows), with what saving needs to know of them.
+// They go into an unnamed file in the temporary folder, so that no file is left behind when the
+// program is killed; memory holds them where that file cannot be made or cannot take them.
 struct SealedRows {
-    QTemporaryFile file;             // holds them; memory does when it cannot be made
     std::unique_ptr<ZipWriter> zip;  // while rows are added
     ZipPiece rows;                   // once no more are
     size_t count = 0;                // rows 1 to count
@@ -643,14 +644,7 @@ bool conditionalXml(const Sheet &s, std::vector<CellFormat> &ruleFormats, QByteA
                 ruleFormats.push_back(rule.Format);
             QByteArray &b = blocks[block];
             b += "<cfRule type=\"expression\" dxfId=\"" + QByteArray::number(qsizetype(dxf)) + "\" priority=\"" + QByteArray::number(++priority) + "\"><formula>";
-            for (char c : moved.toUtf8()) {
-                switch (c) {
-                case '&': b += "&amp;"; break;
-                case '<': b += "&lt;"; break;
-                case '>': b += "&gt;"; break;
-                default: b += c;
-                }
-            }
+            xlsx::AppendXml(b, moved);
             b += "</formula></cfRule>";
         }
     }
@@ -834,10 +828,14 @@ public:
                 p = append(p, "</v></c>");
                 ++textCells;
                 break;
-            case KindNumber:
             case KindInteger:
                 p = append(p, "><v>");
-                p = xlsx::FormatNumber(p, CellNumber(c, numbers_));
+                p = std::to_chars(p, p + 12, int32_t(c.value)).ptr;
+                p = append(p, "</v></c>");
+                break;
+            case KindNumber:
+                p = append(p, "><v>");
+                p = xlsx::FormatNumber(p, numbers_[c.value]);
                 p = append(p, "</v></c>");
                 break;
             case KindBlank:
@@ -964,13 +962,12 @@ qint64 WorkbookWriter::Data::writeSheetParts(ZipWriter &zip, const SheetParts &p
     return textCells;
 }
 
-// Each distinct text once. A literal "_x0041_" is escaped so that it is not read back as "A";
-// characters XML cannot carry become such escapes within the cell's limit.
+// Each distinct text once, escaped as all our XML is.
 void WorkbookWriter::Data::writeSharedStrings(ZipWriter &zip, qint64 textCells) const
 {
     uint64_t bound = 4096;
     for (uint32_t id = 0; id < strings.size(); ++id)
-        bound += 64 + 5 * 3 * uint64_t(strings.at(id).size());
+        bound += 64 + 8 * uint64_t(strings.at(id).size());
     zip.BeginEntry("xl/sharedStrings.xml", mayReach4GiB(bound));
     zip.Put("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst "
             "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"");
@@ -978,22 +975,10 @@ void WorkbookWriter::Data::writeSharedStrings(ZipWriter &zip, qint64 textCells) 
     zip.Put("\" uniqueCount=\"");
     xlsx::PutInteger(zip, strings.size());
     zip.Put("\">");
-    // A carriage return is escaped too: XML would read it back as a line feed.
-    auto encode = [](const QString &s) { return xlsx::EncodeEscapes(s).replace(QChar(u'\r'), QStringLiteral("_x000D_")); };
     for (uint32_t id = 0; id < strings.size(); ++id) {
-        const QString s = strings.at(id).toString();
-        QString encoded = encode(s);
-        for (qsizetype keep = s.size(); encoded.size() > MaxTextLength && keep > 0;) {
-            keep -= encoded.size() - MaxTextLength;
-            encoded = encode(s.left(keep));
-        }
-        const QByteArray utf8 = encoded.toUtf8();
-        auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-        if (blank(utf8.front()) || blank(utf8.back()))
-            zip.Put("<si><t xml:space=\"preserve\">");
-        else
-            zip.Put("<si><t>");
-        xlsx::PutEscaped(zip, std::string_view(utf8.constData(), size_t(utf8.size())));
+        const QStringView s = strings.at(id);
+        zip.Put(xlsx::NeedsSpacePreserved(s) ? std::string_view("<si><t xml:space=\"preserve\">") : std::string_view("<si><t>"));
+        xlsx::PutXml(zip, s);
         zip.Put("</t></si>");
     }
     zip.Put("</sst>");
@@ -1023,11 +1008,8 @@ bool WorkbookWriter::SealRows(int lastRow)
         return true;
     if (!s.sealed) {
         auto sealed = std::make_unique<SealedRows>();
-        sealed->file.setFileTemplate(QDir::temp().filePath(QStringLiteral("qvr-rows-XXXXXX.tmp")));
-        const bool toFile = sealed->file.open();
-        sealed->file.close();
         sealed->zip = std::make_unique<ZipWriter>(DeflateLevel);
-        if (!sealed->zip->BeginPiece(toFile ? QFile::encodeName(sealed->file.fileName()) : QByteArray()))
+        if (!sealed->zip->BeginPiece(QFile::encodeName(QDir::tempPath())))
             return d->fail(sealed->zip->ErrorString());  // nothing was let go
         s.sealed = std::move(sealed);
     }

@@ -71,7 +71,8 @@ public:
     const CellFormat &ShownFormat(int row, int col) const { return Format(ShownFormatIndex(row, col)); }
 
     // --- Cells. Text is always a text cell, never a formula. Empty text leaves no value (the cell
-    // keeps only a format it has). Texts longer than a cell holds (32,767) are cut to that length.
+    // keeps only a format it has). Texts longer than a cell holds (32,767 UTF-16 units, counted in
+    // the text itself, not as the file escapes it) are cut to that length, never inside a pair.
     bool WriteText(int row, int col, const QString &text, int format = NoOwnFormat);
     bool WriteReal(int row, int col, double value, int format = NoOwnFormat);
     bool WriteInteger(int row, int col, qint64 value, int format = NoOwnFormat)
@@ -104,8 +105,8 @@ public:
 
     // --- Saving
     // Rows 1 to lastRow of the active sheet are final: their cells are written out now, deflated
-    // into a temporary file, and let go, so that a large workbook need not hold all its cells at
-    // once. Later writes to those rows are refused, and so is saving the workbook; so are column
+    // into an unnamed file of the temporary folder (into memory where that file cannot take them),
+    // and let go, so that a large workbook need not hold all its cells at once. Later writes to those rows are refused, and so is saving the workbook; so are column
     // formats, which the written rows could no longer take. Name, zoom, panes, widths and
     // conditional formats may still change, and rows below may still be written.
     bool SealRows(int lastRow);

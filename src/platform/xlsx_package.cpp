@@ -635,21 +635,4 @@ QString DecodeEscapes(const QString &text)
     return out;
 }
 
-QString EncodeEscapes(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        char16_t ignored;
-        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF)
-            out.append(QStringLiteral("_x%1_").arg(int(c), 4, 16, QChar(u'0')).toUpper().replace(u'X', u'x'));
-        else if (escapeAt(text, i, ignored))
-            out.append(QStringLiteral("_x005F_"));  // keeps a literal "_xHHHH_" literal
-        else
-            out.append(QChar(c));
-    }
-    return out;
-}
-
 }  // namespace xlsx

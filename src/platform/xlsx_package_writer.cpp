@@ -1,5 +1,8 @@
 #include "platform/internal/xlsx_package_writer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace xlsx {
@@ -10,21 +13,113 @@ constexpr const char *XmlHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\" stan
 constexpr const char *MainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr const char *RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-QByteArray escaped(const QString &text)
+// The most that one UTF-16 unit becomes: "_x001F_", "&quot;", or UTF-8 (four bytes for a pair).
+constexpr qsizetype MaxUnitBytes = 8;
+
+bool isHexDigit(char16_t c)
 {
-    QByteArray utf8 = text.toUtf8();
-    QByteArray out;
-    out.reserve(utf8.size());
-    for (char c : utf8) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+// True when unit i, not "_", is written as a spreadsheet escape.
+bool escapedAsUnit(QStringView t, qsizetype i, XmlPlace place)
+{
+    const char16_t c = t[i].unicode();
+    if (c < 0x20)
+        return place == XmlPlace::Attribute || (c != u'\t' && c != u'\n');
+    if (c == 0xFFFE || c == 0xFFFF)
+        return true;
+    if (QChar::isHighSurrogate(c))
+        return i + 1 == t.size() || !QChar::isLowSurrogate(t[i + 1].unicode());
+    if (QChar::isLowSurrogate(c))
+        return i == 0 || !QChar::isHighSurrogate(t[i - 1].unicode());
+    return false;
+}
+
+// True when the "_" at i would be read back as the start of an escape: "_xHHHH" followed by a
+// "_", or by a unit that is itself written as an escape, which begins with one.
+bool escapeLookalikeAt(QStringView t, qsizetype i, XmlPlace place)
+{
+    if (i + 7 > t.size() || t[i] != u'_' || t[i + 1] != u'x')
+        return false;
+    for (qsizetype k = 2; k < 6; ++k)
+        if (!isHexDigit(t[i + k].unicode()))
+            return false;
+    return t[i + 6] == u'_' || escapedAsUnit(t, i + 6, place);
+}
+
+char *putSpreadsheetEscape(char *p, char16_t unit)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    *p++ = '_';
+    *p++ = 'x';
+    for (int shift = 12; shift >= 0; shift -= 4)
+        *p++ = Hex[(unit >> shift) & 0xF];
+    *p++ = '_';
+    return p;
+}
+
+template <size_t N>
+char *putLiteral(char *p, const char (&text)[N])
+{
+    std::memcpy(p, text, N - 1);
+    return p + N - 1;
+}
+
+// Writes text from unit `at` on at p, until it ends or fewer than MaxUnitBytes remain before end.
+// Returns the unit where it stopped; p is moved past what was written. Without markup, &, <, >
+// and " stay as they are.
+qsizetype escapeSome(QStringView text, qsizetype at, char *&p, const char *end, XmlPlace place, bool markup)
+{
+    const char16_t *u = text.utf16();
+    const qsizetype n = text.size();
+    char *q = p;
+    for (; at < n && end - q >= MaxUnitBytes; ++at) {
+        const char16_t c = u[at];
+        if (c >= 0x20 && c < 0x80) {
+            if (markup && c == u'&')
+                q = putLiteral(q, "&amp;");
+            else if (markup && c == u'<')
+                q = putLiteral(q, "&lt;");
+            else if (markup && c == u'>')
+                q = putLiteral(q, "&gt;");
+            else if (markup && c == u'"' && place == XmlPlace::Attribute)
+                q = putLiteral(q, "&quot;");
+            else if (c == u'_' && escapeLookalikeAt(text, at, place))
+                q = putSpreadsheetEscape(q, c);
+            else
+                *q++ = char(c);
+        } else if (escapedAsUnit(text, at, place)) {
+            q = putSpreadsheetEscape(q, c);
+        } else if (c < 0x20) {  // tab or line feed
+            *q++ = char(c);
+        } else if (c < 0x800) {
+            *q++ = char(0xC0 | (c >> 6));
+            *q++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c)) {  // of a pair, or it would have been escaped
+            const char32_t cp = QChar::surrogateToUcs4(c, u[++at]);
+            *q++ = char(0xF0 | (cp >> 18));
+            *q++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *q++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *q++ = char(0x80 | (cp & 0x3F));
+        } else {
+            *q++ = char(0xE0 | (c >> 12));
+            *q++ = char(0x80 | ((c >> 6) & 0x3F));
+            *q++ = char(0x80 | (c & 0x3F));
         }
     }
-    return out;
+    p = q;
+    return at;
+}
+
+void appendEscaped(QByteArray &out, QStringView text, XmlPlace place, bool markup)
+{
+    char buffer[4096];
+    for (qsizetype at = 0; at < text.size();) {
+        char *p = buffer;
+        at = escapeSome(text, at, p, buffer + sizeof buffer, place, markup);
+        out.append(buffer, p - buffer);
+    }
 }
 
 QByteArray argb(RgbColor c)
@@ -79,32 +174,40 @@ int indexOf(std::vector<T> &list, const T &value, Same same)
 
 }  // namespace
 
-void PutEscaped(ZipWriter &zip, std::string_view s, bool attribute)
+void AppendXml(QByteArray &out, QStringView text, XmlPlace place)
 {
-    size_t from = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        const char *entity;
-        switch (c) {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '"':
-            if (!attribute)
-                continue;
-            entity = "&quot;";
-            break;
-        default: continue;
-        }
-        zip.Put(s.substr(from, i - from));
-        zip.Put(std::string_view(entity));
-        from = i + 1;
+    appendEscaped(out, text, place, true);
+}
+
+void PutXml(ZipWriter &zip, QStringView text)
+{
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype room = std::min<qsizetype>(4096, MaxUnitBytes * (text.size() - at));
+        char *p = zip.Reserve(size_t(room));
+        at = escapeSome(text, at, p, p + room, XmlPlace::Text, true);
+        zip.Commit(p);
     }
-    zip.Put(s.substr(from));
+}
+
+QString SpreadsheetEscaped(QStringView text)
+{
+    QByteArray utf8;
+    appendEscaped(utf8, text, XmlPlace::Text, false);
+    return QString::fromUtf8(utf8);
+}
+
+bool NeedsSpacePreserved(QStringView text)
+{
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; };
+    return !text.isEmpty() && (blank(text.front()) || blank(text.back()));
 }
 
 char *FormatNumber(char *p, double value)
 {
+    constexpr double MaxExactWhole = 9007199254740992.0;  // 2^53
+    // -0 keeps its sign, which whole-number digits would lose.
+    if (value == std::trunc(value) && std::fabs(value) <= MaxExactWhole && !(value == 0 && std::signbit(value)))
+        return std::to_chars(p, p + 32, int64_t(value)).ptr;
     char *end = std::to_chars(p, p + 32, value).ptr;
     if (end - p < 17)
         return end;
@@ -271,8 +374,11 @@ QByteArray AppPropertiesXml(const QStringList &sheetNames)
          "<HeadingPairs><vt:vector size=\"2\" baseType=\"variant\"><vt:variant><vt:lpstr>Worksheets</vt:lpstr>"
          "</vt:variant><vt:variant><vt:i4>" +
          n + "</vt:i4></vt:variant></vt:vector></HeadingPairs><TitlesOfParts><vt:vector size=\"" + n + "\" baseType=\"lpstr\">";
-    for (const QString &name : sheetNames)
-        s += "<vt:lpstr>" + escaped(name) + "</vt:lpstr>";
+    for (const QString &name : sheetNames) {
+        s += "<vt:lpstr>";
+        AppendXml(s, name);
+        s += "</vt:lpstr>";
+    }
     s += "</vt:vector></TitlesOfParts><Company></Company><LinksUpToDate>false</LinksUpToDate>"
          "<SharedDoc>false</SharedDoc><HyperlinksChanged>false</HyperlinksChanged>"
          "<AppVersion>12.0000</AppVersion></Properties>";
@@ -305,8 +411,11 @@ QByteArray WorkbookXml(const QStringList &sheetNames, int activeSheet)
     if (activeSheet > 0)
         s += " activeTab=\"" + QByteArray::number(activeSheet) + "\"";
     s += "/></bookViews><sheets>";
-    for (int i = 0; i < sheetNames.size(); ++i)
-        s += "<sheet name=\"" + escaped(sheetNames[i]) + "\" sheetId=\"" + QByteArray::number(i + 1) + "\" r:id=\"rId" + QByteArray::number(i + 1) + "\"/>";
+    for (int i = 0; i < sheetNames.size(); ++i) {
+        s += "<sheet name=\"";
+        AppendXml(s, sheetNames[i], XmlPlace::Attribute);
+        s += "\" sheetId=\"" + QByteArray::number(i + 1) + "\" r:id=\"rId" + QByteArray::number(i + 1) + "\"/>";
+    }
     s += "</sheets><calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>";
     return s;
 }

@@ -2,13 +2,38 @@
 
 #include "platform/text_writer.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
 #include <zlib.h>
 
 namespace {
+
+PieceFileWrite pieceFileWrite = nullptr;
+
+// A new file in the folder that no name leads to: made so where the file system can, else named
+// and its name removed at once.
+int openUnnamed(const QByteArray &folder, int &error)
+{
+#ifdef O_TMPFILE
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
+#endif
+    QByteArray name = folder + "/qvr-rows-XXXXXX.tmp";
+    const int named = ::mkostemps(name.data(), 4, O_CLOEXEC);
+    if (named < 0) {
+        error = errno;
+        return -1;
+    }
+    ::unlink(name.constData());
+    return named;
+}
 
 constexpr size_t InputBuffer = 256 * 1024;
 constexpr size_t OutputBuffer = 256 * 1024;
@@ -42,6 +67,17 @@ uint32_t clamp32(uint64_t v, bool toZip64)
 }
 
 }  // namespace
+
+void SetPieceFileWriteForTests(PieceFileWrite write)
+{
+    pieceFileWrite = write;
+}
+
+UnnamedFile::~UnnamedFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
 
 ZipWriter::ZipWriter(int level) : level_(level), in_(InputBuffer), out_(OutputBuffer)
 {
@@ -93,27 +129,50 @@ bool ZipWriter::StartCompressor()
     return true;
 }
 
+void ZipWriter::KeepInMemory(const char *data, size_t size)
+{
+    try {
+        piece_.append(data, qsizetype(size));
+    } catch (const std::bad_alloc &) {
+        if (pieceFileProblem_.isEmpty())
+            FailText(QStringLiteral("memory ran out"));
+        else
+            FailText(QStringLiteral("the temporary folder \"%1\" could not take them (%2), and memory ran out")
+                         .arg(pieceFolder_, pieceFileProblem_));
+    }
+}
+
 void ZipWriter::FlushOut()
 {
-    if (toMemory_) {
-        piece_.append(out_.data(), qsizetype(outUsed_));
-        outUsed_ = 0;
-        return;
-    }
     const char *p = out_.data();
     size_t left = outUsed_;
+    outUsed_ = 0;
+    if (toMemory_) {
+        KeepInMemory(p, left);
+        return;
+    }
+    const bool toPieceFile = inPiece_;
+    const int fd = toPieceFile ? pieceFile_->fd() : fd_;
     while (left > 0 && Ok()) {
-        const ssize_t n = ::write(fd_, p, left);
+        const ssize_t n = toPieceFile && pieceFileWrite ? pieceFileWrite(fd, p, left) : ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            Fail(errno);
-            break;
+            if (!toPieceFile) {
+                Fail(errno);
+                break;
+            }
+            // The file keeps what it took; memory takes the rest of the piece.
+            pieceFileProblem_ = SystemErrorText(errno);
+            toMemory_ = true;
+            KeepInMemory(p, left);
+            return;
         }
         p += n;
         left -= size_t(n);
+        if (toPieceFile)
+            pieceFileBytes_ += uint64_t(n);
     }
-    outUsed_ = 0;
 }
 
 void ZipWriter::Emit(const void *data, size_t size)
@@ -257,15 +316,27 @@ bool ZipWriter::EndEntry()
     return Ok();
 }
 
-bool ZipWriter::BeginPiece(const QByteArray &path)
+bool ZipWriter::BeginPiece(const QByteArray &folder)
 {
-    if (!path.isEmpty() && !Open(path))
-        return false;
     if (!zs_ && !StartCompressor())
         return false;
     inPiece_ = true;
-    toMemory_ = path.isEmpty();
-    piecePath_ = path;
+    piece_ = QByteArray();
+    pieceFile_.reset();
+    pieceFileBytes_ = 0;
+    pieceFolder_ = QFile::decodeName(folder);
+    pieceFileProblem_.clear();
+    toMemory_ = true;
+    if (!folder.isEmpty()) {
+        int error = 0;
+        const int fd = openUnnamed(folder, error);
+        if (fd >= 0) {
+            pieceFile_ = std::make_shared<UnnamedFile>(fd);
+            toMemory_ = false;
+        } else {
+            pieceFileProblem_ = SystemErrorText(error);
+        }
+    }
     entries_.push_back(Entry{});
     inEntry_ = true;
     deflateReset(zs_);
@@ -281,13 +352,12 @@ ZipPiece ZipWriter::EndPiece()
     // A sync flush ends the piece on a byte boundary without ending the stream.
     DeflateInput(Z_SYNC_FLUSH);
     FlushOut();
-    if (!toMemory_ && fd_ >= 0) {
-        if (::close(fd_) != 0)
-            Fail(errno);
-        fd_ = -1;
-    }
+    if (pieceFileBytes_ > 0)
+        piece.file = std::move(pieceFile_);
+    pieceFile_.reset();
+    piece.fileBytes = pieceFileBytes_;
     piece.deflated = std::move(piece_);
-    piece.file = piecePath_;
+    piece.folder = pieceFolder_;
     piece.compressed = entries_.back().compressed;
     piece.crc = entries_.back().crc;
     piece.size = entries_.back().size;
@@ -304,27 +374,24 @@ void ZipWriter::PutPiece(const ZipPiece &piece)
     // What was put so far ends on a byte boundary, the stream still open; the piece follows.
     DeflateInput(Z_SYNC_FLUSH);
     Entry &e = entries_.back();
-    if (piece.file.isEmpty()) {
-        Emit(piece.deflated.constData(), size_t(piece.deflated.size()));
-    } else {
-        const int fd = ::open(piece.file.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            Fail(errno);
+    if (piece.fileBytes > 0) {
         std::vector<char> buffer(OutputBuffer);
-        for (uint64_t left = piece.compressed; fd >= 0 && left > 0 && Ok();) {
-            const ssize_t n = ::read(fd, buffer.data(), size_t(std::min<uint64_t>(left, buffer.size())));
+        for (uint64_t at = 0; at < piece.fileBytes && Ok();) {
+            const size_t want = size_t(std::min<uint64_t>(piece.fileBytes - at, buffer.size()));
+            const ssize_t n = ::pread(piece.file->fd(), buffer.data(), want, off_t(at));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
-                n < 0 ? Fail(errno) : FailText(QStringLiteral("A part written ahead came back short."));
+                const QString why = n < 0 ? SystemErrorText(errno) : QStringLiteral("it came back short");
+                FailText(QStringLiteral("what was written ahead into the temporary folder \"%1\" could not be read back: %2")
+                             .arg(piece.folder, why));
                 break;
             }
             Emit(buffer.data(), size_t(n));
-            left -= uint64_t(n);
+            at += uint64_t(n);
         }
-        if (fd >= 0)
-            ::close(fd);
     }
+    Emit(piece.deflated.constData(), size_t(piece.deflated.size()));
     e.compressed += piece.compressed;
     e.crc = uint32_t(crc32_combine(e.crc, piece.crc, z_off_t(piece.size)));
     e.size += piece.size;

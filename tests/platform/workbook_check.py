@@ -3,7 +3,7 @@
 
   workbook_check.py check FILE.xlsx EXPECT.json   structure + expected contents; exit 1 on a mismatch
   workbook_check.py fixtures DIR                  workbooks as other programs write them
-  workbook_check.py same-parts OLD NEW PART       every zip part but PART is byte-identical
+  workbook_check.py same-parts OLD NEW PART...    every zip part but the PARTs is byte-identical
   workbook_check.py people-a1 FILE TEXT           A1 of sheet People holds TEXT and kept its look
 """
 import json
@@ -15,6 +15,7 @@ import xml.etree.ElementTree as ET
 
 import openpyxl
 from openpyxl.styles import Alignment, Font, PatternFill
+from openpyxl.utils.escape import unescape
 
 problems = []
 
@@ -108,6 +109,24 @@ def check(path, expect_path):
                 ok = got == value
             if not ok:
                 problem(f"{name}!{ref}: {got!r} != {value!r}")
+        for ref, kind in sx.get("types", {}).items():
+            got = type(ws[ref].value).__name__
+            if got != kind:
+                problem(f"{name}!{ref}: read as {got} ({ws[ref].value!r}), not as {kind}")
+        # openpyxl (3.0) turns a literal "_xHHHH_" kept by an escaped "_" back into itself, but
+        # leaves the escapes of characters XML cannot carry for its caller to decode.
+        for ref, value in sx.get("texts", {}).items():
+            got = ws[ref].value
+            if not isinstance(got, str):
+                problem(f"{name}!{ref}: {got!r} is not text")
+                continue
+            if got != value:
+                got = unescape(got)
+            units = len(got.encode("utf-16-le", "surrogatepass")) // 2
+            if units > 32767:
+                problem(f"{name}!{ref}: {units} UTF-16 units, more than a cell holds")
+            if got != value:
+                problem(f"{name}!{ref}: {len(got)} characters {got[:40]!r}... != {len(value)} characters {value[:40]!r}...")
         if "max_row" in sx and ws.max_row != sx["max_row"]:
             problem(f"{name}: max_row {ws.max_row} != {sx['max_row']}")
         if "zoom" in sx and ws.sheet_view.zoomScale != sx["zoom"]:
@@ -296,7 +315,7 @@ def same_parts(old, new, changed):
         if a.namelist() != b.namelist():
             problem(f"parts differ: {a.namelist()} != {b.namelist()}")
         for name in a.namelist():
-            if name != changed and a.read(name) != b.read(name):
+            if name not in changed and a.read(name) != b.read(name):
                 problem(f"{name} changed")
     check_structure(new)
 
@@ -323,7 +342,7 @@ if __name__ == "__main__":
     elif mode == "huge":
         huge(sys.argv[2], sys.argv[3] == "lie")
     elif mode == "same-parts":
-        same_parts(sys.argv[2], sys.argv[3], sys.argv[4])
+        same_parts(sys.argv[2], sys.argv[3], sys.argv[4:])
     elif mode == "people-a1":
         people_a1(sys.argv[2], sys.argv[3])
     for p in problems:

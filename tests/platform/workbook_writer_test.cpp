@@ -3,9 +3,12 @@
 #include "platform/internal/xlsx_package.h"
 #include "platform/internal/xlsx_package_writer.h"
 #include "platform/internal/zip_writer.h"
+#include "support/small_file_system.h"
 #include "workbook_test_support.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <unistd.h>
 
@@ -646,4 +649,342 @@ TEST(ZipWriter, AFileThatCannotBeMadeGivesTheSystemsReason)
     EXPECT_FALSE(zip.Open("/nonexistent-folder/x.zip"));
     EXPECT_EQ(zip.ErrorString(), QStringLiteral("No such file or directory"));
     EXPECT_FALSE(zip.Finish());
+}
+
+// Whole numbers are written in digits, as every other whole number of a sheet is, whether they
+// come as whole numbers or as doubles; other numbers as before. openpyxl reads the first as int.
+TEST(WorkbookWriter, WholeNumbersAreWrittenInDigits)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("numbers.xlsx"));
+    struct Case {
+        double real;       // written with WriteReal, unless
+        qint64 integer;    // written with WriteInteger when real is NaN
+        const char *text;  // in the sheet's XML
+        const char *type;  // as openpyxl reads it; empty: not checked
+    } cases[] = {
+        {NAN, 0, "0", "int"},
+        {NAN, -1, "-1", "int"},
+        {NAN, 100000, "100000", "int"},
+        {NAN, 200000, "200000", "int"},
+        {NAN, -200000, "-200000", "int"},
+        {NAN, 249000000, "249000000", "int"},
+        {NAN, 2147483647, "2147483647", "int"},
+        {NAN, -2147483648LL, "-2147483648", "int"},
+        {NAN, 4000000000LL, "4000000000", "int"},
+        {NAN, 1000000000000000LL, "1000000000000000", "int"},
+        {NAN, 9007199254740992LL, "9007199254740992", "int"},
+        {300000.0, 0, "300000", "int"},
+        {1e15, 0, "1000000000000000", "int"},
+        {-9007199254740992.0, 0, "-9007199254740992", "int"},
+        // Not whole, or beyond the whole numbers a double holds: as before.
+        {1e16, 0, "1e+16", "float"},
+        {1e20, 0, "1e+20", "float"},
+        {12.5, 0, "12.5", "float"},
+        {0.1 + 0.2, 0, "0.3", "float"},
+        {1.5e-7, 0, "1.5e-07", "float"},
+        {-0.0, 0, "-0", ""},
+    };
+    WorkbookWriter book;
+    QJsonObject cells, types;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case &c = cases[i];
+        const int row = i + 1;
+        const double value = std::isnan(c.real) ? double(c.integer) : c.real;
+        ASSERT_TRUE(std::isnan(c.real) ? book.WriteInteger(row, 1, c.integer) : book.WriteReal(row, 1, c.real));
+        const QString ref = QStringLiteral("A%1").arg(row);
+        cells[ref] = value;
+        if (*c.type)
+            types[ref] = QString::fromLatin1(c.type);
+    }
+    ASSERT_TRUE(book.Save(path)) << book.ErrorString().toStdString();
+
+    const QByteArray xml = ZipEntry(path, "xl/worksheets/sheet1.xml");
+    WorkbookReader reader;
+    ASSERT_TRUE(reader.Open(path) && reader.SelectSheet(1)) << reader.ErrorString().toStdString();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.text);
+        const QByteArray cell = "<c r=\"A" + QByteArray::number(i + 1) + "\"><v>" + c.text + "</v></c>";
+        EXPECT_TRUE(xml.contains(cell)) << cell.constData();
+        const double value = std::isnan(c.real) ? double(c.integer) : c.real;
+        EXPECT_EQ(reader.Cell(i + 1, 1).Kind, CellKind::Number);
+        EXPECT_DOUBLE_EQ(reader.Cell(i + 1, 1).Number, value);
+    }
+
+    REQUIRE_OPENPYXL();
+    const QJsonObject expect{
+        {"sheets", QJsonArray{"Sheet1"}},
+        {"sheet", QJsonObject{{"Sheet1", QJsonObject{{"cells", cells}, {"types", types}}}}},
+    };
+    const CheckRun run = CheckWithOpenpyxl(path, expect, dir);
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
+// Every text of ours goes into XML the same way: markup as entities, what XML cannot carry as it
+// is as the spreadsheet escape of its UTF-16 unit, a literal escape kept literal.
+TEST(XmlText, OneEscaperForEveryText)
+{
+    struct Case {
+        QString text;
+        QByteArray text_, attribute;  // as element text, as an attribute value
+    } cases[] = {
+        {QStringLiteral("Chr 1-23"), "Chr 1-23", "Chr 1-23"},
+        {QStringLiteral("a&b<c>d\"e'"), "a&amp;b&lt;c&gt;d\"e'", "a&amp;b&lt;c&gt;d&quot;e'"},
+        {QStringLiteral("=$D1=\"\""), "=$D1=\"\"", "=$D1=&quot;&quot;"},
+        {QStringLiteral("tab\tlf\ncr\r"), "tab\tlf\ncr_x000D_", "tab_x0009_lf_x000A_cr_x000D_"},
+        {QString(QChar(0)) + QChar(1) + QChar(0x1F), "_x0000__x0001__x001F_", "_x0000__x0001__x001F_"},
+        {QStringLiteral("_x0041_ _x00e9_"), "_x005F_x0041_ _x005F_x00e9_", "_x005F_x0041_ _x005F_x00e9_"},
+        {QStringLiteral("_x004G_ _x0041 x0041_"), "_x004G_ _x0041 x0041_", "_x004G_ _x0041 x0041_"},
+        // "_x0041" before a unit written as an escape would read back as "A" and more.
+        {QStringLiteral("_x0041\x01 _x0041\t"), "_x005F_x0041_x0001_ _x0041\t", "_x005F_x0041_x0001_ _x005F_x0041_x0009_"},
+        {QStringLiteral("_xAA04") + QChar(0xD83D), "_x005F_xAA04_xD83D_", "_x005F_xAA04_xD83D_"},
+        {QStringLiteral("Zoë € 😀"), "Zo\xC3\xAB \xE2\x82\xAC \xF0\x9F\x98\x80", "Zo\xC3\xAB \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {QString(QChar(0xFFFE)) + QChar(0xFFFF), "_xFFFE__xFFFF_", "_xFFFE__xFFFF_"},
+        {QString(QChar(0xD83D)) + u'a' + QChar(0xDE00), "_xD83D_a_xDE00_", "_xD83D_a_xDE00_"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text_.constData());
+        QByteArray text, attribute;
+        xlsx::AppendXml(text, c.text);
+        xlsx::AppendXml(attribute, c.text, xlsx::XmlPlace::Attribute);
+        EXPECT_EQ(text, c.text_);
+        EXPECT_EQ(attribute, c.attribute);
+    }
+    EXPECT_EQ(xlsx::SpreadsheetEscaped(QStringLiteral("a&<b>\x01\r_x0041_")), QStringLiteral("a&<b>_x0001__x000D__x005F_x0041_"));
+
+    // Whatever the text, the reader's decoding gives it back.
+    std::mt19937 rng(7);
+    const char16_t alphabet[] = {u'_', u'x', u'0', u'4', u'A', u'f', u'&', u'\r', u'\n', 1, 0xD83D, 0xDE00, 0xFFFF, u'é'};
+    for (int i = 0; i < 20000; ++i) {
+        QString s;
+        for (int n = int(rng() % 24); n > 0; --n)
+            s += QChar(alphabet[rng() % std::size(alphabet)]);
+        ASSERT_EQ(xlsx::DecodeEscapes(xlsx::SpreadsheetEscaped(s)), s) << s.toStdString();
+    }
+}
+
+// A cell holds 32,767 UTF-16 units of its text, however long the text grows once escaped: a text
+// that fits is kept whole, a longer one is cut to that length, never inside a surrogate pair.
+TEST(WorkbookWriter, CellTextIsMeasuredAsItIsNotAsWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("texts.xlsx"));
+    auto repeat = [](const QString &piece, qsizetype units) {
+        QString s;
+        while (s.size() < units)
+            s += piece;
+        return s.left(units);
+    };
+    QString controls;
+    for (int i = 0; i < 5002; ++i)
+        controls += QChar(1 + i % 8);
+    const QString smile = QStringLiteral("😀");
+    struct Case {
+        const char *what;
+        QString text;
+        qsizetype kept;  // units read back
+        bool openpyxl;   // JSON carries it to the check
+    } cases[] = {
+        {"a name of 5,002 control characters", controls, 5002, true},
+        {"32,767 control characters", repeat(QStringLiteral("\x01\x1F\r"), 32767), 32767, true},
+        {"exactly 32,767", QString(32767, u'n'), 32767, true},
+        {"32,768", QString(32768, u'n'), 32767, true},
+        {"a pair ending at 32,767", QString(32765, u'n') + smile, 32767, true},
+        {"a pair across the limit", QString(32766, u'n') + smile, 32766, true},
+        {"pairs up to the limit", repeat(smile, 32768), 32766, true},
+        {"literal escapes", repeat(QStringLiteral("_x0041_"), 32767), 32767, true},
+        {"markup", repeat(QStringLiteral("&<>\""), 32767), 32767, true},
+        {"unpaired surrogates", QString(QChar(0xD800)) + u'a' + QChar(0xDC00) + QString(32764, u'z'), 32767, false},
+    };
+    WorkbookWriter book;
+    QJsonObject texts;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        ASSERT_TRUE(book.WriteText(i + 1, 1, cases[i].text)) << cases[i].what;
+        if (cases[i].openpyxl)
+            texts[QStringLiteral("A%1").arg(i + 1)] = cases[i].text.left(cases[i].kept);
+    }
+    ASSERT_TRUE(book.Save(path)) << book.ErrorString().toStdString();
+
+    WorkbookReader reader;
+    ASSERT_TRUE(reader.Open(path) && reader.SelectSheet(1)) << reader.ErrorString().toStdString();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(reader.Cell(i + 1, 1).Text.size(), cases[i].kept);
+        EXPECT_EQ(reader.Cell(i + 1, 1).Text, cases[i].text.left(cases[i].kept));
+    }
+
+    REQUIRE_OPENPYXL();
+    const QJsonObject expect{
+        {"sheets", QJsonArray{"Sheet1"}},
+        {"sheet", QJsonObject{{"Sheet1", QJsonObject{{"texts", texts}}}}},
+    };
+    const CheckRun run = CheckWithOpenpyxl(path, expect, dir);
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+}
+
+namespace {
+
+// A sheet large enough that its rows written ahead fill the file they go to several times over.
+void WriteLargeSealedSheet(WorkbookWriter &book, int rows)
+{
+    for (int r = 1; r <= rows; ++r) {
+        book.WriteText(r, 1, QStringLiteral("match %1").arg(r * 7919 % 100003));
+        book.WriteInteger(r, 2, qint64(r) * 1237);
+        book.WriteReal(r, 3, r / 7.0);
+        if (r % WorkbookWriter::RowsToSealAtOnce == 0) {
+            ASSERT_TRUE(book.SealRows(r)) << book.ErrorString().toStdString();
+        }
+    }
+}
+
+void ExpectLargeSheet(const QString &path, int rows)
+{
+    WorkbookReader reader;
+    ASSERT_TRUE(reader.Open(path) && reader.SelectSheet(1)) << reader.ErrorString().toStdString();
+    ASSERT_EQ(reader.LastRow(), rows);
+    for (int r = 1; r <= rows; ++r) {
+        ASSERT_EQ(reader.Cell(r, 1).Text, QStringLiteral("match %1").arg(r * 7919 % 100003)) << r;
+        ASSERT_EQ(reader.Cell(r, 2).Number, double(qint64(r) * 1237)) << r;
+        ASSERT_DOUBLE_EQ(reader.Cell(r, 3).Number, r / 7.0) << r;
+    }
+}
+
+// The temporary folder for the length of a test.
+class TemporaryFolderSetting {
+public:
+    explicit TemporaryFolderSetting(const QString &folder) : old_(qgetenv("TMPDIR")), had_(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(folder));
+    }
+    ~TemporaryFolderSetting()
+    {
+        if (had_)
+            qputenv("TMPDIR", old_);
+        else
+            qunsetenv("TMPDIR");
+    }
+
+private:
+    QByteArray old_;
+    bool had_;
+};
+
+// The files this process holds open in folder, as /proc shows them.
+QStringList OpenFilesIn(const QString &folder)
+{
+    QStringList found;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+        if (target.startsWith(folder + u'/'))
+            found << target;
+    }
+    return found;
+}
+
+// Writes like write(2) until the budget is spent, then fails as a full disk does.
+qint64 spaceLeft = 0;
+ssize_t WriteUntilFull(int fd, const void *data, size_t size)
+{
+    if (spaceLeft <= 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const ssize_t n = ::write(fd, data, std::min<size_t>(size, size_t(spaceLeft)));
+    if (n > 0)
+        spaceLeft -= n;
+    return n;
+}
+
+// Claims to write and writes nothing: the file comes back short.
+ssize_t WriteNothing(int, const void *, size_t size)
+{
+    return ssize_t(size);
+}
+
+struct PieceFileWriteSetting {
+    explicit PieceFileWriteSetting(PieceFileWrite write) { SetPieceFileWriteForTests(write); }
+    ~PieceFileWriteSetting() { SetPieceFileWriteForTests(nullptr); }
+};
+
+}  // namespace
+
+// Rows written ahead go into a file of the temporary folder that has no name there, so that a
+// killed run leaves nothing behind; the file is held open until the workbook is gone.
+TEST(WorkbookWriter, RowsWrittenAheadLeaveNoNamedFile)
+{
+    QTemporaryDir dir;
+    const QString temp = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const TemporaryFolderSetting setting(temp);
+    const QString path = dir.filePath(QStringLiteral("large.xlsx"));
+    constexpr int Rows = 60000;
+    {
+        WorkbookWriter book;
+        WriteLargeSealedSheet(book, Rows);
+        EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
+        const QStringList open = OpenFilesIn(temp);
+        ASSERT_EQ(open.size(), 1) << open.join(u' ').toStdString();  // the rows are in a file, not in memory
+        EXPECT_TRUE(open.front().endsWith(QStringLiteral(" (deleted)"))) << open.front().toStdString();
+        ASSERT_TRUE(book.Save(path)) << book.ErrorString().toStdString();
+        EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
+    }
+    EXPECT_EQ(OpenFilesIn(temp), QStringList());
+    ExpectLargeSheet(path, Rows);
+}
+
+// When the temporary folder is full, the rows written ahead that its file could not take are
+// kept in memory and the workbook is saved whole: whether the file took nothing or a part.
+TEST(WorkbookWriter, AFullTemporaryFolderKeepsTheRowsInMemory)
+{
+    QTemporaryDir dir;
+    const TemporaryFolderSetting setting(dir.path());
+    const PieceFileWriteSetting full(WriteUntilFull);
+    constexpr int Rows = 40000;
+    for (qint64 room : {qint64(0), qint64(1), qint64(300 * 1024)}) {
+        SCOPED_TRACE(room);
+        spaceLeft = room;
+        const QString path = dir.filePath(QStringLiteral("rows %1.xlsx").arg(room));
+        {
+            WorkbookWriter book;
+            WriteLargeSealedSheet(book, Rows);
+            ASSERT_TRUE(book.SealSheet()) << book.ErrorString().toStdString();
+            EXPECT_LE(spaceLeft, 0);  // the file was filled
+            ASSERT_TRUE(book.Save(path)) << book.ErrorString().toStdString();
+        }
+        ExpectLargeSheet(path, Rows);
+    }
+
+    // Where the file cannot give back what it took, saving fails naming the temporary folder.
+    const PieceFileWriteSetting lost(WriteNothing);
+    WorkbookWriter book;
+    WriteLargeSealedSheet(book, Rows);
+    const QString path = dir.filePath(QStringLiteral("lost.xlsx"));
+    EXPECT_FALSE(book.Save(path));
+    EXPECT_TRUE(book.ErrorString().contains(QStringLiteral("temporary folder \"%1\"").arg(dir.path())))
+        << book.ErrorString().toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// The same with a real full disk as the temporary folder, where a small file system can be mounted.
+TEST(WorkbookWriter, AFullTemporaryDiskKeepsTheRowsInMemory)
+{
+    QTemporaryDir dir;
+    const QString temp = dir.filePath(QStringLiteral("tmp"));
+    SmallFileSystem disk(temp, 256 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const TemporaryFolderSetting setting(temp);
+    constexpr int Rows = 40000;
+    for (bool fillFirst : {false, true}) {
+        SCOPED_TRACE(fillFirst ? "full from the start" : "full on the way");
+        if (fillFirst)
+            disk.Fill();
+        const QString path = dir.filePath(QStringLiteral("rows.xlsx"));
+        WorkbookWriter book;
+        WriteLargeSealedSheet(book, Rows);
+        ASSERT_TRUE(book.Save(path)) << book.ErrorString().toStdString();
+        ExpectLargeSheet(path, Rows);
+    }
 }

@@ -93,10 +93,9 @@ bool ForEachChild(const QByteArray &xml, const char *container, const char *chil
 QByteArray StartTagAttribute(const QByteArray &xml, qsizetype begin, const char *localName);
 
 QByteArray LocalName(const QByteArray &qualifiedName);
-// Turns the _xHHHH_ escapes of spreadsheet text back into characters.
+// Turns the _xHHHH_ escapes of spreadsheet text back into characters (the writer's side:
+// xlsx_package_writer.h).
 QString DecodeEscapes(const QString &text);
-// The reverse, for text written into a part: characters XML cannot carry become _xHHHH_.
-QString EncodeEscapes(const QString &text);
 // "B7" into 1-based row and column; false when malformed.
 bool ParseReference(const QByteArray &ref, int &row, int &col);
 

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QStringList>
+#include <QStringView>
 
 #include <charconv>
 #include <string_view>
@@ -19,12 +20,26 @@
 
 namespace xlsx {
 
-// Text content (or, with attribute, an attribute value) with &, <, > (and ") escaped.
-void PutEscaped(ZipWriter &zip, std::string_view utf8, bool attribute = false);
+// How every text of ours goes into XML, as UTF-8. &, < and > become entities, and " too in an
+// attribute value. What XML would not read back as written becomes the spreadsheet escape _xHHHH_
+// of its UTF-16 unit: control characters (in element text all but tab and line feed; a carriage
+// return would come back as a line feed), U+FFFE, U+FFFF and unpaired surrogates; and the "_" of a
+// literal "_xHHHH_" becomes _x005F_, so that it is not read back as the character it spells.
+// The length of a cell's text is that of the text itself, not of what is written.
+enum class XmlPlace { Text,
+                      Attribute };
+void AppendXml(QByteArray &out, QStringView text, XmlPlace place = XmlPlace::Text);
+void PutXml(ZipWriter &zip, QStringView text);
+// The spreadsheet escapes alone, for text that an XML library turns into markup itself.
+QString SpreadsheetEscaped(QStringView text);
+// Element text that begins or ends with a blank that XML would not keep without xml:space.
+bool NeedsSpacePreserved(QStringView text);
 
-// A number as the cell holds it, at most 32 characters at p: the shortest text that reads back
-// as the same double, but 16 significant digits where that needs 17 (0.1 + 0.2 is written 0.3),
-// so that values read back as spreadsheet writers have always stored them.
+// A number as the cell holds it, at most 32 characters at p. A whole number within the range in
+// which a double holds every whole number is written in plain digits (200000, not 2e+05, which
+// readers take for a decimal). Any other number: the shortest text that reads back as the same
+// double, but 16 significant digits where that needs 17 (0.1 + 0.2 is written 0.3), so that values
+// read back as spreadsheet writers have always stored them.
 char *FormatNumber(char *p, double value);
 QByteArray NumberText(double value);
 inline void PutInteger(ZipWriter &zip, uint64_t value)

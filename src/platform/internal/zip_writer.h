@@ -19,20 +19,44 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 struct z_stream_s;
 
+// A file that has no name in its folder: it is gone once the last holder closes it, also when
+// the program is killed.
+class UnnamedFile {
+public:
+    explicit UnnamedFile(int fd) : fd_(fd) {}
+    ~UnnamedFile();
+    UnnamedFile(const UnnamedFile &) = delete;
+    UnnamedFile &operator=(const UnnamedFile &) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 // A stretch of an entry deflated ahead of time (ZipWriter::BeginPiece): it ends on a flush that
-// leaves the stream open, so that PutPiece can place it inside an entry of another archive.
+// leaves the stream open, so that PutPiece can place it inside an entry of another archive. Its
+// bytes are the first fileBytes of the file, then those in memory.
 struct ZipPiece {
-    QByteArray deflated;  // in memory, or
-    QByteArray file;      // the file that holds them
+    std::shared_ptr<UnnamedFile> file;
+    uint64_t fileBytes = 0;
+    QByteArray deflated;
+    QString folder;  // where the file is, for messages
     uint64_t compressed = 0;
     uint32_t crc = 0;   // of the bytes it holds
     uint64_t size = 0;  // their count
 };
+
+// Tests fill the temporary folder by replacing the write(2) that a piece's file is written with;
+// null restores it.
+using PieceFileWrite = ssize_t (*)(int fd, const void *data, size_t size);
+void SetPieceFileWriteForTests(PieceFileWrite write);
 
 class ZipWriter {
 public:
@@ -70,9 +94,11 @@ public:
     }
     void Commit(char *end) { inAt_ = end; }
     bool EndEntry();
-    // Deflates what is put from now on into a piece, until EndPiece hands it over: into the file
-    // at path (created or truncated), or into memory when path is empty.
-    bool BeginPiece(const QByteArray &path = QByteArray());
+    // Deflates what is put from now on into a piece, until EndPiece hands it over: into an unnamed
+    // file in the folder, or into memory when the folder is empty. Memory also takes the piece when
+    // the file cannot be made, and the rest of it when the file cannot take more (a full disk);
+    // only when memory runs out too does the piece fail, naming the folder and its reason.
+    bool BeginPiece(const QByteArray &folder = QByteArray());
     ZipPiece EndPiece();
     // Places a piece into the current entry, between what was put before and after it.
     void PutPiece(const ZipPiece &piece);
@@ -99,6 +125,7 @@ private:
     void WriteAt(uint64_t offset, const void *data, size_t size);
     void Fail(int error);
     void FailText(const QString &text);
+    void KeepInMemory(const char *data, size_t size);
 
     int level_;
     int fd_ = -1;
@@ -111,6 +138,9 @@ private:
     bool inEntry_ = false;
     bool inPiece_ = false;
     bool toMemory_ = false;  // a piece's output goes to piece_, not to a file
-    QByteArray piece_, piecePath_;
+    QByteArray piece_;
+    std::shared_ptr<UnnamedFile> pieceFile_;
+    uint64_t pieceFileBytes_ = 0;  // what the file took before memory took over
+    QString pieceFolder_, pieceFileProblem_;
     QString error_;
 };
