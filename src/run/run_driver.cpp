@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
+#include <new>
 #include <deque>
 #include <memory>
 #include <utility>
@@ -817,7 +818,10 @@ RunOutcome WindowModel::RunButtonClick()
             state.UI().MessageBox(error, ApplicationTitle, MsgButtons::OK, MsgIcon::Error);
         }
     } catch (const std::exception &e) {
-        const QString message = QString::fromLocal8Bit(e.what());
+        // Past the reading of a file, which says which file was too large; "std::bad_alloc" says nothing.
+        const QString message = dynamic_cast<const std::bad_alloc *>(&e)
+                                    ? QStringLiteral("Out of memory: the run was stopped. The files it had finished are whole.")
+                                    : QString::fromLocal8Bit(e.what());
         LogErrorLines(state, message);
         state.UI().MessageBox(message, ApplicationTitle, MsgButtons::OK, MsgIcon::Error);
     }
