@@ -271,7 +271,7 @@ void ReplacementFile::Discard()
     name_.clear();
 }
 
-bool ReplacementFile::Commit(QString *reason)
+bool ReplacementFile::Commit(QString *reason, const std::function<QString()> &lastCheck)
 {
     const auto fail = [&](const QString &why) {
         if (reason)
@@ -282,7 +282,13 @@ bool ReplacementFile::Commit(QString *reason)
     if (fd_ < 0)
         return fail(error_.isEmpty() ? SystemErrorText(EBADF) : error_);
     int error = 0;
-    if (::fsync(fd_) != 0 || (name_.isEmpty() && !NameUnnamedFile(fd_, folder_, name_, error)))
+    if (::fsync(fd_) != 0)
+        return fail(SystemErrorText(errno));
+    if (lastCheck) {
+        if (const QString refused = lastCheck(); !refused.isEmpty())
+            return fail(refused);
+    }
+    if (name_.isEmpty() && !NameUnnamedFile(fd_, folder_, name_, error))
         return fail(SystemErrorText(error ? error : errno));
     ::close(fd_);
     fd_ = -1;

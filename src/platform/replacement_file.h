@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class ReplacementFile {
 public:
     // Starts the new file for target. Check IsOpen() / ErrorString() after.
@@ -30,7 +32,9 @@ public:
     // Syncs the file to disk, renames it over the target (the file a link leads to) and syncs
     // the folder, so that after a crash the target is either the old file or the whole new one.
     // False with the system's text in reason (when not null); the target is then as it was.
-    bool Commit(QString *reason);
+    // lastCheck, when given, runs just before the target is replaced; a text it returns refuses the
+    // replacement and becomes the reason.
+    bool Commit(QString *reason, const std::function<QString()> &lastCheck = {});
     // Drops the file; the target stays as it was.
     void Discard();
 

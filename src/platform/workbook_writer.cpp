@@ -1043,7 +1043,7 @@ bool WorkbookWriter::SealSheet()
     return true;
 }
 
-bool WorkbookWriter::Save(const QString &fileName)
+bool WorkbookWriter::Save(const QString &fileName, const std::function<QString()> &lastCheck)
 {
     if (!d->pendingError.isEmpty())
         return d->fail(d->pendingError);
@@ -1058,7 +1058,7 @@ bool WorkbookWriter::Save(const QString &fileName)
     ReplacementFile file(fileName);
     if (!file.IsOpen())
         return failed(file.ErrorString());
-    if (!d->writePackage(file.OpenPath(), parts, why) || !file.Commit(&why))
+    if (!d->writePackage(file.OpenPath(), parts, why) || !file.Commit(&why, lastCheck))
         return failed(why);
     d->error.clear();
     return true;

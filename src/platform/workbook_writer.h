@@ -25,6 +25,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 struct CellRange {
@@ -114,8 +115,9 @@ public:
     // The same for every row of the active sheet, which takes no more cells.
     bool SealSheet();
     // Writes the workbook to a new file beside fileName and renames it over fileName, so a failed
-    // save leaves an existing file as it was. False with ErrorString() on any failure.
-    bool Save(const QString &fileName);
+    // save leaves an existing file as it was. False with ErrorString() on any failure. lastCheck,
+    // when given, runs just before fileName is replaced: a text it returns refuses the save.
+    bool Save(const QString &fileName, const std::function<QString()> &lastCheck = {});
     QString ErrorString() const;
     // True when Save() refused because a sheet would need more rows than a sheet holds.
     bool RowLimitExceeded() const;

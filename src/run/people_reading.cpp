@@ -266,10 +266,16 @@ bool ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed,
     return true;
 }
 
+bool PeopleFileChangedSince(const QString &fileName, const TypedMRCAs &typed)
+{
+    const PeopleFileStamp now = StampOfPeopleFile(fileName);
+    return now.Exists && !(now == typed.Read);
+}
+
 bool ReadChangedPeopleFile(RunState &state, PeopleMap &people, TypedMRCAs &typed)
 {
     const PeopleFileStamp now = StampOfPeopleFile(state.Shared.PeopleFileName);
-    if (now == typed.Read || !now.Exists)
+    if (!now.Exists || now == typed.Read)
         return false;
     typed = TypedMRCAs();
     typed.Read = now;

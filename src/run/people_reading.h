@@ -35,6 +35,8 @@ bool ReadPeopleFile(RunState &state, bool &rebuildPeopleFile, TypedMRCAs *typed,
 // read, so they take their place. typed then tells what they are. False when it did not change,
 // or is gone and so holds nothing to carry.
 bool ReadChangedPeopleFile(RunState &state, PeopleMap &people, TypedMRCAs &typed);
+// True when the workbook was saved since typed was read from it (not when it is gone).
+bool PeopleFileChangedSince(const QString &fileName, const TypedMRCAs &typed);
 
 // F and M letters, then at most one R (upper case already applied).
 bool IsValidMRCA(const QString &code);

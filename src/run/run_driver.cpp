@@ -596,20 +596,39 @@ void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed, std::unique
         } else if (const QString why = WhyFileCannotBeWritten(state.Shared.PeopleFileName); !why.isEmpty()) {
             reason = why;
         } else {
-            carried = CarryMRCAsSavedSince(state, typed, built);
-            if ((carried.Dropped > 0 || carried.Unread) && QFileInfo(state.Shared.PeopleFileName).isFile()) {
-                // The new workbook cannot hold every MRCA typed into the old one: the old one is
-                // replaced only once a copy of it is safe.
-                copy = KeepPeopleFileCopy(state.Shared.PeopleFileName, reason);
-                if (!copy.isEmpty() && !built->Save(state.Shared.PeopleFileName)) {
-                    reason = built->ErrorString();
-                    QFile::remove(copy);  // the old workbook is still there, whole
-                    copy.clear();
-                } else if (copy.isEmpty()) {
-                    reason = QStringLiteral("No copy of it could be kept: ") + reason;
+            // A save that lands while the new workbook is written is caught just before the
+            // replacement, which then starts again from what was saved.
+            const QString &name = state.Shared.PeopleFileName;
+            bool changedMeanwhile = false;
+            const auto unchanged = [&] {
+                changedMeanwhile = PeopleFileChangedSince(name, carried);
+                return changedMeanwhile ? QStringLiteral("The People file kept changing while the run tried to replace it.")
+                                        : QString();
+            };
+            for (int tries = 0; tries < 3; ++tries) {
+                reason.clear();
+                if (!built) {
+                    built = std::make_unique<WorkbookWriter>();
+                    CreatePeoplePageOrFile(state.Shared, state.Current, *built, QStringLiteral("File"));
                 }
-            } else if (!built->Save(state.Shared.PeopleFileName)) {
-                reason = built->ErrorString();
+                carried = CarryMRCAsSavedSince(state, carried, built);
+                if ((carried.Dropped > 0 || carried.Unread) && QFileInfo(name).isFile()) {
+                    // The new workbook cannot hold every MRCA typed into the old one: the old one
+                    // is replaced only once a copy of it is safe.
+                    copy = KeepPeopleFileCopy(name, reason);
+                    if (!copy.isEmpty() && !built->Save(name, unchanged)) {
+                        reason = built->ErrorString();
+                        QFile::remove(copy);  // the old workbook is still there, whole
+                        copy.clear();
+                    } else if (copy.isEmpty()) {
+                        reason = QStringLiteral("No copy of it could be kept: ") + reason;
+                    }
+                } else if (!built->Save(name, unchanged)) {
+                    reason = built->ErrorString();
+                }
+                if (!changedMeanwhile)
+                    break;
+                built.reset();  // a refused save may have used up its rows
             }
         }
         if (!reason.isEmpty()) {

@@ -416,6 +416,37 @@ TEST(WorkbookWriter, NoWritePermissionKeepsTheOldFile)
     EXPECT_EQ(fileBytes(path), before);
 }
 
+// The last check runs once the new workbook is whole, before the old one is touched: what it
+// refuses leaves the old file and nothing beside it; what it lets pass replaces the file.
+TEST(WorkbookWriter, ALastCheckDecidesJustBeforeTheReplacement)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("people.xlsx"));
+    const QByteArray before = saveOneCell(path, QStringLiteral("old"));
+    for (const bool refuse : {true, false}) {
+        SCOPED_TRACE(refuse ? "refused" : "let pass");
+        WorkbookWriter book;
+        book.WriteText(1, 1, QStringLiteral("newer"));
+        int checks = 0;
+        const bool saved = book.Save(path, [&] {
+            ++checks;
+            EXPECT_EQ(fileBytes(path), before);
+            return refuse ? QStringLiteral("it changed meanwhile") : QString();
+        });
+        EXPECT_EQ(checks, 1);
+        EXPECT_EQ(saved, !refuse);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"people.xlsx"});
+        if (refuse) {
+            EXPECT_TRUE(book.ErrorString().contains("it changed meanwhile")) << book.ErrorString().toStdString();
+            EXPECT_EQ(fileBytes(path), before);
+        } else {
+            WorkbookReader read;
+            ASSERT_TRUE(read.Open(path) && read.SelectSheet(1));
+            EXPECT_EQ(read.Cell(1, 1).Text, "newer");
+        }
+    }
+}
+
 // The shapes the result workbook and the People sheet use, checked by openpyxl.
 TEST(WorkbookWriter, OpenpyxlAgreesOnAResultWorkbook)
 {
