@@ -17,7 +17,7 @@ namespace {
 
 constexpr char HeadlessHint[] =
     "Start Quorvane from a desktop session, or under a virtual display (for example: xvfb-run quorvane). "
-    "To run without any window use qvr-batch (qvr-batch --file-a FILE ...; without arguments it shows its usage).";
+    "To run without any window use qvr-batch (qvr-batch --file-a FILE ...; qvr-batch --help shows its usage).";
 
 // While the application starts: Qt's notes are held back, and its fatal end (no display could be
 // opened) becomes a plain message and exit code 1 instead of plugin texts and an abort.

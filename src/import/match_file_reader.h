@@ -10,8 +10,8 @@ struct RunShared;
 class RunLog;
 
 // False when no valid segment line was read, or when the file (or a GEDmatch one-to-one file
-// merged into it) cannot be opened: then *error holds the message for the user, which is
-// otherwise left empty.
+// merged into it) cannot be opened, or memory ran out while reading it: then *error holds the
+// message for the user, which is otherwise left empty.
 bool InputChromosomeMatchFile(RunShared &run, RunLog &log, const QString &fileName, const QString &which,
                               MatchList &matches, QString *error);
 
