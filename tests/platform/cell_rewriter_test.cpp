@@ -4,16 +4,11 @@
 #include "platform/internal/xlsx_package.h"
 #include "platform/internal/zip_writer.h"
 #include "workbook_test_support.h"
+#include "support/test_files.h"
 
 #include <QFile>
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A People workbook as a spreadsheet program saves it: every text a shared string, the uses of
 // the strings counted in the part's count. a1 is the first row's first cell, sstTag the start tag
@@ -228,11 +223,11 @@ TEST(CellRewriter, FailuresLeaveTheFileAsItWas)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const QString path = dir.filePath(QString::fromLatin1(c.file));
-        const QByteArray before = fileBytes(path);
+        const QByteArray before = FileBytes(path);
         QString error;
         EXPECT_FALSE(ReplaceCellText(path, QString::fromLatin1(c.sheet), c.row, c.col, QStringLiteral("x"), &error));
         EXPECT_FALSE(error.isEmpty());
-        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_EQ(FileBytes(path), before);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 11);
 }

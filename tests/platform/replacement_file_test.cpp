@@ -6,6 +6,7 @@
 #include "platform/text_writer.h"
 #include "platform/workbook_reader.h"
 #include "platform/workbook_writer.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,24 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray FileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QStringList Entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // The two writers of the program, writing "text" to a file and reading it back.
 struct Writer {

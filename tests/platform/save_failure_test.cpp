@@ -3,6 +3,7 @@
 #include "platform/text_writer.h"
 #include "platform/workbook_writer.h"
 #include "support/small_file_system.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,24 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray FileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QStringList Entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
 
 }  // namespace
 

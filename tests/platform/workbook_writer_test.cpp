@@ -5,6 +5,7 @@
 #include "platform/internal/zip_writer.h"
 #include "support/small_file_system.h"
 #include "workbook_test_support.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,19 +19,13 @@
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A one-cell workbook already on disk, and its bytes.
 QByteArray saveOneCell(const QString &path, const QString &text)
 {
     WorkbookWriter old;
     old.WriteText(1, 1, text);
     EXPECT_TRUE(old.Save(path)) << old.ErrorString().toStdString();
-    return fileBytes(path);
+    return FileBytes(path);
 }
 
 CellFormat fill(const CellFormat &base, RgbColor color)
@@ -364,7 +359,7 @@ TEST(WorkbookWriter, TooManyRowsAreRefusedAndNothingIsWritten)
                                                  "most 1,048,576 rows."));
     EXPECT_EQ(WorkbookWriter::RowLimitMessage(QStringLiteral("Chr 1-23"), 1100001),
               QStringLiteral("The sheet \"Chr 1-23\" would need 1,100,001 rows, but a sheet holds at most 1,048,576 rows."));
-    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(FileBytes(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
     // A column beyond the sheet is refused too, but it is no row limit.
@@ -413,7 +408,7 @@ TEST(WorkbookWriter, NoWritePermissionKeepsTheOldFile)
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     EXPECT_FALSE(book.Save(path));
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(FileBytes(path), before);
 }
 
 // The last check runs once the new workbook is whole, before the old one is touched: what it
@@ -430,7 +425,7 @@ TEST(WorkbookWriter, ALastCheckDecidesJustBeforeTheReplacement)
         int checks = 0;
         const bool saved = book.Save(path, [&] {
             ++checks;
-            EXPECT_EQ(fileBytes(path), before);
+            EXPECT_EQ(FileBytes(path), before);
             return refuse ? QStringLiteral("it changed meanwhile") : QString();
         });
         EXPECT_EQ(checks, 1);
@@ -438,7 +433,7 @@ TEST(WorkbookWriter, ALastCheckDecidesJustBeforeTheReplacement)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"people.xlsx"});
         if (refuse) {
             EXPECT_TRUE(book.ErrorString().contains("it changed meanwhile")) << book.ErrorString().toStdString();
-            EXPECT_EQ(fileBytes(path), before);
+            EXPECT_EQ(FileBytes(path), before);
         } else {
             WorkbookReader read;
             ASSERT_TRUE(read.Open(path) && read.SelectSheet(1));

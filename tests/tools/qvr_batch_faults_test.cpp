@@ -4,6 +4,7 @@
 #include "platform/workbook_reader.h"
 #include "simulate.h"
 #include "support/qt_printers.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,12 +34,6 @@ constexpr bool UnderAddressSanitizer = false;
 #endif
 
 const QString Batch = QStringLiteral(QVR_BINARY_DIR "/qvr-batch");
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 ino_t Inode(const QString &path)
 {
@@ -79,14 +74,9 @@ Outputs ReadOutputs(const QString &folder, const QString &stem)
                 o.people << book.Cell(row, 2).Text + '\t' + book.Cell(row, 3).Text;
         }
     }
-    o.dnaPainter = ReadBytes(folder + "/" + stem + "_dnapainter.csv");
-    o.log = ReadBytes(folder + "/" + stem + "_combined_log.txt");
+    o.dnaPainter = FileBytes(folder + "/" + stem + "_dnapainter.csv");
+    o.log = FileBytes(folder + "/" + stem + "_combined_log.txt");
     return o;
-}
-
-QStringList Entries(const QString &folder, const QString &prefix)
-{
-    return QDir(folder).entryList({prefix + "*"}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 struct KilledRunTest : ::testing::Test {
@@ -164,8 +154,8 @@ TEST_F(KilledRunTest, KilledRunsLoseNothingAndTheNextRunLeavesNothingBehind)
     Outputs before = ReadOutputs(data, stem);
     ASSERT_FALSE(before.people.isEmpty());
     ASSERT_FALSE(before.dnaPainter.isEmpty());
-    const QStringList outputFolder = Entries(data, "");
-    EXPECT_TRUE(Entries(temp, "").isEmpty()) << Entries(temp, "").join(' ').toStdString();
+    const QStringList outputFolder = Entries(data);
+    EXPECT_TRUE(Entries(temp).isEmpty()) << Entries(temp).join(' ').toStdString();
 
     const QString dnaPainter = data + "/" + stem + "_dnapainter.csv";
     struct Moment {
@@ -215,10 +205,10 @@ TEST_F(KilledRunTest, KilledRunsLoseNothingAndTheNextRunLeavesNothingBehind)
 
     GoodRun();
     EXPECT_EQ(ReadOutputs(data, stem).people, before.people);
-    EXPECT_EQ(Entries(data, ""), outputFolder);
-    EXPECT_EQ(Entries(data, ".qvr-"), QStringList());
-    EXPECT_EQ(Entries(temp, "qvr-rows-"), QStringList());
-    EXPECT_EQ(Entries(temp, "qvr-batch-"), QStringList());
+    EXPECT_EQ(Entries(data), outputFolder);
+    EXPECT_EQ(Entries(data, ".qvr-*"), QStringList());
+    EXPECT_EQ(Entries(temp, "qvr-rows-*"), QStringList());
+    EXPECT_EQ(Entries(temp, "qvr-batch-*"), QStringList());
 }
 
 // A File A larger than the memory the run may use (an address space capped for the child): the run
@@ -238,7 +228,7 @@ TEST(BatchOutOfMemory, AFileATooLargeSaysSoAndWritesNothing)
     qvrsim::Summary summary;
     std::string error;
     ASSERT_TRUE(qvrsim::Generate(options, summary, error)) << error;
-    const QByteArray made = ReadBytes(QString::fromStdString(summary.fileA));
+    const QByteArray made = FileBytes(QString::fromStdString(summary.fileA));
     const qsizetype headerEnd = made.indexOf('\n') + 1;
     ASSERT_GT(headerEnd, 0);
     const QString name = QFileInfo(QString::fromStdString(summary.fileA)).fileName();
@@ -297,11 +287,11 @@ TEST(BatchOutOfMemory, AFileATooLargeSaysSoAndWritesNothing)
             EXPECT_TRUE(out.contains("*** " + message + "\n")) << out.toStdString();
 
             // Only File A and the run's log, which says the same.
-            const QStringList left = Entries(folder, "");
+            const QStringList left = Entries(folder);
             ASSERT_EQ(left.size(), 2) << left.join(' ').toStdString();
             const QString log = left[0] == name ? left[1] : left[0];
             EXPECT_TRUE(log.endsWith("_single_log.txt")) << log.toStdString();
-            EXPECT_TRUE(QString::fromUtf8(ReadBytes(folder + "/" + log)).contains(message));
+            EXPECT_TRUE(QString::fromUtf8(FileBytes(folder + "/" + log)).contains(message));
         }
     }
 }
