@@ -157,7 +157,7 @@ void DetectFileType(const QString &fileName, QString &fileType, QString &subType
     }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        testerName = FileInUseText;
+        testerName = FileCannotBeReadText + file.errorString();
         return;
     }
     bool truncated = false;

@@ -26,6 +26,7 @@ inline const QString MyHeritagePriorJune2019 = QStringLiteral("prior to June 201
 // Error texts of the recogniser (they begin with "**").
 inline const QString FileNotFoundText = QStringLiteral("**File not found");
 inline const QString FileInUseText = QStringLiteral("**File is in use");
+inline const QString FileCannotBeReadText = QStringLiteral("**File cannot be read: ");  // and the reason
 
 // fileType and testerName are emptied first; subType is set only when a vendor is recognised and
 // header only when the file was read. testerName holds an error text for a missing or busy file.

@@ -88,8 +88,10 @@ void RemoveLeftovers(const QByteArray &folder)
             continue;
         struct stat st {};
         const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        if (regular && !held)
+        // Only a lock we could take shows no one holds it: where locks cannot be taken (some
+        // network file systems refuse them on a file open for reading) the file is left alone.
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (regular && free)
             ::unlinkat(dirFd, e->d_name, 0);
         ::close(fd);
     }
@@ -211,13 +213,15 @@ ReplacementFile::ReplacementFile(const QString &target) : target_(QFile::encodeN
         return;
     }
     folder_ = FolderOf(target_);
-    // A replaced file keeps its permissions; a new one gets the usual ones.
+    // A replaced file keeps its permissions; a new one gets the usual ones. They are given at the
+    // end: until then the writers must be able to open the file again for writing, whatever they are.
     struct stat st {};
-    const mode_t mode = ::stat(target_.constData(), &st) == 0 ? st.st_mode & 07777 : 0666 & ~CurrentUmask();
+    mode_ = ::stat(target_.constData(), &st) == 0 ? st.st_mode & 07777 : 0666 & ~CurrentUmask();
+    constexpr mode_t WhileWritten = S_IRUSR | S_IWUSR;
 
     RemoveLeftovers(folder_);
     if (unnamedAllowed) {
-        fd_ = ::open(folder_.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        fd_ = ::open(folder_.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, WhileWritten);
         error = errno;
         if (fd_ >= 0 && ::access(DescriptorPath(fd_).constData(), F_OK) != 0) {
             ::close(fd_);  // it could not be linked into place without the process file system
@@ -248,7 +252,7 @@ ReplacementFile::ReplacementFile(const QString &target) : target_(QFile::encodeN
         }
         return;
     }
-    ::fchmod(fd_, mode);
+    ::fchmod(fd_, WhileWritten);  // the umask may have taken even these
 }
 
 ReplacementFile::~ReplacementFile()
@@ -282,7 +286,7 @@ bool ReplacementFile::Commit(QString *reason, const std::function<QString()> &la
     if (fd_ < 0)
         return fail(error_.isEmpty() ? SystemErrorText(EBADF) : error_);
     int error = 0;
-    if (::fsync(fd_) != 0)
+    if (::fchmod(fd_, mode_t(mode_)) != 0 || ::fsync(fd_) != 0)
         return fail(SystemErrorText(errno));
     if (lastCheck) {
         if (const QString refused = lastCheck(); !refused.isEmpty())
@@ -310,6 +314,9 @@ bool CopyFileDurably(const QString &source, const QString &target, QString *reas
     if (in < 0)
         return fail(SystemErrorText(errno));
     ReplacementFile copy(target);
+    struct stat st {};
+    if (::fstat(in, &st) == 0)
+        copy.SetMode(st.st_mode & 07777);  // a copy no more open to others than its source
     int error = 0;
     if (copy.IsOpen()) {
         char buffer[64 * 1024];

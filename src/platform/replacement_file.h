@@ -26,6 +26,9 @@ public:
     int Descriptor() const { return fd_; }
     // A path that opens this same file again, also while it has no name of its own.
     QByteArray OpenPath() const;
+    // The permissions the file gets when it is put in place: by default those of the file it
+    // replaces, or the usual ones for a new file.
+    void SetMode(unsigned mode) { mode_ = mode; }
     // The system's reason why the file could not be made; empty when it was.
     QString ErrorString() const { return error_; }
 
@@ -43,6 +46,7 @@ private:
     QByteArray folder_;
     QByteArray name_;  // empty while the file has no name
     int fd_ = -1;
+    unsigned mode_ = 0;
     QString error_;
 };
 

@@ -1,4 +1,5 @@
 #include "import/file_recognition.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -6,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -221,6 +224,21 @@ TEST_F(FileRecognition, MissingFileAndFolder)
     ASSERT_TRUE(QDir(dir_.path()).mkdir(u"d_Chromosome_Browser_Results.csv"_s));
     DetectFileType(dir_.filePath(u"d_Chromosome_Browser_Results.csv"_s), fileType, subType, header, testerName);
     EXPECT_EQ(testerName, "**File not found");
+}
+
+// A file that cannot be read is said to be so, with the reason, not to be in use.
+TEST_F(FileRecognition, UnreadableFileSaysWhy)
+{
+    const QString path = dir_.filePath(u"u_Chromosome_Browser_Results.csv"_s);
+    WriteBytes(path, "Match Name,Chromosome\r\n");
+    ::chmod(QFile::encodeName(path).constData(), 0);
+    ::chmod(QFile::encodeName(dir_.path()).constData(), 0755);
+    EXPECT_EQ(AsAnotherUser([&] {
+                  QString fileType, subType, header, testerName;
+                  DetectFileType(path, fileType, subType, header, testerName);
+                  return fileType + u'|' + testerName;
+              }),
+              "|**File cannot be read: Permission denied");
 }
 
 TEST_F(FileRecognition, BadInputNeverCrashesOrHangs)

@@ -52,33 +52,6 @@ const Writer Writers[] = {
      }},
 };
 
-// Runs what in a child process as another user than the owner of the test's files (when the
-// tests run as root; otherwise as the same user, whom the files' modes hold back the same way).
-QString AsAnotherUser(const std::function<QString()> &what)
-{
-    int out[2];
-    if (::pipe(out) != 0)
-        return QStringLiteral("<no pipe>");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(out[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(2);
-        const QByteArray text = what().toUtf8();
-        const bool written = ::write(out[1], text.constData(), size_t(text.size())) == text.size();
-        ::_exit(written ? 0 : 1);
-    }
-    ::close(out[1]);
-    QByteArray text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, n);
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString::fromUtf8(text) : QStringLiteral("<child failed>");
-}
-
 // A process id that no process has now: that of a child that has ended.
 pid_t GonePid()
 {
@@ -224,6 +197,24 @@ TEST(ReplacementFile, NewFilesTakeTheUmaskAndReplacedOnesKeepTheirMode)
         ASSERT_TRUE(book.Save(dir.filePath("new.txt")));
         ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("new.txt")).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0604u);
+
+        // A umask that leaves the owner only reading: the writers still write their new files,
+        // which take those permissions once whole. (As another user: permissions do not bind root.)
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
+        for (const Writer &writer : Writers) {
+            SCOPED_TRACE(writer.name);
+            const QString path = dir.filePath(QString("read-only-") + writer.name);
+            EXPECT_EQ(AsAnotherUser([&] {
+                          ::umask(0277);
+                          const QString error = writer.write(path, "kept");
+                          struct stat made {};
+                          return error.isEmpty() && ::stat(QFile::encodeName(path).constData(), &made) == 0
+                                     ? QString::number(made.st_mode & 07777, 8)
+                                     : error;
+                      }),
+                      "400");
+            EXPECT_EQ(writer.read(path), "kept");
+        }
     }
 }
 
@@ -330,9 +321,13 @@ TEST(ReplacementFile, DurableCopyIsWholeOrAbsent)
     for (int i = 0; i < 100000; ++i)
         bytes.append(char('a' + i % 26));
     WriteBytes(source, bytes);
+    ::chmod(QFile::encodeName(source).constData(), 0600);
     QString reason;
     EXPECT_TRUE(CopyFileDurably(source, dir.filePath("copy"), &reason)) << reason.toStdString();
     EXPECT_EQ(FileBytes(dir.filePath("copy")), bytes);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("copy")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << "a copy no more open to others than its source";
     EXPECT_FALSE(CopyFileDurably(dir.filePath("missing"), dir.filePath("copy2"), &reason));
     EXPECT_EQ(reason, "No such file or directory");
     EXPECT_FALSE(CopyFileDurably(source, dir.filePath("no/copy"), &reason));
