@@ -880,8 +880,7 @@ bool InputChromosomeMatchFile(RunShared &run, RunLog &log, const QString &fileNa
             run.People = PeopleMap();
         if (error) {
             *error = QStringLiteral("Memory ran out while reading file \"%1\" (%2 bytes).")
-                         .arg(QDir::toNativeSeparators(fileName))
-                         .arg(QFileInfo(fileName).size());
+                         .arg(QDir::toNativeSeparators(fileName), QString::number(QFileInfo(fileName).size()));
         }
         return false;
     }

@@ -277,8 +277,10 @@ bool ReadChangedPeopleFile(RunState &state, PeopleMap &people, TypedMRCAs &typed
     const PeopleFileStamp now = StampOfPeopleFile(state.Shared.PeopleFileName);
     if (!now.Exists || now == typed.Read)
         return false;
+    QList<SparseText> usedByRun = typed.UsedByRun.isEmpty() ? MRCAsOf(people) : typed.UsedByRun;
     typed = TypedMRCAs();
     typed.Read = now;
+    typed.UsedByRun = usedByRun;
     Log(state.Shared.Log, QStringLiteral("** The People file was changed during the run: reading its MRCAs again for the new People file."));
     WorkbookReader book;
     QString error;
@@ -287,10 +289,9 @@ bool ReadChangedPeopleFile(RunState &state, PeopleMap &people, TypedMRCAs &typed
         typed.Unread = true;
         return true;
     }
-    const QList<SparseText> before = MRCAsOf(people);
     bool rebuild = false;  // it is being rebuilt
     ReadMRCAColumn(book, state, people, true, rebuild, typed);
-    if (const int changed = ChangedMRCAs(before, people))
+    if (const int changed = ChangedMRCAs(typed.UsedByRun, people))
         Log(state.Shared.Log, QStringLiteral("** ") + Plural(changed, QStringLiteral("MRCA"), QStringLiteral("s")) +
                                   QStringLiteral(" changed during the run: the new People file has them, but this run's results used the earlier ones."));
     return true;

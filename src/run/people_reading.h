@@ -24,6 +24,7 @@ struct TypedMRCAs {
     int Dropped = 0;  // typed in column C but not carried: old format, invalid, or not in File A
     bool Unread = false;   // changed during the run and could not be read again
     PeopleFileStamp Read;  // the workbook as it was when they were read
+    QList<SparseText> UsedByRun;  // the MRCAs the run's results used, once the workbook was read again
 };
 
 // False, with the message naming the file and the reason in *error, when the workbook cannot be

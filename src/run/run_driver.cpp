@@ -607,6 +607,7 @@ void RebuildPeopleWorkbook(RunState &state, const TypedMRCAs &typed, std::unique
             };
             for (int tries = 0; tries < 3; ++tries) {
                 reason.clear();
+                changedMeanwhile = false;
                 if (!built) {
                     built = std::make_unique<WorkbookWriter>();
                     CreatePeoplePageOrFile(state.Shared, state.Current, *built, QStringLiteral("File"));
