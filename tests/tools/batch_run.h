@@ -1,9 +1,13 @@
 #pragma once
-// Runs the built qvr-batch and collects what it printed.
+// Runs the built qvr-batch and collects what it printed; a test's data made by qvr-simulate.
+
+#include "simulate.h"
 
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 struct BatchResult {
     int exitCode = -1;
@@ -20,3 +24,22 @@ inline BatchResult RunBatch(const QStringList &args, const QString &workDir = QS
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
             QString::fromLocal8Bit(p.readAllStandardError())};
 }
+
+// A test whose data set qvr-simulate made in the test's own folder, under data.
+struct SimulatedDataTest : ::testing::Test {
+    QTemporaryDir dir;
+    qvrsim::Summary summary;
+    QString data;
+    void Generate(uint64_t seed, int testers, int unrelated)
+    {
+        data = dir.filePath(QStringLiteral("data"));
+        qvrsim::Options options;
+        options.outDir = data.toStdString();
+        options.seed = seed;
+        options.testers = testers;
+        options.unrelated = unrelated;
+        std::string error;
+        ASSERT_TRUE(qvrsim::Generate(options, summary, error)) << error;
+    }
+    QString FileA() const { return QString::fromStdString(summary.fileA); }
+};

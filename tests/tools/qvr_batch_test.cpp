@@ -15,22 +15,8 @@
 
 namespace {
 
-struct BatchTest : ::testing::Test {
-    QTemporaryDir dir;
-    qvrsim::Summary summary;
-    QString data;
-    void SetUp() override
-    {
-        data = dir.filePath("data");
-        qvrsim::Options options;
-        options.outDir = data.toStdString();
-        options.seed = 11;
-        options.testers = 5;
-        options.unrelated = 200;
-        std::string error;
-        ASSERT_TRUE(qvrsim::Generate(options, summary, error)) << error;
-    }
-    QString FileA() const { return QString::fromStdString(summary.fileA); }
+struct BatchTest : SimulatedDataTest {
+    void SetUp() override { Generate(11, 5, 200); }
 };
 
 }  // namespace

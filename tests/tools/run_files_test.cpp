@@ -19,22 +19,8 @@
 
 namespace {
 
-struct RunFilesTest : ::testing::Test {
-    QTemporaryDir dir;
-    qvrsim::Summary summary;
-    QString data;
-    void SetUp() override
-    {
-        data = dir.filePath("data");
-        qvrsim::Options options;
-        options.outDir = data.toStdString();
-        options.seed = 5;
-        options.testers = 4;
-        options.unrelated = 100;
-        std::string error;
-        ASSERT_TRUE(qvrsim::Generate(options, summary, error)) << error;
-    }
-    QString FileA() const { return QString::fromStdString(summary.fileA); }
+struct RunFilesTest : SimulatedDataTest {
+    void SetUp() override { Generate(5, 4, 100); }
     QString People() const { return QString::fromStdString(summary.peopleFile); }
     QStringList Combined() const { return {"--file-a", FileA(), "--folder-b", data + "/B", "--combine"}; }
 };
