@@ -1,6 +1,7 @@
 // A match file is only read, a People or result workbook is replaced: what keeps each from use.
 
 #include "platform/file_in_use.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,25 +89,9 @@ QString Describe(const FileCheck &check)
 
 Seen CheckAsAnotherUser(const QString &path)
 {
-    int out[2];
-    if (::pipe(out) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(out[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(2);
-        const QByteArray text = (Describe(CheckFileToRead(path)) + u'\n' + Describe(CheckFileToWrite(path))).toUtf8();
-        ::_exit(::write(out[1], text.constData(), size_t(text.size())) == text.size() ? 0 : 1);
-    }
-    ::close(out[1]);
-    QByteArray text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, n);
-    ::close(out[0]);
-    ::waitpid(child, nullptr, 0);
-    const QStringList lines = QString::fromUtf8(text).split(u'\n');
+    const QStringList lines =
+        AsAnotherUser([&] { return Describe(CheckFileToRead(path)) + u'\n' + Describe(CheckFileToWrite(path)); })
+            .split(u'\n');
     return lines.size() == 2 ? Seen{lines[0], lines[1]} : Seen{QStringLiteral("<child failed>"), QString()};
 }
 
