@@ -1,6 +1,6 @@
 #include "fake_opener.h"
 #include "scripted_host.h"
-#include "simulate.h"
+#include "support/simulated_data.h"
 
 #include "gui/main_window.h"
 #include "gui/view_helpers.h"
@@ -56,13 +56,7 @@ struct MainWindowTest : ::testing::Test {
     {
         ASSERT_TRUE(dir.isValid());
         data = dir.filePath("data");
-        qvrsim::Options options;
-        options.outDir = data.toStdString();
-        options.seed = 7;
-        options.testers = 4;
-        options.unrelated = 100;
-        std::string error;
-        ASSERT_TRUE(qvrsim::Generate(options, summary, error)) << error;
+        ASSERT_TRUE(Simulate(data, 7, 4, 100, summary));
         for (const QString &name : QDir(data + "/B").entryList({"*.csv"}, QDir::Files, QDir::Name))
             filesB << data + "/B/" + name;
         ASSERT_EQ(filesB.size(), 4);

@@ -4,7 +4,7 @@
 // its own (the offscreen platform's screen, sized as the laptop's less a 48-pixel panel).
 
 #include "scripted_host.h"
-#include "simulate.h"
+#include "support/simulated_data.h"
 
 #include "gui/main_window.h"
 #include "gui/view_helpers.h"
@@ -140,14 +140,8 @@ TEST(WindowOnScreenCase, Look)
             settings.WriteInteger("Layout", QStringList{"Left", "Top", "Width", "Height"}[i], stored[i].toInt());
     }
     // A tester's file and a folder of matches, one run: the labels and the log as a user sees them.
-    qvrsim::Options options;
-    options.outDir = dir.filePath("data").toStdString();
-    options.seed = 7;
-    options.testers = 3;
-    options.unrelated = 40;
     qvrsim::Summary summary;
-    std::string error;
-    ASSERT_TRUE(qvrsim::Generate(options, summary, error)) << error;
+    ASSERT_TRUE(Simulate(dir.filePath("data"), 7, 3, 40, summary));
 
     ScriptedHost host;
     WindowModel model(host, dir.filePath("settings"));

@@ -1,7 +1,7 @@
 #pragma once
 // Runs the built qvr-batch and collects what it printed; a test's data made by qvr-simulate.
 
-#include "simulate.h"
+#include "support/simulated_data.h"
 
 #include <QProcess>
 #include <QString>
@@ -33,13 +33,7 @@ struct SimulatedDataTest : ::testing::Test {
     void Generate(uint64_t seed, int testers, int unrelated)
     {
         data = dir.filePath(QStringLiteral("data"));
-        qvrsim::Options options;
-        options.outDir = data.toStdString();
-        options.seed = seed;
-        options.testers = testers;
-        options.unrelated = unrelated;
-        std::string error;
-        ASSERT_TRUE(qvrsim::Generate(options, summary, error)) << error;
+        ASSERT_TRUE(Simulate(data, seed, testers, unrelated, summary));
     }
     QString FileA() const { return QString::fromStdString(summary.fileA); }
 };

@@ -1,7 +1,7 @@
 // The committed example data: still what its README's command writes, and whole runs complete on it.
 
 #include "batch_run.h"
-#include "simulate.h"
+#include "support/simulated_data.h"
 #include "support/qt_printers.h"
 
 #include <QDir>
@@ -47,14 +47,8 @@ bool CopyTree(const QString &from, const QString &to)
 TEST(Examples, RegenerateToTheSameBytes)
 {
     QTemporaryDir dir;
-    qvrsim::Options options;  // qvr-simulate --out DIR --seed 1 --testers 6 --unrelated 300
-    options.outDir = dir.filePath("data").toStdString();
-    options.seed = 1;
-    options.testers = 6;
-    options.unrelated = 300;
-    qvrsim::Summary summary;
-    std::string error;
-    ASSERT_TRUE(qvrsim::Generate(options, summary, error)) << error;
+    qvrsim::Summary summary;  // qvr-simulate --out DIR --seed 1 --testers 6 --unrelated 300
+    ASSERT_TRUE(Simulate(dir.filePath("data"), 1, 6, 300, summary));
 
     const QMap<QString, QByteArray> committed = Files(Examples);
     const QMap<QString, QByteArray> generated = Files(dir.filePath("data"));

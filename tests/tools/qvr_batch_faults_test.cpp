@@ -2,7 +2,7 @@
 // run, and a File A larger than the memory the run may use.
 
 #include "platform/workbook_reader.h"
-#include "simulate.h"
+#include "support/simulated_data.h"
 #include "support/qt_printers.h"
 #include "support/test_files.h"
 
@@ -90,15 +90,9 @@ struct KilledRunTest : ::testing::Test {
         data = dir.filePath("data");
         temp = dir.filePath("tmp");
         ASSERT_TRUE(QDir().mkpath(temp));
-        qvrsim::Options options;
-        options.outDir = data.toStdString();
-        options.seed = 3;
-        options.testers = 6;
         // Long enough that each stage of the run lasts a while, the sanitizers' build being slower.
-        options.unrelated = UnderAddressSanitizer ? 6000 : 12000;
         qvrsim::Summary summary;
-        std::string error;
-        ASSERT_TRUE(qvrsim::Generate(options, summary, error)) << error;
+        ASSERT_TRUE(Simulate(data, 3, 6, UnderAddressSanitizer ? 6000 : 12000, summary));
         stem = QFileInfo(QString::fromStdString(summary.peopleFile)).fileName().chopped(QString("_people.xlsx").size());
         args = {"--file-a", QString::fromStdString(summary.fileA), "--folder-b", data + "/B", "--combine", "--dna-painter"};
         // The child's temporary files in this test's own folder, apart from other tests'.
@@ -220,14 +214,8 @@ TEST(BatchOutOfMemory, AFileATooLargeSaysSoAndWritesNothing)
     if (UnderAddressSanitizer)
         GTEST_SKIP() << "the address sanitizer reserves more address space than the cap allows";
     QTemporaryDir dir;
-    qvrsim::Options options;
-    options.outDir = dir.filePath("made").toStdString();
-    options.seed = 3;
-    options.testers = 6;
-    options.unrelated = 20000;
     qvrsim::Summary summary;
-    std::string error;
-    ASSERT_TRUE(qvrsim::Generate(options, summary, error)) << error;
+    ASSERT_TRUE(Simulate(dir.filePath("made"), 3, 6, 20000, summary));
     const QByteArray made = FileBytes(QString::fromStdString(summary.fileA));
     const qsizetype headerEnd = made.indexOf('\n') + 1;
     ASSERT_GT(headerEnd, 0);

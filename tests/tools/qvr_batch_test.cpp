@@ -209,15 +209,8 @@ TEST(BatchVendors, EveryLayoutRunsPerFileAndCombined)
     for (Vendor vendor : {Vendor::FtdnaOld, Vendor::GedmatchNew, Vendor::GedmatchOld, Vendor::TwentyThreeAndMe,
                           Vendor::DnaGedcom, Vendor::MyHeritage}) {
         QTemporaryDir dir;
-        qvrsim::Options options;
-        options.outDir = dir.filePath("data").toStdString();
-        options.seed = 5;
-        options.vendor = vendor;
-        options.testers = 4;
-        options.unrelated = 150;
         qvrsim::Summary summary;
-        std::string error;
-        ASSERT_TRUE(qvrsim::Generate(options, summary, error)) << error;
+        ASSERT_TRUE(Simulate(dir.filePath("data"), 5, 4, 150, summary, vendor));
         const QString fileA = QString::fromStdString(summary.fileA);
         const QString folderB = dir.filePath("data/B");
         for (const QStringList &mode : {QStringList{}, QStringList{"--combine"}}) {
