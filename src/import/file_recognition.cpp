@@ -146,14 +146,19 @@ void DetectFileType(const QString &fileName, QString &fileType, QString &subType
 {
     fileType.clear();
     testerName.clear();
-    const QFileInfo info(fileName);
-    if (!info.isFile()) {  // also a named pipe, which opening would wait on for ever
+    switch (const FileCheck check = CheckFileToRead(fileName); check.Problem) {
+    case FileProblem::Missing:
+    case FileProblem::NotRegularFile:  // also a named pipe, which opening would wait on for ever
         testerName = FileNotFoundText;
         return;
-    }
-    if (IsFileInUse(fileName)) {
+    case FileProblem::InUse:
         testerName = FileInUseText;
         return;
+    case FileProblem::CannotRead:
+        testerName = FileCannotBeReadText + check.Reason;
+        return;
+    default:
+        break;
     }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -175,5 +180,5 @@ void DetectFileType(const QString &fileName, QString &fileType, QString &subType
         // A header-only file has no data line to take a tester name from.
         line2 = lines.AtEnd() ? QString() : lines.ReadLine();
     }
-    RecognizeMatchFile(info.fileName(), header, line2, fileType, subType, testerName);
+    RecognizeMatchFile(QFileInfo(fileName).fileName(), header, line2, fileType, subType, testerName);
 }

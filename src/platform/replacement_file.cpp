@@ -43,13 +43,13 @@ bool SyncFolder(const QByteArray &folder)
     return ok;
 }
 
-// ".qvr-<pid>-XXXXXX.tmp", as this file makes them; pid is the number in it.
-bool IsLeftoverName(const char *name, pid_t &pid)
+// "<prefix><pid>-XXXXXX<suffix>", as our writers make them; pid is the number in it.
+bool IsLeftoverName(const char *name, const char *prefix, const char *suffix, pid_t &pid)
 {
-    const size_t prefix = sizeof NamePrefix - 1;
-    if (std::strncmp(name, NamePrefix, prefix) != 0)
+    const size_t prefixLength = std::strlen(prefix);
+    if (std::strncmp(name, prefix, prefixLength) != 0)
         return false;
-    const char *p = name + prefix;
+    const char *p = name + prefixLength;
     if (*p < '1' || *p > '9')
         return false;
     long long number = 0;
@@ -64,11 +64,30 @@ bool IsLeftoverName(const char *name, pid_t &pid)
         if (!((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')))
             return false;
     }
-    if (std::strcmp(p, NameSuffix) != 0)
+    if (std::strcmp(p, suffix) != 0)
         return false;
     pid = pid_t(number);
     return true;
 }
+
+}  // namespace
+
+int OpenLeftoverOfGoneProcess(int folderFd, const char *name, const char *prefix, const char *suffix, int flags)
+{
+    pid_t pid = 0;
+    if (!IsLeftoverName(name, prefix, suffix, pid) || ::kill(pid, 0) == 0 || errno != ESRCH)
+        return -1;
+    const int fd = ::openat(folderFd, name, flags | O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Only a lock we could take shows no one holds it: where locks cannot be taken (some network
+    // file systems refuse them on a file open for reading) the name is left alone.
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+namespace {
 
 // Removes what runs that are gone left in folder: names of our own making whose process no
 // longer lives. The lock a living writer holds on its file keeps it also where the number
@@ -80,18 +99,11 @@ void RemoveLeftovers(const QByteArray &folder)
         return;
     const int dirFd = ::dirfd(dir);
     while (const dirent *e = ::readdir(dir)) {
-        pid_t pid = 0;
-        if (!IsLeftoverName(e->d_name, pid) || ::kill(pid, 0) == 0 || errno != ESRCH)
-            continue;
-        const int fd = ::openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = OpenLeftoverOfGoneProcess(dirFd, e->d_name, NamePrefix, NameSuffix, O_NONBLOCK);
         if (fd < 0)
             continue;
         struct stat st {};
-        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-        // Only a lock we could take shows no one holds it: where locks cannot be taken (some
-        // network file systems refuse them on a file open for reading) the file is left alone.
-        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (regular && free)
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
             ::unlinkat(dirFd, e->d_name, 0);
         ::close(fd);
     }
@@ -338,29 +350,4 @@ bool CopyFileDurably(const QString &source, const QString &target, QString *reas
     if (error != 0)
         return fail(SystemErrorText(error));
     return copy.Commit(reason);
-}
-
-bool ReplaceFileDurably(const QByteArray &tempPath, const QByteArray &target, QString *reason)
-{
-    const auto fail = [reason](int error) {
-        if (reason)
-            *reason = SystemErrorText(error);
-        return false;
-    };
-    QByteArray resolved = target;
-    int error = 0;
-    if (!FollowLinks(resolved, error))
-        return fail(error);
-    const int fd = ::open(tempPath.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        return fail(error);
-    }
-    ::close(fd);
-    if (::rename(tempPath.constData(), resolved.constData()) != 0)
-        return fail(errno);
-    SyncFolder(FolderOf(resolved));
-    return true;
 }

@@ -55,18 +55,17 @@ private:
 // is. False with the error number when the links cannot be followed.
 bool FollowLinks(QByteArray &path, int &error);
 
+// A leftover of a process that is gone, named "<prefix><pid>-XXXXXX<suffix>" as our writers name
+// them, whose lock is free (a living holder elsewhere, on a shared folder or in another process
+// namespace, keeps it): opened with flags and locked, for the caller to remove; otherwise -1.
+int OpenLeftoverOfGoneProcess(int folderFd, const char *name, const char *prefix, const char *suffix, int flags);
+
 // Writes all of data to fd, going on after short writes; false with the error number.
 bool WriteAllTo(int fd, const char *data, qsizetype size, int &error);
 
 // Copies source to target durably (as a replacement of it), for a copy that must be whole or
 // absent. False with the system's text in reason.
 bool CopyFileDurably(const QString &source, const QString &target, QString *reason);
-
-// Syncs the finished file tempPath to disk and renames it over target (the file a link leads to),
-// then syncs the folder. On failure leaves tempPath in place and puts the system's text in reason
-// (when not null). For a file already written under a name of its own; new files go through
-// ReplacementFile.
-bool ReplaceFileDurably(const QByteArray &tempPath, const QByteArray &target, QString *reason);
 
 namespace replacement_file_testing {
 // False makes every new file a named one, as on file systems without unnamed files.

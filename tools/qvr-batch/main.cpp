@@ -3,6 +3,7 @@
 
 #include "import/file_recognition.h"
 #include "import/folder_scan.h"
+#include "platform/replacement_file.h"
 #include "run/window_model.h"
 
 #include <QCoreApplication>
@@ -11,13 +12,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -194,29 +196,24 @@ private:
     // the settings files are removed: a folder holding anything else stays.
     static void RemoveFoldersOfEndedRuns()
     {
-        static const QRegularExpression ownName(QStringLiteral("^qvr-batch-([0-9]+)-[A-Za-z0-9]{6}$"));
-        const QDir temp(QDir::tempPath());
-        const QFileInfoList entries = temp.entryInfoList({QStringLiteral("qvr-batch-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QFileInfo &entry : entries) {
-            const QRegularExpressionMatch name = ownName.match(entry.fileName());
-            if (!name.hasMatch() || entry.isSymLink() || entry.ownerId() != ::getuid())
-                continue;
-            bool ok = false;
-            const pid_t pid = pid_t(name.captured(1).toLong(&ok));
-            if (!ok || pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
-                continue;
-            const int fd = ::open(QFile::encodeName(entry.filePath()).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const QByteArray temp = QFile::encodeName(QDir::tempPath());
+        DIR *dir = ::opendir(temp.constData());
+        if (!dir)
+            return;
+        while (const dirent *e = ::readdir(dir)) {
+            const int fd = OpenLeftoverOfGoneProcess(::dirfd(dir), e->d_name, "qvr-batch-", "", O_DIRECTORY);
             if (fd < 0)
                 continue;
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                QDir folder(entry.filePath());
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && st.st_uid == ::getuid()) {
+                QDir folder(QFile::decodeName(temp + '/' + e->d_name));
                 for (const QString &file : folder.entryList({QStringLiteral("Quorvane.ini*")}, QDir::Files | QDir::Hidden | QDir::System))
                     folder.remove(file);
-                temp.rmdir(entry.fileName());
+                folder.rmdir(folder.absolutePath());
             }
             ::close(fd);
         }
+        ::closedir(dir);
     }
 
     std::unique_ptr<QTemporaryDir> dir_;
