@@ -85,3 +85,17 @@ QStringList ListFolderBFiles(const QString &typeA, const QString &folder, bool s
     }
     return {};
 }
+
+QString WhyNotAPersonBFile(const QString &fileName)
+{
+    QString type, subType, header, testerName;
+    DetectFileType(fileName, type, subType, header, testerName);
+    if (type.isEmpty()) {
+        // The recogniser's own texts for a file it could not read begin with "**".
+        return testerName.startsWith(QLatin1String("**")) ? testerName.mid(2)
+                                                          : QStringLiteral("not a segment-match file of a known layout");
+    }
+    if (type == MatchFileTypes::MyHeritage && subType != MatchFileVariants::MyHeritage10Fields)
+        return QStringLiteral("a MyHeritage file of the layout before June 2019");
+    return QString();
+}

@@ -8,3 +8,6 @@
 QStringList ListFilesByMask(const QString &folder, const QString &mask, bool subfolders);
 // The files of a folder that fit File A's vendor, before recognition; exposed for tests.
 QStringList ListFolderBFiles(const QString &typeA, const QString &folder, bool subfolders);
+// Why a file of that list cannot be a Person B file ("File is in use", "not a segment-match file
+// of a known layout", ...); empty when it can.
+QString WhyNotAPersonBFile(const QString &fileName);

@@ -1,7 +1,6 @@
 #include "run/folder_b_scan.h"
 
 #include "import/file_paths.h"
-#include "import/file_recognition.h"
 #include "import/folder_scan.h"
 #include "import/texts.h"
 #include "run/histories.h"
@@ -39,10 +38,7 @@ void ScanFolderB(RunState &state, QString folder)
     }
 
     for (qsizetype i = files.size() - 1; i >= 0; --i) {
-        QString fileType, subType, header, testerName;
-        DetectFileType(files[i], fileType, subType, header, testerName);
-        if (fileType.isEmpty() ||
-            (fileType == MatchFileTypes::MyHeritage && subType != MatchFileVariants::MyHeritage10Fields))
+        if (!WhyNotAPersonBFile(files[i]).isEmpty())
             files.removeAt(i);
     }
 

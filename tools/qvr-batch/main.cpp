@@ -1,7 +1,6 @@
 // qvr-batch: a whole run without a display. Sets the window's choices from its arguments as a user
 // would set the controls, presses Run, and prints the window's log. Test and benchmark tooling.
 
-#include "import/file_recognition.h"
 #include "import/folder_scan.h"
 #include "platform/replacement_file.h"
 #include "run/window_model.h"
@@ -240,18 +239,9 @@ QStringList FolderBFileReasons(const QString &typeA, const QString &folder, bool
     QStringList reasons;
     int unusable = 0;
     for (const QString &file : files) {
-        QString type, subType, header, testerName;
-        DetectFileType(file, type, subType, header, testerName);
-        QString why;
-        if (type.isEmpty()) {
-            // The recogniser's own texts for a file it could not read begin with "**".
-            why = testerName.startsWith(QLatin1String("**")) ? WithoutMark(testerName)
-                                                             : QStringLiteral("not a segment-match file of a known layout");
-        } else if (type == MatchFileTypes::MyHeritage && subType != MatchFileVariants::MyHeritage10Fields) {
-            why = QStringLiteral("a MyHeritage file of the layout before June 2019");
-        } else {
+        const QString why = WhyNotAPersonBFile(file);
+        if (why.isEmpty())
             continue;
-        }
         if (++unusable <= shown)
             reasons << QDir::toNativeSeparators(file) + QStringLiteral(": ") + why;
     }
